@@ -1,0 +1,86 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <iostream>
+
+#include "app/app_paths.h"
+#include "app/constants.h"
+#include "app/selftest.h"
+#include "app/single_instance.h"
+#include "platform/platform.h"
+#include "ui/app.h"
+#include "util/errors.h"
+
+namespace {
+
+using tollvane::APP_NAME;
+
+tollvane::RuntimeInfo runtime_info() {
+    tollvane::RuntimeInfo info;
+    info.packaged = tollvane::is_packaged();
+    info.runtime = "Qt " + std::string(qVersion()) + " (built with " QT_VERSION_STR "), " + tollvane::build_description();
+    return info;
+}
+
+// Qt 6 declares per-monitor DPI awareness (v2) itself when QApplication is created, which includes the
+// system-level awareness the program needs; calling SetProcessDpiAwareness first would lock the process
+// into the older mode and Qt would then scale against it. So the program's DPI policy is set through
+// Qt, before QApplication exists: fractional scale factors pass through unrounded, so 125 % and 150 %
+// screens get sharp text at the size the system expects.
+void enable_dpi() {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+void show_fatal(const std::exception& e) {
+    const std::string text = tollvane::error_text(e);
+    try {
+        QMessageBox::critical(nullptr, QString::fromUtf8(APP_NAME),
+                              QString::fromUtf8("程式發生未預期錯誤：\n\n") + QString::fromStdString(text));
+    } catch (...) {
+        std::cerr << text << std::endl;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args = tollvane::platform::command_line_args(argc, argv);
+
+    if (auto out = tollvane::selftest_path_from_args(args)) {
+        try {
+            tollvane::selftest(*out, runtime_info());
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << tollvane::error_text(e) << std::endl;
+            return 1;
+        }
+    }
+
+    if (!tollvane::acquire_single_instance()) {
+        if (!tollvane::focus_existing_window()) {
+            try {
+                QApplication app(argc, argv);
+                QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME),
+                                         QString::fromUtf8("工具已經開著了，請到工作列上找它。"));
+            } catch (...) {
+            }
+        }
+        return 0;
+    }
+
+    enable_dpi();
+    try {
+        QApplication app(argc, argv);
+        try {
+            tollvane::App window;
+            window.show();
+            return app.exec();
+        } catch (const std::exception& e) {
+            show_fatal(e);
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << tollvane::error_text(e) << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+// The program's only door to the operating system. Two implementations exist: platform_win32.cpp
+// (the real target) and platform_posix.cpp (development machines and CI). Everything else in the
+// program is portable C++ and calls these functions instead of the system.
+//
+// Text is UTF-8 everywhere; paths are std::filesystem::path. File functions throw the OSError kinds
+// of util/errors.h with the system's error number and a message that names the path.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tollvane::platform {
+
+// True in the Windows build.
+bool is_windows();
+
+// ---------------------------------------------------------------- environment and identity
+
+// Value of an environment variable; nullopt when it is not set.
+std::optional<std::string> get_env(const std::string& name);
+
+// For tests and child processes: sets (or with nullopt removes) a variable of this process.
+void set_env(const std::string& name, const std::optional<std::string>& value);
+
+// Expands %NAME% forms with the system's rules (ExpandEnvironmentStringsW). Other systems have no
+// such expansion and give the text back unchanged.
+std::string expand_env_vars(const std::string& text);
+
+// The user's home folder as the system reports it (the profile folder on Windows); empty when unknown.
+std::filesystem::path home_dir();
+
+// The system's temporary folder.
+std::filesystem::path temp_dir();
+
+// Full path of the running executable, links resolved.
+std::filesystem::path executable_path();
+
+// The computer's network host name.
+std::string host_name();
+
+// The program's arguments as UTF-8, the program name first. Windows reads the wide command line
+// (argv there is in the ANSI code page); elsewhere argv is taken as it is.
+std::vector<std::string> command_line_args(int argc, char** argv);
+
+// ---------------------------------------------------------------- single instance and windows
+
+// Creates the named mutex and keeps it for the life of the process. False only when another process
+// already created it (ERROR_ALREADY_EXISTS); every failure answers true. Always true off Windows.
+bool acquire_named_mutex(const std::string& name);
+
+// Finds a visible top-level window whose title begins with `prefix`, restores it and brings it to the
+// front. False when none was found, on failure, and always off Windows.
+bool focus_window_with_title_prefix(const std::string& prefix);
+
+// ---------------------------------------------------------------- files
+
+// Whole contents of a file.
+std::string read_file(const std::filesystem::path& path);
+
+// Creates or empties `path` and writes `bytes`. `flush_to_disk` forces the data to the disk before
+// returning; `owner_only` creates the file readable and writable by its owner only (POSIX bits;
+// Windows files inherit the folder's access list, which is per-user already).
+void write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk, bool owner_only);
+
+// Moves `from` over `to` in one step, replacing `to` (MoveFileExW with MOVEFILE_REPLACE_EXISTING on
+// Windows, rename elsewhere). Access denied and sharing violations throw PermissionError.
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Deletes one file. A missing file throws FileNotFoundError.
+void remove_file(const std::filesystem::path& path);
+
+// The read-only attribute on Windows; elsewhere, a missing owner-write permission bit.
+// False for a missing file.
+bool is_read_only(const std::filesystem::path& path);
+void set_read_only(const std::filesystem::path& path, bool read_only);
+
+// Copies a file with its attributes and times (a read-only file gives a read-only copy).
+void copy_file_with_metadata(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Sets a file's access and modification times to now.
+void set_times_now(const std::filesystem::path& path);
+
+// Read and write for the owner only (0600). No effect on Windows.
+void set_owner_only(const std::filesystem::path& path);
+
+// Keeps a file open without any sharing (no other reader, writer or delete/rename) until destroyed.
+// Test support for busy-file handling; off Windows files cannot be held that way and this answers
+// nullptr.
+class ExclusiveHold {
+public:
+    virtual ~ExclusiveHold() = default;
+};
+std::unique_ptr<ExclusiveHold> hold_exclusively(const std::filesystem::path& path);
+
+// A program that keeps a file open, as the Restart Manager names it.
+struct FileHolder {
+    std::string app_name;  // may be empty when the system names none
+    std::uint32_t pid = 0;
+};
+
+// Programs holding `path` open, through the Windows Restart Manager. Empty when none are found, when
+// the query fails, and always off Windows.
+std::vector<FileHolder> who_has_open(const std::filesystem::path& path);
+
+// ---------------------------------------------------------------- processes
+
+// Full executable paths of the running processes that this user may query. Empty off Windows and on
+// failure.
+std::vector<std::string> process_image_paths();
+
+// Output of "tasklist /FO CSV /NH", run without a console window and decoded from the ANSI code page
+// (undecodable bytes replaced). nullopt when it cannot be started, runs longer than `timeout`, or off
+// Windows.
+std::optional<std::string> run_tasklist_csv(std::chrono::milliseconds timeout);
+
+// ---------------------------------------------------------------- data protection and hashing
+
+// DPAPI for the current Windows user (CryptProtectData with the description "tollvane", no entropy,
+// no prompt, flags 0). nullopt when the call fails and always off Windows.
+std::optional<std::string> dpapi_protect(std::string_view plain);
+// CryptUnprotectData; nullopt when the data cannot be decrypted and always off Windows.
+std::optional<std::string> dpapi_unprotect(std::string_view encrypted);
+
+// SHA-256 digest (32 raw bytes): BCrypt on Windows, OpenSSL's libcrypto elsewhere.
+std::string sha256(std::string_view bytes);
+
+}  // namespace tollvane::platform

@@ -1,0 +1,189 @@
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/platform.h"
+#include "util/errors.h"
+#include "util/paths.h"
+
+namespace tollvane::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool is_windows() { return false; }
+
+std::optional<std::string> get_env(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
+}
+
+std::string expand_env_vars(const std::string& text) { return text; }
+
+fs::path home_dir() {
+    if (auto home = get_env("HOME"); home && !home->empty()) return path_from_utf8(*home);
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return path_from_utf8(pw->pw_dir);
+    return {};
+}
+
+fs::path temp_dir() {
+    std::error_code ec;
+    fs::path p = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : p;
+}
+
+fs::path executable_path() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : p;
+}
+
+std::string host_name() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return {};
+    return buf;
+}
+
+std::vector<std::string> command_line_args(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
+bool acquire_named_mutex(const std::string&) { return true; }
+
+bool focus_window_with_title_prefix(const std::string&) { return false; }
+
+std::string read_file(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw_errno(errno, path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) throw_errno(EISDIR, path);
+    std::string out;
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw_errno(errno, path);
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+void write_file(const fs::path& path, std::string_view bytes, bool flush_to_disk, bool owner_only) {
+    const mode_t mode = owner_only ? 0600 : 0666;
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (fd.get() < 0) throw_errno(errno, path);
+    // An existing file keeps its mode through O_TRUNC; owner-only must hold from the first byte.
+    if (owner_only && ::fchmod(fd.get(), 0600) != 0) throw_errno(errno, path);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw_errno(errno, path);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (flush_to_disk && ::fsync(fd.get()) != 0) throw_errno(errno, path);
+    if (::close(fd.release()) != 0) throw_errno(errno, path);
+}
+
+void replace_file(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw_errno(errno, to);
+}
+
+void remove_file(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0) throw_errno(errno, path);
+}
+
+bool is_read_only(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
+void set_read_only(const fs::path& path, bool read_only) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw_errno(errno, path);
+    mode_t mode = st.st_mode & 07777;
+    mode = read_only ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    if (::chmod(path.c_str(), mode) != 0) throw_errno(errno, path);
+}
+
+void copy_file_with_metadata(const fs::path& from, const fs::path& to) {
+    struct stat st {};
+    if (::stat(from.c_str(), &st) != 0) throw_errno(errno, from);
+    const std::string bytes = read_file(from);
+    write_file(to, bytes, false, false);
+    if (::chmod(to.c_str(), st.st_mode & 07777) != 0) throw_errno(errno, to);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) throw_errno(errno, to);
+}
+
+void set_times_now(const fs::path& path) {
+    if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) throw_errno(errno, path);
+}
+
+void set_owner_only(const fs::path& path) {
+    if (::chmod(path.c_str(), 0600) != 0) throw_errno(errno, path);
+}
+
+std::unique_ptr<ExclusiveHold> hold_exclusively(const fs::path&) { return nullptr; }
+
+std::vector<FileHolder> who_has_open(const fs::path&) { return {}; }
+
+std::vector<std::string> process_image_paths() { return {}; }
+
+std::optional<std::string> run_tasklist_csv(std::chrono::milliseconds) { return std::nullopt; }
+
+std::optional<std::string> dpapi_protect(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> dpapi_unprotect(std::string_view) { return std::nullopt; }
+
+std::string sha256(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr) != 1) return {};
+    return std::string(reinterpret_cast<const char*>(digest), len);
+}
+
+}  // namespace tollvane::platform

@@ -1,0 +1,469 @@
+// clang-format off
+#include <windows.h>
+#include <bcrypt.h>
+#include <dpapi.h>
+#include <psapi.h>
+#include <restartmanager.h>
+#include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "util/errors.h"
+#include "util/paths.h"
+
+namespace tollvane::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring widen(std::string_view text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::string narrow(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::string system_message(DWORD code) {
+    wchar_t* buf = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::wstring msg = n && buf ? std::wstring(buf, n) : L"Unknown error";
+    if (buf) LocalFree(buf);
+    while (!msg.empty() && (msg.back() == L'\n' || msg.back() == L'\r' || msg.back() == L' ')) msg.pop_back();
+    return narrow(msg);
+}
+
+[[noreturn]] void throw_win32(DWORD code, const fs::path& path) {
+    const std::string msg =
+        "[WinError " + std::to_string(code) + "] " + system_message(code) + ": '" + native_path_text(path) + "'";
+    const int c = static_cast<int>(code);
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+            throw FileNotFoundError(msg, c);
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_PRIVILEGE_NOT_HELD:
+            throw PermissionError(msg, c);
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            throw FileExistsError(msg, c);
+        case ERROR_DIRECTORY:
+            throw NotADirectoryError(msg, c);
+        default:
+            throw OSError(msg, c);
+    }
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    void reset(HANDLE h = INVALID_HANDLE_VALUE) {
+        if (valid()) CloseHandle(h_);
+        h_ = h;
+    }
+    bool close() {
+        const bool ok = !valid() || CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+
+private:
+    HANDLE h_;
+};
+
+class WinExclusiveHold : public ExclusiveHold {
+public:
+    explicit WinExclusiveHold(HANDLE h) : h_(h) {}
+
+private:
+    Handle h_;
+};
+
+}  // namespace
+
+bool is_windows() { return true; }
+
+std::optional<std::string> get_env(const std::string& name) {
+    const std::wstring wname = widen(name);
+    SetLastError(ERROR_SUCCESS);
+    DWORD n = GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
+    if (n == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::string();
+    }
+    std::wstring buf(n, L'\0');
+    n = GetEnvironmentVariableW(wname.c_str(), buf.data(), n);
+    buf.resize(n);
+    return narrow(buf);
+}
+
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+    const std::wstring wname = widen(name);
+    if (value) {
+        const std::wstring wvalue = widen(*value);
+        SetEnvironmentVariableW(wname.c_str(), wvalue.c_str());
+    } else {
+        SetEnvironmentVariableW(wname.c_str(), nullptr);
+    }
+}
+
+std::string expand_env_vars(const std::string& text) {
+    const std::wstring wtext = widen(text);
+    DWORD n = ExpandEnvironmentStringsW(wtext.c_str(), nullptr, 0);
+    if (n == 0) return text;
+    std::wstring buf(n, L'\0');
+    n = ExpandEnvironmentStringsW(wtext.c_str(), buf.data(), n);
+    if (n == 0) return text;
+    buf.resize(n - 1);  // the count includes the terminating zero
+    return narrow(buf);
+}
+
+fs::path home_dir() {
+    PWSTR raw = nullptr;
+    fs::path result;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &raw)) && raw) result = fs::path(raw);
+    if (raw) CoTaskMemFree(raw);
+    if (result.empty()) {
+        if (auto up = get_env("USERPROFILE"); up && !up->empty()) result = path_from_utf8(*up);
+    }
+    return result;
+}
+
+fs::path temp_dir() {
+    wchar_t buf[MAX_PATH + 2] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+    if (n == 0 || n > MAX_PATH + 1) return fs::path(L"C:\\Windows\\Temp");
+    return fs::path(std::wstring(buf, n));
+}
+
+fs::path executable_path() {
+    std::wstring buf(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            break;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    std::error_code ec;
+    fs::path resolved = fs::canonical(fs::path(buf), ec);
+    return ec ? fs::path(buf) : resolved;
+}
+
+std::string host_name() {
+    DWORD n = 0;
+    GetComputerNameExW(ComputerNameDnsHostname, nullptr, &n);
+    if (n == 0) return {};
+    std::wstring buf(n, L'\0');
+    if (!GetComputerNameExW(ComputerNameDnsHostname, buf.data(), &n)) return {};
+    buf.resize(n);
+    return narrow(buf);
+}
+
+std::vector<std::string> command_line_args(int argc, char** argv) {
+    std::vector<std::string> args;
+    int n = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (wide) {
+        for (int i = 0; i < n; ++i) args.push_back(narrow(wide[i]));
+        LocalFree(wide);
+        return args;
+    }
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
+bool acquire_named_mutex(const std::string& name) {
+    try {
+        const std::wstring wname = widen(name);
+        HANDLE h = CreateMutexW(nullptr, FALSE, wname.c_str());
+        const DWORD err = GetLastError();  // must be read before any other call
+        if (!h) return true;
+        if (err == ERROR_ALREADY_EXISTS) {
+            CloseHandle(h);
+            return false;
+        }
+        // Deliberately never closed: the system releases it when the process ends.
+        return true;
+    } catch (...) {
+        return true;
+    }
+}
+
+namespace {
+struct FindWindowData {
+    std::wstring prefix;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK find_window_proc(HWND hwnd, LPARAM lparam) {
+    auto* data = reinterpret_cast<FindWindowData*>(lparam);
+    const int len = GetWindowTextLengthW(hwnd);
+    if (len == 0 || !IsWindowVisible(hwnd)) return TRUE;
+    std::wstring title(static_cast<size_t>(len) + 1, L'\0');
+    const int got = GetWindowTextW(hwnd, title.data(), len + 1);
+    title.resize(static_cast<size_t>(got > 0 ? got : 0));
+    if (title.rfind(data->prefix, 0) == 0) {
+        data->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+bool focus_window_with_title_prefix(const std::string& prefix) {
+    try {
+        FindWindowData data{widen(prefix)};
+        EnumWindows(find_window_proc, reinterpret_cast<LPARAM>(&data));
+        if (!data.found) return false;
+        ShowWindow(data.found, SW_RESTORE);
+        SetForegroundWindow(data.found);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string read_file(const fs::path& path) {
+    Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) {
+        const DWORD err = GetLastError();
+        // Opening a folder as a file reports access denied; say what it is.
+        if (err == ERROR_ACCESS_DENIED) {
+            const DWORD attrs = GetFileAttributesW(path.c_str());
+            if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
+                throw IsADirectoryError("[WinError 5] " + system_message(5) + ": '" + native_path_text(path) + "'", 5);
+        }
+        throw_win32(err, path);
+    }
+    std::string out;
+    char buf[65536];
+    while (true) {
+        DWORD got = 0;
+        if (!ReadFile(h.get(), buf, sizeof buf, &got, nullptr)) throw_win32(GetLastError(), path);
+        if (got == 0) break;
+        out.append(buf, got);
+    }
+    return out;
+}
+
+void write_file(const fs::path& path, std::string_view bytes, bool flush_to_disk, bool) {
+    Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr));
+    if (!h.valid()) throw_win32(GetLastError(), path);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+        DWORD wrote = 0;
+        if (!WriteFile(h.get(), bytes.data() + done, chunk, &wrote, nullptr)) throw_win32(GetLastError(), path);
+        done += wrote;
+    }
+    if (flush_to_disk && !FlushFileBuffers(h.get())) throw_win32(GetLastError(), path);
+    if (!h.close()) throw_win32(GetLastError(), path);
+}
+
+void replace_file(const fs::path& from, const fs::path& to) {
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw_win32(GetLastError(), to);
+}
+
+void remove_file(const fs::path& path) {
+    if (!DeleteFileW(path.c_str())) throw_win32(GetLastError(), path);
+}
+
+bool is_read_only(const fs::path& path) {
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
+}
+
+void set_read_only(const fs::path& path, bool read_only) {
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES) throw_win32(GetLastError(), path);
+    const DWORD wanted = read_only ? (attrs | FILE_ATTRIBUTE_READONLY) : (attrs & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    if (wanted != attrs && !SetFileAttributesW(path.c_str(), wanted)) throw_win32(GetLastError(), path);
+}
+
+void copy_file_with_metadata(const fs::path& from, const fs::path& to) {
+    // CopyFileW copies the attributes (read-only included) and the modification time.
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) throw_win32(GetLastError(), from);
+}
+
+void set_times_now(const fs::path& path) {
+    Handle h(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) throw_win32(GetLastError(), path);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    if (!SetFileTime(h.get(), nullptr, &now, &now)) throw_win32(GetLastError(), path);
+}
+
+void set_owner_only(const fs::path&) {}
+
+std::unique_ptr<ExclusiveHold> hold_exclusively(const fs::path& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw_win32(GetLastError(), path);
+    return std::make_unique<WinExclusiveHold>(h);
+}
+
+std::vector<FileHolder> who_has_open(const fs::path& path) {
+    std::vector<FileHolder> result;
+    DWORD session = 0;
+    WCHAR key[64] = {};
+    try {
+        if (RmStartSession(&session, 0, key) != ERROR_SUCCESS) return {};
+        struct SessionEnd {
+            DWORD s;
+            ~SessionEnd() { RmEndSession(s); }
+        } end{session};
+        std::wstring wpath = path.wstring();
+        LPCWSTR files[] = {wpath.c_str()};
+        if (RmRegisterResources(session, 1, files, 0, nullptr, 0, nullptr) != ERROR_SUCCESS) return {};
+        UINT needed = 0, count = 0;
+        DWORD reasons = 0;
+        RmGetList(session, &needed, &count, nullptr, &reasons);
+        if (needed == 0) return {};
+        std::vector<RM_PROCESS_INFO> infos(needed);
+        count = needed;
+        if (RmGetList(session, &needed, &count, infos.data(), &reasons) != ERROR_SUCCESS) return {};
+        for (UINT i = 0; i < count && i < infos.size(); ++i)
+            result.push_back({narrow(infos[i].strAppName), infos[i].Process.dwProcessId});
+        return result;
+    } catch (...) {
+        return {};
+    }
+}
+
+std::vector<std::string> process_image_paths() {
+    std::vector<std::string> result;
+    try {
+        std::vector<DWORD> ids(2048);
+        DWORD count = 0;
+        while (true) {
+            DWORD bytes = 0;
+            if (!EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes)) return {};
+            count = bytes / sizeof(DWORD);
+            if (count < ids.size()) break;
+            ids.resize(ids.size() * 2);
+        }
+        std::vector<wchar_t> buf(1024);
+        for (DWORD i = 0; i < count; ++i) {
+            HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ids[i]);
+            if (!h) continue;
+            DWORD len = static_cast<DWORD>(buf.size());
+            if (QueryFullProcessImageNameW(h, 0, buf.data(), &len)) result.push_back(narrow({buf.data(), len}));
+            CloseHandle(h);
+        }
+    } catch (...) {
+        return {};
+    }
+    return result;
+}
+
+std::optional<std::string> run_tasklist_csv(std::chrono::milliseconds timeout) {
+    try {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        HANDLE read_raw = nullptr, write_raw = nullptr;
+        if (!CreatePipe(&read_raw, &write_raw, &sa, 0)) return std::nullopt;
+        Handle read_end(read_raw), write_end(write_raw);
+        SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
+
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = write_end.get();
+        si.hStdError = write_end.get();
+        si.hStdInput = nullptr;
+        PROCESS_INFORMATION pi{};
+        std::wstring cmd = L"tasklist /FO CSV /NH";
+        if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+            return std::nullopt;
+        Handle process(pi.hProcess), thread(pi.hThread);
+        write_end.reset();  // only the child writes now, so the read ends at its exit
+
+        std::string bytes;
+        std::thread reader([&] {
+            char buf[8192];
+            DWORD got = 0;
+            while (ReadFile(read_end.get(), buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+        });
+        const DWORD wait = WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count()));
+        if (wait != WAIT_OBJECT_0) {
+            TerminateProcess(process.get(), 1);
+            WaitForSingleObject(process.get(), 2000);
+        }
+        reader.join();
+        if (wait != WAIT_OBJECT_0) return std::nullopt;
+
+        if (bytes.empty()) return std::string();
+        const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        if (n <= 0) return std::nullopt;
+        std::wstring wide(static_cast<size_t>(n), L'\0');
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+        return narrow(wide);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> dpapi_protect(std::string_view plain) {
+    DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
+    DATA_BLOB out{};
+    if (!CryptProtectData(&in, L"tollvane", nullptr, nullptr, nullptr, 0, &out)) return std::nullopt;
+    std::string result(reinterpret_cast<const char*>(out.pbData), out.cbData);
+    LocalFree(out.pbData);
+    return result;
+}
+
+std::optional<std::string> dpapi_unprotect(std::string_view encrypted) {
+    DATA_BLOB in{static_cast<DWORD>(encrypted.size()), reinterpret_cast<BYTE*>(const_cast<char*>(encrypted.data()))};
+    DATA_BLOB out{};
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out)) return std::nullopt;
+    std::string result(reinterpret_cast<const char*>(out.pbData), out.cbData);
+    LocalFree(out.pbData);
+    return result;
+}
+
+std::string sha256(std::string_view bytes) {
+    BCRYPT_ALG_HANDLE alg = nullptr;
+    if (BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
+    std::string digest(32, '\0');
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool ok = BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0) == 0;
+    ok = ok && BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                              static_cast<ULONG>(bytes.size()), 0) == 0;
+    ok = ok && BCryptFinishHash(hash, reinterpret_cast<PUCHAR>(digest.data()), 32, 0) == 0;
+    if (hash) BCryptDestroyHash(hash);
+    BCryptCloseAlgorithmProvider(alg, 0);
+    return ok ? digest : std::string();
+}
+
+}  // namespace tollvane::platform

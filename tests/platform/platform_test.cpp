@@ -1,0 +1,155 @@
+// One contract, two implementations: these run natively against the POSIX side and under Wine against
+// the Win32 side. Cases marked [windows] only mean something there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "support/temp_dir.h"
+#include "util/errors.h"
+#include "util/paths.h"
+
+namespace tollvane {
+namespace {
+namespace fs = std::filesystem;
+using test::TempDirTest;
+
+const std::string kChineseName = "設定 資料夾-測試";  // blanks and CJK in one path part
+
+TEST_F(TempDirTest, ChinesePathRoundTripsThroughHelpersAndFiles) {
+    const fs::path folder = dir.path() / path_from_utf8(kChineseName);
+    fs::create_directories(folder);
+    const fs::path file = folder / path_from_utf8("檔案.txt");
+    platform::write_file(file, "內容\r\n", true, false);
+    EXPECT_EQ(platform::read_file(file), "內容\r\n");
+    EXPECT_EQ(path_to_utf8(file.filename()), "檔案.txt");
+    EXPECT_TRUE(fs::exists(path_from_utf8(path_to_utf8(file))));
+    // The folder listing gives the same name back.
+    bool seen = false;
+    for (const auto& e : fs::directory_iterator(folder)) seen = seen || path_to_utf8(e.path().filename()) == "檔案.txt";
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(TempDirTest, ReplaceFileSwapsContentInOneStep) {
+    const fs::path target = dir / "target.txt";
+    const fs::path tmp = dir / "target.txt.tmp-switcher";
+    platform::write_file(target, "old", false, false);
+    platform::write_file(tmp, "new", false, false);
+    platform::replace_file(tmp, target);
+    EXPECT_EQ(platform::read_file(target), "new");
+    EXPECT_FALSE(fs::exists(tmp));
+}
+
+TEST_F(TempDirTest, MissingFilesRaiseFileNotFound) {
+    EXPECT_THROW(platform::read_file(dir / "nope"), FileNotFoundError);
+    EXPECT_THROW(platform::remove_file(dir / "nope"), FileNotFoundError);
+    EXPECT_FALSE(platform::is_read_only(dir / "nope"));
+}
+
+TEST_F(TempDirTest, ReadOnlyAttributeIsSetClearedAndCopied) {
+    const fs::path file = dir / "ro.bak";
+    platform::write_file(file, "x", false, false);
+    EXPECT_FALSE(platform::is_read_only(file));
+    platform::set_read_only(file, true);
+    EXPECT_TRUE(platform::is_read_only(file));
+    const fs::path copy = dir / "copy.bak";
+    platform::copy_file_with_metadata(file, copy);
+    EXPECT_TRUE(platform::is_read_only(copy));
+    EXPECT_EQ(platform::read_file(copy), "x");
+    platform::set_read_only(file, false);
+    EXPECT_FALSE(platform::is_read_only(file));
+}
+
+TEST_F(TempDirTest, CopyKeepsModificationTimeAndTouchSetsNow) {
+    const fs::path file = dir / "old.txt";
+    platform::write_file(file, "x", false, false);
+    const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(file, old_time);
+    const fs::path copy = dir / "old.bak";
+    platform::copy_file_with_metadata(file, copy);
+    const auto copied = fs::last_write_time(copy);
+    EXPECT_LT(std::chrono::abs(copied - old_time), std::chrono::seconds(3));
+    platform::set_times_now(copy);
+    EXPECT_LT(std::chrono::abs(fs::last_write_time(copy) - fs::file_time_type::clock::now()), std::chrono::minutes(1));
+}
+
+TEST(Platform, Sha256KnownVectors) {
+    auto hex = [](const std::string& raw) {
+        static const char* d = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : raw) {
+            out += d[c >> 4];
+            out += d[c & 15];
+        }
+        return out;
+    };
+    EXPECT_EQ(hex(platform::sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex(platform::sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(Platform, EnvironmentRoundTripsUnicode) {
+    platform::set_env("TOLLVANE_TEST_VAR", std::string("值-ü"));
+    EXPECT_EQ(platform::get_env("TOLLVANE_TEST_VAR"), std::optional<std::string>("值-ü"));
+    platform::set_env("TOLLVANE_TEST_VAR", std::nullopt);
+    EXPECT_EQ(platform::get_env("TOLLVANE_TEST_VAR"), std::nullopt);
+}
+
+TEST(Platform, PercentExpansionOnlyOnWindows) {
+    platform::set_env("TOLLVANE_TEST_DIR", std::string("C:\\資料"));
+    const std::string expanded = platform::expand_env_vars("%TOLLVANE_TEST_DIR%\\x");
+    if (platform::is_windows())
+        EXPECT_EQ(expanded, "C:\\資料\\x");
+    else
+        EXPECT_EQ(expanded, "%TOLLVANE_TEST_DIR%\\x");
+    platform::set_env("TOLLVANE_TEST_DIR", std::nullopt);
+}
+
+// [windows] The second CreateMutexW of the same name reports ERROR_ALREADY_EXISTS; POSIX never refuses.
+TEST(Platform, NamedMutexRefusesSecondAcquisition) {
+    const std::string name = "Local\\Tollvane.Test." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    EXPECT_TRUE(platform::acquire_named_mutex(name));
+    EXPECT_EQ(platform::acquire_named_mutex(name), !platform::is_windows());
+}
+
+// [windows] DPAPI round trip for the current user; elsewhere there is no DPAPI.
+TEST(Platform, DpapiRoundTrip) {
+    const std::string secret = "sk-test-金鑰-123";
+    auto enc = platform::dpapi_protect(secret);
+    if (!platform::is_windows()) {
+        EXPECT_FALSE(enc.has_value());
+        EXPECT_FALSE(platform::dpapi_unprotect("anything").has_value());
+        return;
+    }
+    ASSERT_TRUE(enc.has_value());
+    EXPECT_NE(*enc, secret);
+    EXPECT_EQ(platform::dpapi_unprotect(*enc), std::optional<std::string>(secret));
+    EXPECT_FALSE(platform::dpapi_unprotect("not a dpapi blob").has_value());
+}
+
+// [windows] A file held open without sharing cannot be replaced: a PermissionError, not a silent success.
+TEST_F(TempDirTest, HeldFileRefusesReplacement) {
+    const fs::path target = dir / "auth.json";
+    platform::write_file(target, "old", false, false);
+    auto hold = platform::hold_exclusively(target);
+    if (!platform::is_windows()) {
+        EXPECT_EQ(hold, nullptr);
+        return;
+    }
+    ASSERT_NE(hold, nullptr);
+    const fs::path tmp = dir / "auth.json.tmp-switcher";
+    platform::write_file(tmp, "new", false, false);
+    EXPECT_THROW(platform::replace_file(tmp, target), PermissionError);
+    hold.reset();
+    platform::replace_file(tmp, target);
+    EXPECT_EQ(platform::read_file(target), "new");
+}
+
+TEST(Platform, IdentityAndFolders) {
+    EXPECT_FALSE(platform::host_name().empty());
+    EXPECT_TRUE(fs::is_directory(platform::temp_dir()));
+    EXPECT_TRUE(fs::exists(platform::executable_path()));
+    EXPECT_FALSE(platform::home_dir().empty());
+}
+
+}  // namespace
+}  // namespace tollvane
