@@ -1,0 +1,62 @@
+#include "util/toml_read.h"
+
+#include <sstream>
+
+#include <toml++/toml.h>
+
+namespace tollvane {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+template <typename T>
+std::string toml_text(const T& v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+json convert(const toml::node& node) {
+    if (auto* t = node.as_table()) {
+        json obj = json::object();
+        for (const auto& [k, v] : *t) obj[std::string(k.str())] = convert(v);
+        return obj;
+    }
+    if (auto* a = node.as_array()) {
+        json arr = json::array();
+        for (const auto& v : *a) arr.push_back(convert(v));
+        return arr;
+    }
+    if (auto* s = node.as_string()) return json(s->get());
+    if (auto* i = node.as_integer()) return json(i->get());
+    if (auto* f = node.as_floating_point()) return json(f->get());
+    if (auto* b = node.as_boolean()) return json(b->get());
+    if (auto* d = node.as_date()) return json(toml_text(d->get()));
+    if (auto* tm = node.as_time()) return json(toml_text(tm->get()));
+    if (auto* dt = node.as_date_time()) return json(toml_text(dt->get()));
+    return json(nullptr);
+}
+
+}  // namespace
+
+json parse_toml(std::string_view text) {
+    try {
+        const toml::table table = toml::parse(text);
+        return convert(table);
+    } catch (const toml::parse_error& e) {
+        const auto& where = e.source().begin;
+        throw TomlDecodeError(std::string(e.description()) + " (line " + std::to_string(where.line) + ", column " +
+                              std::to_string(where.column) + ")");
+    }
+}
+
+bool toml_parses(std::string_view text) {
+    try {
+        (void)toml::parse(text);
+        return true;
+    } catch (const toml::parse_error&) {
+        return false;
+    }
+}
+
+}  // namespace tollvane
