@@ -76,6 +76,11 @@ void replace_file(const std::filesystem::path& from, const std::filesystem::path
 // Deletes one file. A missing file throws FileNotFoundError.
 void remove_file(const std::filesystem::path& path);
 
+// True for a symbolic link and, on Windows, for any reparse point (junctions included). The entry
+// itself is examined, never what it points to. False for a missing path. Recursive deletion must not
+// walk through these: the standard library on Windows cannot tell a junction from a folder.
+bool is_link(const std::filesystem::path& path);
+
 // The read-only attribute on Windows; elsewhere, a missing owner-write permission bit.
 // False for a missing file.
 bool is_read_only(const std::filesystem::path& path);

@@ -135,6 +135,11 @@ void remove_file(const fs::path& path) {
     if (::unlink(path.c_str()) != 0) throw_errno(errno, path);
 }
 
+bool is_link(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool is_read_only(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;

@@ -300,6 +300,11 @@ void remove_file(const fs::path& path) {
     if (!DeleteFileW(path.c_str())) throw_win32(GetLastError(), path);
 }
 
+bool is_link(const fs::path& path) {
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool is_read_only(const fs::path& path) {
     const DWORD attrs = GetFileAttributesW(path.c_str());
     return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY);
@@ -355,7 +360,8 @@ std::vector<FileHolder> who_has_open(const fs::path& path) {
         count = needed;
         if (RmGetList(session, &needed, &count, infos.data(), &reasons) != ERROR_SUCCESS) return {};
         for (UINT i = 0; i < count && i < infos.size(); ++i)
-            result.push_back({narrow(infos[i].strAppName), infos[i].Process.dwProcessId});
+            result.push_back({narrow({infos[i].strAppName, wcsnlen(infos[i].strAppName, CCH_RM_MAX_APP_NAME + 1)}),
+                              infos[i].Process.dwProcessId});
         return result;
     } catch (...) {
         return {};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tollvane {
+
+// The backup folder's name; by default it lies beside the backed-up file.
+inline constexpr std::string_view BACKUP_DIR_NAME = "_switcher_backups";
+// Backups one folder keeps; files of different names share the limit.
+inline constexpr int MAX_BACKUPS = 40;
+
+// Receives one message line for the operation log.
+using LogCallback = std::function<void(const std::string&)>;
+
+// Copies `path` with its attributes into `backup_dir` (default: BACKUP_DIR_NAME beside the file) as
+// "{name}.{%Y%m%d-%H%M%S}.bak" ("-1", "-2", ... after the stamp when taken), dates the copy now, logs
+// one line naming the two files and prunes the folder's "*.bak" files to the newest MAX_BACKUPS.
+// Nothing happens, and nothing is logged, when the file does not exist. Throws when the folder cannot
+// be created or the copy fails; pruning and dating failures are ignored.
+void backup_file(const std::filesystem::path& path, const LogCallback& log,
+                 const std::filesystem::path& backup_dir = {});
+
+// The first free backup name in `folder` for the file name `name` and the time stamp `stamp`.
+std::filesystem::path backup_path_for(const std::filesystem::path& folder, const std::string& name,
+                                      const std::string& stamp);
+
+}  // namespace tollvane
