@@ -24,7 +24,7 @@ bool valid_scheme(std::string_view s) {
     return true;
 }
 
-// The split of RFC 3986 appendix B.
+// Scheme, authority, path, query and fragment; the scheme only when it is a valid one.
 UriParts split_uri(std::string_view text) {
     UriParts parts;
     if (const std::size_t hash = text.find('#'); hash != std::string_view::npos) {
@@ -51,7 +51,7 @@ UriParts split_uri(std::string_view text) {
     return parts;
 }
 
-// Section 5.2.4.
+// Resolves "." and ".." segments; ".." never climbs above the root.
 std::string remove_dot_segments(std::string_view in) {
     std::string out;
     auto drop_last_segment = [&out] {

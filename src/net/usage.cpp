@@ -321,8 +321,9 @@ public:
         return true;
     }
     bool eat_any(std::string_view chars) {
-        if (pos_ < text_.size() && chars.find(text_[pos_]) != std::string_view::npos) return ++pos_, true;
-        return false;
+        if (pos_ == text_.size() || chars.find(text_[pos_]) == std::string_view::npos) return false;
+        ++pos_;
+        return true;
     }
     // Exactly `width` digits.
     std::optional<int> number(std::size_t width) {

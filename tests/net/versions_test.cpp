@@ -93,7 +93,7 @@ TEST(Versions, LatestZipInLargePage) {
 }
 
 TEST(ResolveUrl, StandardExamples) {
-    // The reference resolution examples of RFC 3986, section 5.4.
+    // The URI standard's own resolution examples, normal and abnormal.
     const char* base = "http://a/b/c/d;p?q";
     const struct {
         const char* reference;
