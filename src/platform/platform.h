@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -135,5 +136,12 @@ std::optional<std::string> dpapi_unprotect(std::string_view encrypted);
 
 // SHA-256 digest (32 raw bytes): BCrypt on Windows, OpenSSL's libcrypto elsewhere.
 std::string sha256(std::string_view bytes);
+
+// ---------------------------------------------------------------- time
+
+// Calendar fields of a Unix time in the user's local time zone, safe to call from several threads
+// (localtime_r; localtime_s on Windows). nullopt when the system cannot convert it: Windows refuses
+// times before 1970 and after the year 3000.
+std::optional<std::tm> local_time(std::int64_t unix_seconds);
 
 }  // namespace tollvane::platform

@@ -191,4 +191,12 @@ std::string sha256(std::string_view bytes) {
     return std::string(reinterpret_cast<const char*>(digest), len);
 }
 
+std::optional<std::tm> local_time(std::int64_t unix_seconds) {
+    const auto t = static_cast<std::time_t>(unix_seconds);
+    if (static_cast<std::int64_t>(t) != unix_seconds) return std::nullopt;
+    std::tm out{};
+    if (!::localtime_r(&t, &out)) return std::nullopt;
+    return out;
+}
+
 }  // namespace tollvane::platform

@@ -472,4 +472,11 @@ std::string sha256(std::string_view bytes) {
     return ok ? digest : std::string();
 }
 
+std::optional<std::tm> local_time(std::int64_t unix_seconds) {
+    const __time64_t t = unix_seconds;
+    std::tm out{};
+    if (_localtime64_s(&out, &t) != 0) return std::nullopt;
+    return out;
+}
+
 }  // namespace tollvane::platform

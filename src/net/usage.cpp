@@ -1,0 +1,843 @@
+#include "net/usage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <regex>
+#include <system_error>
+
+#include "platform/platform.h"
+#include "util/strings.h"
+
+namespace tollvane {
+
+const std::array<UsageField, 7> USAGE_FIELDS = {{
+    {"帳號",
+     {R"(\b(name|user_?name|display_?name|full_?name|account_?name|nickname)$)", R"(\buser$)", R"(\baccount$)"}},
+    {"OpenAI 請求", {R"((request|call)s?_?(count|total|num)?$)", R"(\bcount$)", R"(\bcalls$)", R"(\brequests$)"}},
+    {"已用 Tokens", {R"(token)", R"(total_?tokens$)"}},
+    {"已花", {R"((cost|spent|used|usage)_?(usd|amount|dollar)?$)", R"(\bcost)", R"(\bspent)"}},
+    {"額度", {R"((quota|limit|budget|credit|allowance|granted))", R"(\btotal_?usd$)"}},
+    {"剩餘", {R"((remain|balance|left|available))"}},
+    {"同時請求上限", {R"((concurren|parallel|max_?conn|simultaneous))"}},
+}};
+
+namespace {
+
+constexpr std::size_t GENERIC_EXTRA_ROWS = 12;
+constexpr std::size_t BRISOLT_MODELS_SHOWN = 8;
+// Containers inside a value shown as text are written as JSON only up to this depth: the writer recurses.
+constexpr std::size_t VALUE_TEXT_MAX_DEPTH = 64;
+
+const ordered_json* member(const ordered_json& object, std::string_view name) {
+    if (!object.is_object()) return nullptr;
+    const auto& members = object.get_ref<const ordered_json::object_t&>();
+    for (const auto& [key, value] : members)
+        if (key == name) return &value;
+    return nullptr;
+}
+
+// A member that is an object, or nullptr; groups of the wrong kind count as empty.
+const ordered_json* group(const ordered_json& report, std::string_view name) {
+    const ordered_json* g = member(report, name);
+    return g && g->is_object() ? g : nullptr;
+}
+
+const ordered_json& null_json() {
+    static const ordered_json null_value;
+    return null_value;
+}
+
+// The member, or null when it is missing; the group may be absent.
+const ordered_json& at(const ordered_json* object, std::string_view name) {
+    if (!object) return null_json();
+    const ordered_json* m = member(*object, name);
+    return m ? *m : null_json();
+}
+
+bool given(const ordered_json& value) {
+    return !value.is_null();
+}
+
+bool truthy(const ordered_json& value) {
+    switch (value.type()) {
+        case ordered_json::value_t::null:
+            return false;
+        case ordered_json::value_t::boolean:
+            return value.get<bool>();
+        case ordered_json::value_t::number_integer:
+            return value.get<std::int64_t>() != 0;
+        case ordered_json::value_t::number_unsigned:
+            return value.get<std::uint64_t>() != 0;
+        case ordered_json::value_t::number_float:
+            return value.get<double>() != 0.0;  // NaN counts as set
+        case ordered_json::value_t::string:
+            return !value.get_ref<const std::string&>().empty();
+        case ordered_json::value_t::array:
+        case ordered_json::value_t::object:
+            return !value.empty();
+        default:
+            return false;
+    }
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// ---------------------------------------------------------------- numbers
+
+// A decimal number as written in a text: [+-]digits[.digits][e[+-]digits], at least one digit before
+// or after the point. Underflow gives 0; overflow, "inf" and "nan" give nothing.
+std::optional<double> parse_decimal(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const std::size_t body = i;
+    const std::size_t int_start = i;
+    while (i < n && is_digit(s[i])) ++i;
+    const std::size_t int_digits = i - int_start;
+    std::size_t frac_start = i, frac_digits = 0;
+    if (i < n && s[i] == '.') {
+        frac_start = ++i;
+        while (i < n && is_digit(s[i])) ++i;
+        frac_digits = i - frac_start;
+    }
+    if (int_digits + frac_digits == 0) return std::nullopt;
+    long long exponent = 0;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool exp_negative = false;
+        if (i < n && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
+        const std::size_t exp_start = i;
+        while (i < n && is_digit(s[i])) {
+            if (exponent < 1000000000) exponent = exponent * 10 + (s[i] - '0');
+            ++i;
+        }
+        if (i == exp_start) return std::nullopt;
+        if (exp_negative) exponent = -exponent;
+    }
+    if (i != n) return std::nullopt;
+
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(s.data() + body, s.data() + n, value, std::chars_format::general);
+    if (ec == std::errc() && ptr == s.data() + n && std::isfinite(value)) return negative ? -value : value;
+    if (ec != std::errc::result_out_of_range) return std::nullopt;
+    // Out of range: a tiny magnitude reads as 0 (as the usual readers do), a huge one as nothing.
+    long long magnitude = exponent;
+    std::size_t k = int_start;
+    while (k < int_start + int_digits && s[k] == '0') ++k;
+    if (k < int_start + int_digits) {
+        magnitude += static_cast<long long>(int_start + int_digits - k);
+    } else {
+        std::size_t zeros = 0;
+        while (zeros < frac_digits && s[frac_start + zeros] == '0') ++zeros;
+        if (zeros == frac_digits) return negative ? -0.0 : 0.0;
+        magnitude -= static_cast<long long>(zeros);
+    }
+    if (magnitude <= 0) return negative ? -0.0 : 0.0;
+    return std::nullopt;
+}
+
+// Inserts "," between groups of three in a run of decimal digits.
+std::string group_digits(std::string_view digits, bool negative) {
+    std::string out;
+    if (negative) out += '-';
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i && (n - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string int_text(double value) {
+    const double t = std::trunc(value);
+    if (t == 0) return "0";
+    char buf[400];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(t), std::chars_format::fixed, 0);
+    if (ec != std::errc()) return "0";  // unreachable: a finite double has at most 309 digits
+    return group_digits(std::string_view(buf, static_cast<std::size_t>(ptr - buf)), t < 0);
+}
+
+std::string money_text(double value) {
+    char buf[400];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    if (ec != std::errc()) return "US$0";  // unreachable: see int_text
+    std::string s(buf, static_cast<std::size_t>(ptr - buf));
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    // Amounts too small to show must not read as a negative sum.
+    if (s == "-0") s = "0";
+    return "US$" + s;
+}
+
+// Shortest text that reads back to the same double: fixed notation from 1e-4 up to below 1e16 (with
+// ".0" when whole), exponent notation with a signed two-digit exponent outside that range.
+std::string real_text(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buf[64];
+    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (ec != std::errc()) return "nan";  // unreachable: 64 bytes hold any shortest form
+    const std::string_view sci(buf, static_cast<std::size_t>(ptr - buf));
+    const std::size_t e_pos = sci.find('e');
+    std::string_view mantissa = sci.substr(0, e_pos);
+    std::string sign;
+    if (!mantissa.empty() && mantissa[0] == '-') {
+        sign = "-";
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    int exponent = 0;
+    std::from_chars(sci.data() + e_pos + (sci[e_pos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+
+    const int point = exponent + 1;  // digits before the decimal point
+    const int ndigits = static_cast<int>(digits.size());
+    if (point > -4 && point <= 16) {
+        if (point <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+        if (point >= ndigits) return sign + digits + std::string(static_cast<std::size_t>(point - ndigits), '0') + ".0";
+        return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." +
+               digits.substr(static_cast<std::size_t>(point));
+    }
+    std::string out = sign + digits.substr(0, 1);
+    if (ndigits > 1) out += "." + digits.substr(1);
+    out += exponent < 0 ? "e-" : "e+";
+    const int abs_exp = exponent < 0 ? -exponent : exponent;
+    if (abs_exp < 10) out += '0';
+    out += std::to_string(abs_exp);
+    return out;
+}
+
+bool depth_at_most(const ordered_json& value, std::size_t limit) {
+    std::vector<std::pair<const ordered_json*, std::size_t>> todo{{&value, 1}};
+    while (!todo.empty()) {
+        const auto [node, depth] = todo.back();
+        todo.pop_back();
+        if (!node->is_structured()) continue;
+        if (depth > limit) return false;
+        if (node->is_object()) {
+            for (const auto& [key, child] : node->get_ref<const ordered_json::object_t&>())
+                if (child.is_structured()) todo.emplace_back(&child, depth + 1);
+        } else {
+            for (const auto& child : node->get_ref<const ordered_json::array_t&>())
+                if (child.is_structured()) todo.emplace_back(&child, depth + 1);
+        }
+    }
+    return true;
+}
+
+std::string structured_text(const ordered_json& value) {
+    if (!depth_at_most(value, VALUE_TEXT_MAX_DEPTH)) return value.is_object() ? "{…}" : "[…]";
+    return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+// ---------------------------------------------------------------- time
+
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+bool leap_year(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int days_in_month(int y, int m) {
+    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leap_year(y) ? 29 : DAYS[m - 1];
+}
+
+void append_padded(std::string& out, int value, int width) {
+    std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) < width) out.append(static_cast<std::size_t>(width) - digits.size(), '0');
+    out += digits;
+}
+
+struct Minute {
+    int year, month, day, hour, minute;
+};
+
+std::optional<std::string> minute_text(const Minute& t) {
+    if (t.year < 1 || t.year > 9999) return std::nullopt;
+    std::string out;
+    append_padded(out, t.year, 4);
+    out += '-';
+    append_padded(out, t.month, 2);
+    out += '-';
+    append_padded(out, t.day, 2);
+    out += ' ';
+    append_padded(out, t.hour, 2);
+    out += ':';
+    append_padded(out, t.minute, 2);
+    return out;
+}
+
+std::optional<std::string> local_minute_text(std::int64_t unix_seconds) {
+    const std::optional<std::tm> tm = platform::local_time(unix_seconds);
+    if (!tm) return std::nullopt;
+    return minute_text({tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min});
+}
+
+// 9 to 13 digits, optionally with a fraction: Unix seconds, or milliseconds above 100,000,000,000.
+std::optional<std::int64_t> unix_seconds_of(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    if (i < 9 || i > 13) return std::nullopt;
+    const std::string_view whole = text.substr(0, i);
+    bool fraction_nonzero = false;
+    if (i < text.size()) {
+        if (text[i] != '.' || i + 1 == text.size()) return std::nullopt;
+        for (std::size_t k = i + 1; k < text.size(); ++k) {
+            if (!is_digit(text[k])) return std::nullopt;
+            fraction_nonzero = fraction_nonzero || text[k] != '0';
+        }
+    }
+    std::int64_t value = 0;
+    for (char c : whole) value = value * 10 + (c - '0');
+    constexpr std::int64_t MS_THRESHOLD = 100000000000;
+    // The fraction only moves the instant within the same second, so whole seconds are floor values.
+    if (value > MS_THRESHOLD || (value == MS_THRESHOLD && fraction_nonzero)) return value / 1000;
+    return value;
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : text_(text) {}
+    bool done() const { return pos_ == text_.size(); }
+    bool peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
+    bool eat(char c) {
+        if (!peek(c)) return false;
+        ++pos_;
+        return true;
+    }
+    bool eat_any(std::string_view chars) {
+        if (pos_ == text_.size() || chars.find(text_[pos_]) == std::string_view::npos) return false;
+        ++pos_;
+        return true;
+    }
+    // Exactly `width` digits.
+    std::optional<int> number(std::size_t width) {
+        if (text_.size() - pos_ < width) return std::nullopt;
+        int value = 0;
+        for (std::size_t k = 0; k < width; ++k) {
+            const char c = text_[pos_ + k];
+            if (!is_digit(c)) return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        pos_ += width;
+        return value;
+    }
+    bool skip_digits() {
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+        return pos_ > start;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+struct IsoTime {
+    Minute local;
+    int second = 0;
+    std::optional<int> offset_minutes;  // east of UTC; absent for a time without offset
+};
+
+// YYYY-MM-DD, optionally followed by "T" (or a blank) and HH:MM[:SS[.fraction]] with an optional offset
+// "Z", ±HH:MM, ±HHMM or ±HH. A date alone means its local midnight.
+std::optional<IsoTime> parse_iso(std::string_view text) {
+    Reader r(text);
+    IsoTime t{};
+    const auto year = r.number(4);
+    if (!year || !r.eat('-')) return std::nullopt;
+    const auto month = r.number(2);
+    if (!month || !r.eat('-')) return std::nullopt;
+    const auto day = r.number(2);
+    if (!day) return std::nullopt;
+    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month)) return std::nullopt;
+    t.local = {*year, *month, *day, 0, 0};
+    if (r.done()) return t;
+
+    if (!r.eat_any("Tt ")) return std::nullopt;
+    const auto hour = r.number(2);
+    if (!hour || !r.eat(':')) return std::nullopt;
+    const auto minute = r.number(2);
+    if (!minute || *hour > 23 || *minute > 59) return std::nullopt;
+    t.local.hour = *hour;
+    t.local.minute = *minute;
+    if (r.eat(':')) {
+        const auto second = r.number(2);
+        if (!second || *second > 59) return std::nullopt;
+        t.second = *second;
+        if (r.eat_any(".,") && !r.skip_digits()) return std::nullopt;
+    }
+    if (r.eat_any("Zz")) {
+        t.offset_minutes = 0;
+    } else if (r.peek('+') || r.peek('-')) {
+        const bool negative = r.peek('-');
+        r.eat_any("+-");
+        const auto oh = r.number(2);
+        if (!oh) return std::nullopt;
+        int om = 0;
+        if (!r.done()) {
+            r.eat(':');
+            const auto m = r.number(2);
+            if (!m) return std::nullopt;
+            om = *m;
+        }
+        if (*oh > 23 || om > 59) return std::nullopt;
+        t.offset_minutes = (negative ? -1 : 1) * (*oh * 60 + om);
+    }
+    if (!r.done()) return std::nullopt;
+    return t;
+}
+
+// ---------------------------------------------------------------- generic reports
+
+struct CompiledField {
+    std::string_view label;
+    std::vector<std::regex> patterns;
+};
+
+const std::vector<CompiledField>& compiled_fields() {
+    static const std::vector<CompiledField> fields = [] {
+        std::vector<CompiledField> out;
+        for (const auto& field : USAGE_FIELDS) {
+            CompiledField c{field.label, {}};
+            for (std::string_view p : field.patterns)
+                c.patterns.emplace_back(p.begin(), p.end(), std::regex::ECMAScript | std::regex::icase);
+            out.push_back(std::move(c));
+        }
+        return out;
+    }();
+    return fields;
+}
+
+// Member names in other scripts are made of letters too, and a word boundary must not fall inside them;
+// the regular expressions see only ASCII, so every other byte stands in as a digit (a word character
+// that no pattern names).
+std::string match_text(std::string_view path) {
+    std::string out(path);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '0';
+    return out;
+}
+
+bool search(const std::string& text, const std::regex& pattern) {
+    try {
+        return std::regex_search(text, pattern);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+UsageRendering render_generic(const ordered_json& report) {
+    UsageRendering out;
+    const std::vector<FlatLeaf> leaves = flatten_json(report);
+    std::vector<std::string> texts;
+    texts.reserve(leaves.size());
+    for (const auto& leaf : leaves) texts.push_back(match_text(leaf.first));
+
+    std::vector<std::string> used_paths;
+    auto is_used = [&](const std::string& path) {
+        return std::find(used_paths.begin(), used_paths.end(), path) != used_paths.end();
+    };
+
+    for (const auto& field : compiled_fields()) {
+        std::optional<std::size_t> hit;
+        for (const auto& pattern : field.patterns) {
+            for (std::size_t i = 0; i < leaves.size() && !hit; ++i) {
+                if (leaves[i].second.is_null() || is_used(leaves[i].first)) continue;
+                if (search(texts[i], pattern)) hit = i;
+            }
+            if (hit) break;
+        }
+        if (!hit) continue;
+        const auto& [path, value] = leaves[*hit];
+        used_paths.push_back(path);
+        std::string text;
+        const std::string_view label = field.label;
+        if (label == "已花") {
+            text = fmt_money(value);
+        } else if (label == "額度") {
+            text = fmt_money(value);
+            if (auto n = usage_number(value)) out.quota = n;
+        } else if (label == "剩餘") {
+            text = fmt_money(value);
+            if (auto n = usage_number(value)) out.remaining = n;
+        } else if (label == "已用 Tokens") {
+            text = fmt_int(value) + " Tokens";
+        } else if (label == "OpenAI 請求") {
+            text = fmt_int(value) + " 次";
+        } else {
+            text = value_text(value);
+        }
+        out.rows.emplace_back(std::string(label), std::move(text));
+    }
+
+    std::size_t extra = 0;
+    for (const auto& [path, value] : leaves) {
+        if (extra == GENERIC_EXTRA_ROWS) break;
+        if (value.is_null() || is_used(path)) continue;
+        out.rows.emplace_back(path, value_text(value));
+        ++extra;
+    }
+    return out;
+}
+
+std::optional<double> clamp_percent(double remaining, double total) {
+    const double p = remaining / total * 100;
+    if (std::isnan(p)) return std::nullopt;
+    return std::clamp(p, 0.0, 100.0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- public helpers
+
+bool usage_given(const ordered_json& object, std::string_view name) {
+    const ordered_json* m = member(object, name);
+    return m && given(*m);
+}
+
+bool usage_set(const ordered_json& object, std::string_view name) {
+    const ordered_json* m = member(object, name);
+    return m && truthy(*m);
+}
+
+std::string value_text(const ordered_json& value) {
+    switch (value.type()) {
+        case ordered_json::value_t::string:
+            return value.get_ref<const std::string&>();
+        case ordered_json::value_t::number_integer:
+            return std::to_string(value.get<std::int64_t>());
+        case ordered_json::value_t::number_unsigned:
+            return std::to_string(value.get<std::uint64_t>());
+        case ordered_json::value_t::number_float:
+            return real_text(value.get<double>());
+        case ordered_json::value_t::boolean:
+            return value.get<bool>() ? "True" : "False";
+        case ordered_json::value_t::array:
+        case ordered_json::value_t::object:
+            return structured_text(value);
+        default:
+            return "null";
+    }
+}
+
+std::optional<double> usage_number(const ordered_json& value) {
+    switch (value.type()) {
+        case ordered_json::value_t::boolean:
+            return value.get<bool>() ? 1.0 : 0.0;
+        case ordered_json::value_t::number_integer:
+            return static_cast<double>(value.get<std::int64_t>());
+        case ordered_json::value_t::number_unsigned:
+            return static_cast<double>(value.get<std::uint64_t>());
+        case ordered_json::value_t::number_float: {
+            const double d = value.get<double>();
+            if (!std::isfinite(d)) return std::nullopt;
+            return d;
+        }
+        case ordered_json::value_t::string:
+            return parse_decimal(trim(value.get_ref<const std::string&>()));
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string fmt_int(const ordered_json& value) {
+    // Whole numbers are written exactly; going through a double would change the digits above 2^53.
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) return group_digits(std::to_string(value.get<std::uint64_t>()), false);
+        const std::int64_t v = value.get<std::int64_t>();
+        std::string digits = std::to_string(v);
+        if (v < 0) digits.erase(0, 1);
+        return group_digits(digits, v < 0);
+    }
+    const std::optional<double> n = usage_number(value);
+    if (!n) return value_text(value);
+    return int_text(*n);
+}
+
+std::string fmt_money(const ordered_json& value) {
+    const std::optional<double> n = usage_number(value);
+    if (!n) return value_text(value);
+    return money_text(*n);
+}
+
+std::string fmt_time(std::string_view text) {
+    std::string t = trim(text);
+    if (const auto seconds = unix_seconds_of(t)) {
+        if (auto shown = local_minute_text(*seconds)) return *shown;
+        return t;
+    }
+    const std::optional<IsoTime> iso = parse_iso(t);
+    if (!iso) return t;
+    if (!iso->offset_minutes) {
+        if (auto shown = minute_text(iso->local)) return *shown;
+        return t;
+    }
+    const Minute& m = iso->local;
+    const std::int64_t seconds =
+        days_from_civil(m.year, static_cast<unsigned>(m.month), static_cast<unsigned>(m.day)) * 86400 + m.hour * 3600 +
+        m.minute * 60 + iso->second - *iso->offset_minutes * 60;
+    if (auto shown = local_minute_text(seconds)) return *shown;
+    return t;
+}
+
+std::string_view quota_level(double percent) {
+    if (percent > 40) return "#059669";
+    if (percent > 15) return "#d97706";
+    return "#dc2626";
+}
+
+std::vector<FlatLeaf> flatten_json(const ordered_json& value, const std::string& prefix) {
+    std::vector<FlatLeaf> out;
+    if (!value.is_structured()) {
+        out.emplace_back(prefix, value);
+        return out;
+    }
+    struct Frame {
+        const ordered_json* node;
+        std::size_t next;
+        std::size_t path_length;
+    };
+    // One path buffer, cut back to the parent's length for each child: holding a full path per level
+    // would cost the square of the depth.
+    std::string path = prefix;
+    std::size_t path_bytes = 0;
+    std::vector<Frame> stack{{&value, 0, path.size()}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const ordered_json& node = *frame.node;
+        if (frame.next >= node.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const std::size_t index = frame.next++;
+        path.resize(frame.path_length);
+        const ordered_json* child;
+        if (node.is_object()) {
+            const auto& entry =
+                *(node.get_ref<const ordered_json::object_t&>().begin() + static_cast<std::ptrdiff_t>(index));
+            if (!path.empty()) path += '.';
+            path += entry.first;
+            child = &entry.second;
+        } else {
+            child = &node.get_ref<const ordered_json::array_t&>()[index];
+            path += '[';
+            path += std::to_string(index);
+            path += ']';
+        }
+        if (child->is_structured()) {
+            if (!child->empty() && stack.size() < FLATTEN_MAX_DEPTH) stack.push_back({child, 0, path.size()});
+            continue;
+        }
+        if (out.size() == FLATTEN_MAX_LEAVES) break;
+        if (path.size() > FLATTEN_MAX_PATH_BYTES - path_bytes) continue;
+        path_bytes += path.size();
+        out.emplace_back(path, *child);
+    }
+    return out;
+}
+
+UsageRendering _render_usage_known(const ordered_json& report) {
+    UsageRendering out;
+    const ordered_json* user = group(report, "user");
+    const ordered_json* openai = group(report, "openai");
+    const ordered_json* local = group(report, "local");
+    const ordered_json* limits = group(report, "limits");
+    auto row = [&](std::string_view label, std::string value) { out.rows.emplace_back(label, std::move(value)); };
+
+    {
+        const std::string name = truthy(at(user, "name")) ? value_text(at(user, "name")) : "";
+        std::vector<std::string> parts;
+        for (std::string_view key : {"account", "role"})
+            if (truthy(at(user, key))) parts.push_back(value_text(at(user, key)));
+        if (!parts.empty())
+            row("帳號", name + "（" + join(parts, " · ") + "）");
+        else
+            row("帳號", name.empty() ? "（未提供）" : name);
+    }
+    if (given(at(openai, "requests"))) row("OpenAI 請求", fmt_int(at(openai, "requests")) + " 次");
+    if (given(at(openai, "total_tokens"))) {
+        std::string text = fmt_int(at(openai, "total_tokens")) + " Tokens";
+        if (given(at(openai, "prompt_tokens")) && given(at(openai, "completion_tokens")))
+            text += "（輸入 " + fmt_int(at(openai, "prompt_tokens")) + "、輸出 " +
+                    fmt_int(at(openai, "completion_tokens")) + "）";
+        row("已用", text);
+    }
+    if (given(at(openai, "cost_usd"))) row("已花", fmt_money(at(openai, "cost_usd")));
+    if (truthy(at(openai, "quota_usd"))) {
+        row("額度", fmt_money(at(openai, "quota_usd")));
+        out.quota = usage_number(at(openai, "quota_usd"));
+    }
+    if (given(at(openai, "remaining_usd"))) {
+        row("剩餘", fmt_money(at(openai, "remaining_usd")));
+        out.remaining = usage_number(at(openai, "remaining_usd"));
+    }
+    if (given(at(limits, "max_concurrent_requests"))) {
+        std::string text = value_text(at(limits, "max_concurrent_requests"));
+        if (truthy(at(limits, "max_rpm"))) text += "（每分鐘上限 " + fmt_int(at(limits, "max_rpm")) + " 次）";
+        row("同時請求上限", text);
+    }
+    const ordered_json& local_quota = at(local, "quota_tokens");
+    const ordered_json& local_left = at(local, "remaining_tokens");
+    if (truthy(local_quota)) {
+        if (given(local_left))
+            row("閘道 Token 額度", "剩餘 " + fmt_int(local_left) + " / " + fmt_int(local_quota) + " Tokens");
+        else
+            row("閘道 Token 額度", fmt_int(local_quota) + " Tokens");
+    }
+    if (truthy(at(openai, "last_active"))) row("最後使用", fmt_time(value_text(at(openai, "last_active"))));
+
+    // The gateway's own token allowance fills the bar only when the upstream group names no quota.
+    if (!out.quota && truthy(local_quota) && given(local_left)) {
+        const auto q = usage_number(local_quota);
+        const auto r = usage_number(local_left);
+        if (q && r) {
+            out.quota = q;
+            out.remaining = r;
+        }
+    }
+    return out;
+}
+
+UsageRendering _render_usage_brisolt(const ordered_json& report) {
+    UsageRendering out;
+    const ordered_json* user = group(report, "user");
+    const ordered_json* quota = group(report, "quota");
+    const ordered_json* today = group(report, "today");
+    const ordered_json* limits = group(report, "limits");
+    auto row = [&](std::string_view label, std::string value) { out.rows.emplace_back(label, std::move(value)); };
+
+    const std::optional<double> usd = usage_number(at(quota, "usd"));
+    const std::optional<double> used = usage_number(at(quota, "used"));
+    const std::optional<double> rem = usage_number(at(quota, "remaining"));
+    const bool limited = usd && *usd != 0;
+
+    {
+        const bool has_name = truthy(at(user, "name"));
+        const bool has_account = truthy(at(user, "account"));
+        std::string name = has_name ? value_text(at(user, "name")) : has_account ? value_text(at(user, "account")) : "";
+        if (has_name && has_account)
+            row("帳號", name + "（帳號 " + value_text(at(user, "account")) + "）");
+        else
+            row("帳號", name.empty() ? "（未提供）" : name);
+    }
+    row("本期額度", limited ? money_text(*usd) : "不限額度");
+    std::optional<double> left;
+    if (limited) {
+        if (used) row("已用", money_text(*used));
+        left = std::max(0.0, rem ? *rem : *usd - used.value_or(0.0));
+        row("剩餘", money_text(*left));
+    } else if (used) {
+        row("本期已用", money_text(*used));
+    }
+    if (truthy(at(quota, "period_end"))) row("額度重置", fmt_time(value_text(at(quota, "period_end"))));
+
+    const ordered_json& requests = at(today, "requests");
+    const ordered_json& cost = at(today, "cost_usd");
+    if (given(requests) || given(cost)) {
+        std::vector<std::string> parts;
+        if (given(requests)) parts.push_back(fmt_int(requests) + " 次請求");
+        if (given(cost)) parts.push_back("花費 " + fmt_money(cost));
+        row("今天", join(parts, "、"));
+    }
+    const ordered_json& rpm = at(limits, "rpm");
+    const ordered_json& concurrency = at(limits, "max_concurrency");
+    if (truthy(rpm) || truthy(concurrency)) {
+        std::vector<std::string> parts;
+        if (truthy(rpm)) parts.push_back("每分鐘 " + fmt_int(rpm) + " 次");
+        if (truthy(concurrency)) parts.push_back("同時 " + fmt_int(concurrency) + " 個");
+        row("請求上限", join(parts, "、"));
+    }
+    const ordered_json& models = at(limits, "allowed_models");
+    if (models.is_array() && !models.empty()) {
+        const auto& list = models.get_ref<const ordered_json::array_t&>();
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < list.size() && i < BRISOLT_MODELS_SHOWN; ++i) names.push_back(value_text(list[i]));
+        row("可用模型", join(names, "、") + (list.size() > BRISOLT_MODELS_SHOWN ? "…" : ""));
+    } else {
+        row("可用模型", "全部模型");
+    }
+    if (truthy(at(user, "expires_at"))) row("金鑰到期", fmt_time(value_text(at(user, "expires_at"))));
+
+    if (limited) {
+        out.quota = usd;
+        out.remaining = left;
+    }
+    return out;
+}
+
+namespace {
+
+bool brisolt_shape(const ordered_json& report) {
+    const ordered_json* quota = group(report, "quota");
+    return quota && (member(*quota, "usd") || member(*quota, "used"));
+}
+
+}  // namespace
+
+UsageRendering render_usage(const ordered_json& report) {
+    if (group(report, "openai")) return _render_usage_known(report);
+    if (brisolt_shape(report)) return _render_usage_brisolt(report);
+    return render_generic(report);
+}
+
+std::optional<double> quota_percent(const ordered_json& report) {
+    if (!report.is_object()) return std::nullopt;
+
+    if (brisolt_shape(report)) {
+        const ordered_json* quota = group(report, "quota");
+        const double usd = truthy(at(quota, "usd")) ? usage_number(at(quota, "usd")).value_or(0.0) : 0.0;
+        if (usd <= 0) return std::nullopt;  // no spending limit
+        std::optional<double> remaining;
+        if (given(at(quota, "remaining"))) {
+            remaining = usage_number(at(quota, "remaining"));
+        } else {
+            const std::optional<double> used =
+                truthy(at(quota, "used")) ? usage_number(at(quota, "used")) : std::optional<double>(0.0);
+            if (used) remaining = usd - *used;
+        }
+        if (!remaining) return std::nullopt;
+        return clamp_percent(*remaining, usd);
+    }
+
+    const ordered_json* openai = group(report, "openai");
+    const ordered_json* local = group(report, "local");
+    const std::pair<const ordered_json*, std::pair<std::string_view, std::string_view>> sources[] = {
+        {openai, {"remaining_usd", "quota_usd"}},
+        {openai, {"remaining_tokens", "quota_tokens"}},
+        {local, {"remaining_tokens", "quota_tokens"}},
+    };
+    for (const auto& [object, names] : sources) {
+        const ordered_json& remaining = at(object, names.first);
+        const ordered_json& total = at(object, names.second);
+        if (!given(remaining) || !truthy(total)) continue;
+        const auto r = usage_number(remaining);
+        const auto t = usage_number(total);
+        if (!r || !t || *t <= 0) continue;
+        return clamp_percent(*r, *t);
+    }
+
+    const UsageRendering rendered = render_usage(report);
+    if (rendered.quota && *rendered.quota != 0 && rendered.remaining) {
+        if (*rendered.quota < 0) return std::nullopt;
+        return clamp_percent(*rendered.remaining, *rendered.quota);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tollvane
