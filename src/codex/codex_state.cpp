@@ -111,8 +111,8 @@ ordered_json decode_jwt_payload(std::string_view token) {
         const size_t first = token.find('.');
         if (first == std::string_view::npos) return ordered_json::object();
         const size_t second = token.find('.', first + 1);
-        std::string segment(token.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
-                                                                                      : second - first - 1));
+        std::string segment(
+            token.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
         segment.append((4 - segment.size() % 4) % 4, '=');
         const std::optional<std::string> bytes = base64url_decode_lenient(segment);
         if (!bytes) return ordered_json::object();

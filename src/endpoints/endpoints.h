@@ -32,7 +32,7 @@ inline constexpr std::array<std::string_view, 1> WIRE_APIS = {"responses"};
 
 // Provider ids Codex defines itself; the tool never writes a table under one of them.
 inline constexpr std::array<std::string_view, 5> RESERVED_PROVIDERS = {"amazon-bedrock", "oss", "ollama", "openai",
-                                                                        "lmstudio"};
+                                                                       "lmstudio"};
 
 // The default endpoint's provider id, the one the operator's setup instructions use, so that a Codex
 // configured by hand matches the tool's endpoint.

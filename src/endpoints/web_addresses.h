@@ -16,7 +16,8 @@ inline constexpr std::string_view OPERATOR_ROOT_URL = "https://" TOLLVANE_OPERAT
 
 inline constexpr std::string_view QERVO_BASE_URL = "https://" TOLLVANE_OPERATOR_HOST "/qervollmapi/v1";
 inline constexpr std::string_view QERVO_KEY_PAGE = "https://" TOLLVANE_OPERATOR_HOST "/workspace4/LLMAPI/index.php";
-inline constexpr std::string_view QERVO_GUIDE_PAGE = "https://" TOLLVANE_OPERATOR_HOST "/workspace4/LLMAPI/api_call.html";
+inline constexpr std::string_view QERVO_GUIDE_PAGE =
+    "https://" TOLLVANE_OPERATOR_HOST "/workspace4/LLMAPI/api_call.html";
 inline constexpr std::string_view BRISOLT_BASE_URL = "https://" TOLLVANE_OPERATOR_HOST "/brisoltapi/v1";
 inline constexpr std::string_view BRISOLT_KEY_PAGE = "https://" TOLLVANE_OPERATOR_HOST "/brisoltapi/";
 

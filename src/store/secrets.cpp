@@ -32,7 +32,9 @@ std::string plain_form(std::string_view secret) {
     return std::string(SECRET_SCHEME_PLAIN) + ":" + base64_encode(secret);
 }
 
-std::string valid_utf8_or_empty(std::string bytes) { return is_valid_utf8(bytes) ? bytes : std::string(); }
+std::string valid_utf8_or_empty(std::string bytes) {
+    return is_valid_utf8(bytes) ? bytes : std::string();
+}
 
 // "Bearer" followed by whitespace and a token keeps the word and the whitespace; the token becomes "***".
 std::string hide_bearer_tokens(std::string_view text) {
@@ -104,7 +106,8 @@ std::string unprotect_secret(std::string_view stored) {
     try {
         const size_t colon = stored.find(':');
         const std::string_view scheme = stored.substr(0, colon);
-        const std::string_view payload = colon == std::string_view::npos ? std::string_view() : stored.substr(colon + 1);
+        const std::string_view payload =
+            colon == std::string_view::npos ? std::string_view() : stored.substr(colon + 1);
         const std::optional<std::string> bytes = base64_decode(payload);
         if (!bytes) return {};
         if (scheme == SECRET_SCHEME_PLAIN) return valid_utf8_or_empty(*bytes);
@@ -139,8 +142,7 @@ std::pair<std::string, std::string> clean_key(std::string_view pasted) {
         if (!is_unicode_space(c)) kept += c;
     if (kept.empty()) return {"", ""};
     for (char32_t c : kept)
-        if (c < 33 || c > 126)
-            return {"", "Key 裡有不允許的字元（例如全形符號或中文），請回到 Key 頁面重新複製一次。"};
+        if (c < 33 || c > 126) return {"", "Key 裡有不允許的字元（例如全形符號或中文），請回到 Key 頁面重新複製一次。"};
     return {u32_to_utf8(kept), ""};
 }
 

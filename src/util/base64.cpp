@@ -14,7 +14,8 @@ constexpr std::uint8_t NOT_IN_ALPHABET = 0xFF;
 constexpr std::array<std::uint8_t, 256> reverse_table(std::string_view alphabet) {
     std::array<std::uint8_t, 256> table{};
     for (auto& v : table) v = NOT_IN_ALPHABET;
-    for (size_t i = 0; i < alphabet.size(); ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+    for (size_t i = 0; i < alphabet.size(); ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
     return table;
 }
 
@@ -74,8 +75,12 @@ private:
 
 }  // namespace
 
-std::string base64_encode(std::string_view bytes) { return encode(bytes, STANDARD); }
-std::string base64url_encode(std::string_view bytes) { return encode(bytes, URL_SAFE); }
+std::string base64_encode(std::string_view bytes) {
+    return encode(bytes, STANDARD);
+}
+std::string base64url_encode(std::string_view bytes) {
+    return encode(bytes, URL_SAFE);
+}
 
 std::optional<std::string> base64_decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;

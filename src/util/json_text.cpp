@@ -4,15 +4,23 @@ namespace tollvane {
 
 bool json_truthy(const ordered_json& value) {
     switch (value.type()) {
-        case ordered_json::value_t::null: return false;
-        case ordered_json::value_t::boolean: return value.get<bool>();
-        case ordered_json::value_t::number_integer: return value.get<std::int64_t>() != 0;
-        case ordered_json::value_t::number_unsigned: return value.get<std::uint64_t>() != 0;
-        case ordered_json::value_t::number_float: return value.get<double>() != 0.0;
-        case ordered_json::value_t::string: return !value.get_ref<const std::string&>().empty();
+        case ordered_json::value_t::null:
+            return false;
+        case ordered_json::value_t::boolean:
+            return value.get<bool>();
+        case ordered_json::value_t::number_integer:
+            return value.get<std::int64_t>() != 0;
+        case ordered_json::value_t::number_unsigned:
+            return value.get<std::uint64_t>() != 0;
+        case ordered_json::value_t::number_float:
+            return value.get<double>() != 0.0;
+        case ordered_json::value_t::string:
+            return !value.get_ref<const std::string&>().empty();
         case ordered_json::value_t::array:
-        case ordered_json::value_t::object: return !value.empty();
-        default: return false;
+        case ordered_json::value_t::object:
+            return !value.empty();
+        default:
+            return false;
     }
 }
 

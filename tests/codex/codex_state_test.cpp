@@ -65,10 +65,10 @@ TEST(DecodeJwtPayload, ClaimsOrEmpty) {
     broken.insert(broken.find('.') + 3, "*\n+/");  // characters outside the URL-safe alphabet
     EXPECT_EQ(decode_jwt_payload(broken), claims);
 
-    for (const std::string& bad : {std::string(""), std::string("no dots"), std::string("a..c"),
-                                   "h." + base64url_encode("[1, 2]") + ".s", "h." + base64url_encode("{oops") + ".s",
-                                   "h." + base64url_encode("\"text\"") + ".s", std::string("h.Zm9vY.s"),
-                                   "h." + base64url_encode("{\"a\": \"\xff\"}") + ".s"}) {
+    for (const std::string& bad :
+         {std::string(""), std::string("no dots"), std::string("a..c"), "h." + base64url_encode("[1, 2]") + ".s",
+          "h." + base64url_encode("{oops") + ".s", "h." + base64url_encode("\"text\"") + ".s", std::string("h.Zm9vY.s"),
+          "h." + base64url_encode("{\"a\": \"\xff\"}") + ".s"}) {
         SCOPED_TRACE(bad);
         const ordered_json result = decode_jwt_payload(bad);
         EXPECT_TRUE(result.is_object());
@@ -90,7 +90,9 @@ TEST_F(CodexStateTest, ReadConfigFileReportsReadFailures) {
     const ConfigFileRead missing = read_config_file(dir / "nothing.toml");
     EXPECT_TRUE(missing.error.starts_with("讀取失敗 FileNotFoundError: ")) << missing.error;
     EXPECT_EQ(missing.text, "");
-    test::write_file(dir / "config.toml", "\xEF\xBB\xBF" "a = 1\n");
+    test::write_file(dir / "config.toml",
+                     "\xEF\xBB\xBF"
+                     "a = 1\n");
     const ConfigFileRead ok = read_config_file(dir / "config.toml");
     EXPECT_EQ(ok.text, "a = 1\n");
     EXPECT_TRUE(ok.bom);
@@ -112,8 +114,8 @@ TEST_F(CodexStateTest, ClassificationRows) {
         {"no files", std::nullopt, std::nullopt, "logged_out", ""},
         {"whitespace auth", " \n\t", std::nullopt, "logged_out", ""},
         {"auth without login data", R"({"last_refresh": null})", std::nullopt, "logged_out", ""},
-        {"chatgpt", R"({"auth_mode": "chatgpt", "tokens": {"id_token": ")" + token + R"("}})", std::nullopt,
-         "chatgpt", ""},
+        {"chatgpt", R"({"auth_mode": "chatgpt", "tokens": {"id_token": ")" + token + R"("}})", std::nullopt, "chatgpt",
+         ""},
         {"chatgpt inferred", R"({"OPENAI_API_KEY": null, "tokens": {"id_token": ")" + token + R"("}})", std::nullopt,
          "chatgpt", ""},
         {"chatgpt without id_token", R"({"auth_mode": "chatgpt", "tokens": {"access_token": "x"}})", std::nullopt,
@@ -164,8 +166,9 @@ TEST_F(CodexStateTest, DefaultEndpointsOnlyWhenNoListIsGiven) {
 
 TEST_F(CodexStateTest, KeyModeDetails) {
     auth(R"({"auth_mode": "apikey", "OPENAI_API_KEY": "sk-proj-abcdefghijklmnop1234"})");
-    config("\xEF\xBB\xBFmodel = \"gpt-5.6-luna\"\nmodel_reasoning_effort = \"high\"\nmodel_provider = \"custom\"\n"
-           "[model_providers.custom]\nbase_url = \"https://relay.test/v1\"\nwire_api = \"responses\"\n");
+    config(
+        "\xEF\xBB\xBFmodel = \"gpt-5.6-luna\"\nmodel_reasoning_effort = \"high\"\nmodel_provider = \"custom\"\n"
+        "[model_providers.custom]\nbase_url = \"https://relay.test/v1\"\nwire_api = \"responses\"\n");
     const CodexState s = state(EndpointList{relay("node1", "https://relay.test/v1")});
     EXPECT_TRUE(s.config_bom);
     EXPECT_TRUE(s.config_text.starts_with("model = "));
@@ -268,9 +271,9 @@ TEST_F(CodexStateTest, ChatGptTokenWithoutUsablePayload) {
     ordered_json odd_claims = {{"email", 5}};
     odd_claims[AUTH_CLAIM] = "plus";  // not an object: no plan
     const std::string none = "（無法從 token 取得）";
-    for (const auto& c : {Case{"garbage-token", none}, Case{jwt({{"exp", "1700000000"}}), none},
-                          Case{jwt({{"exp", 1e300}}), none}, Case{jwt({{"exp", true}}), none},
-                          Case{jwt(odd_claims), "5"}}) {
+    for (const auto& c :
+         {Case{"garbage-token", none}, Case{jwt({{"exp", "1700000000"}}), none}, Case{jwt({{"exp", 1e300}}), none},
+          Case{jwt({{"exp", true}}), none}, Case{jwt(odd_claims), "5"}}) {
         SCOPED_TRACE(c.id_token);
         auth(ordered_json{{"tokens", {{"id_token", c.id_token}}}}.dump());
         const CodexState s = state();

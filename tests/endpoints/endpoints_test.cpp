@@ -29,7 +29,8 @@ TEST(Endpoints, DefaultRecordAndTemplates) {
     const EndpointList defaults = DEFAULT_ENDPOINTS();
     ASSERT_EQ(defaults.size(), 1u);
     EXPECT_EQ(defaults[0].dump(),
-              R"({"id":"qervo","name":"Qervo API 節點","provider":"custom","base_url":")" + std::string(QERVO_BASE_URL) +
+              R"({"id":"qervo","name":"Qervo API 節點","provider":"custom","base_url":")" +
+                  std::string(QERVO_BASE_URL) +
                   R"(","wire_api":"responses","requires_openai_auth":true,"model":"gpt-5.6-luna","effort":"high",)"
                   R"("usage_path":"/me/usage"})");
 
@@ -68,19 +69,19 @@ TEST(Endpoints, DeriveProvider) {
         std::string expected;
     };
     const Case cases[] = {
-        {"qervo", "custom", {"node1"}, "custom"},             // existing ids stay
-        {"node1", "", {"custom"}, "node1"},                   // new endpoint: its id
-        {"node1", "  my_relay-2 ", {}, "my_relay-2"},         // trimmed
-        {"node1", "", {"node1"}, "node12"},                   // numbers start at 2
-        {"node1", "", {"node1", "NODE12"}, "node13"},         // compared without case
-        {"ollama", "", {}, "ollama-custom"},                  // reserved
-        {"Ollama", "", {}, "Ollama-custom"},                  // the result keeps the base's case
-        {"node2", "Custom", {"custom"}, "node2"},             // taken ignoring case
-        {"node2", "OpenAI", {}, "node2"},                     // reserved ids are never kept
-        {"node2", "my relay", {}, "node2"},                   // a space is not allowed
-        {"node2", "my.relay", {}, "node2"},                   // nor a dot
-        {"no de/3", "", {}, "node3"},                         // id cleaned
-        {"節點", "", {}, "node"},                             // nothing left of the id
+        {"qervo", "custom", {"node1"}, "custom"},      // existing ids stay
+        {"node1", "", {"custom"}, "node1"},            // new endpoint: its id
+        {"node1", "  my_relay-2 ", {}, "my_relay-2"},  // trimmed
+        {"node1", "", {"node1"}, "node12"},            // numbers start at 2
+        {"node1", "", {"node1", "NODE12"}, "node13"},  // compared without case
+        {"ollama", "", {}, "ollama-custom"},           // reserved
+        {"Ollama", "", {}, "Ollama-custom"},           // the result keeps the base's case
+        {"node2", "Custom", {"custom"}, "node2"},      // taken ignoring case
+        {"node2", "OpenAI", {}, "node2"},              // reserved ids are never kept
+        {"node2", "my relay", {}, "node2"},            // a space is not allowed
+        {"node2", "my.relay", {}, "node2"},            // nor a dot
+        {"no de/3", "", {}, "node3"},                  // id cleaned
+        {"節點", "", {}, "node"},                      // nothing left of the id
         {"", "", {"node", "node2"}, "node3"},
     };
     for (const auto& c : cases) {

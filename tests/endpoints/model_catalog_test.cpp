@@ -24,13 +24,15 @@ protected:
 
 TEST_F(ModelCatalogTest, FallsBackWhenTheCacheGivesNothing) {
     const ModelCatalog fallback = FALLBACK_MODEL_CATALOG();
-    EXPECT_EQ(slugs(fallback), (std::vector<std::string>{"gpt-5.6-luna", "gpt-5.6-sol", "gpt-5.6-terra", "gpt-6-astra"}));
+    EXPECT_EQ(slugs(fallback),
+              (std::vector<std::string>{"gpt-5.6-luna", "gpt-5.6-sol", "gpt-5.6-terra", "gpt-6-astra"}));
     EXPECT_EQ(codex_model_catalog(dir.path()), fallback);  // no file
-    for (const std::string cache : {"not json", "\xEF\xBB\xBF{\"models\": [{\"slug\": \"a\", \"visibility\": \"list\"}]}",
-                                    "[]", "{\"models\": {}}", "{\"models\": []}",
-                                    "{\"models\": [{\"slug\": \"a\", \"visibility\": \"hide\"}, {\"slug\": \"\", "
-                                    "\"visibility\": \"list\"}, 7]}",
-                                    "{\"models\": [{\"slug\": \"\xff\", \"visibility\": \"list\"}]}"}) {
+    for (const std::string cache :
+         {"not json", "\xEF\xBB\xBF{\"models\": [{\"slug\": \"a\", \"visibility\": \"list\"}]}", "[]",
+          "{\"models\": {}}", "{\"models\": []}",
+          "{\"models\": [{\"slug\": \"a\", \"visibility\": \"hide\"}, {\"slug\": \"\", "
+          "\"visibility\": \"list\"}, 7]}",
+          "{\"models\": [{\"slug\": \"\xff\", \"visibility\": \"list\"}]}"}) {
         SCOPED_TRACE(cache);
         EXPECT_EQ(catalog_from(cache), fallback);
     }
@@ -60,9 +62,9 @@ TEST(ModelChoices, CatalogThenFetchedThenCurrent) {
     EXPECT_EQ(model_choices(catalog, std::nullopt, ""), base);
     std::vector<std::string> expected = base;
     expected.insert(expected.end(), {"relay-a", "relay-b", "mine"});
-    EXPECT_EQ(model_choices(catalog, std::vector<std::string>{"gpt-5.6-sol", "relay-a", "", "relay-b", "relay-a"},
-                            "mine"),
-              expected);
+    EXPECT_EQ(
+        model_choices(catalog, std::vector<std::string>{"gpt-5.6-sol", "relay-a", "", "relay-b", "relay-a"}, "mine"),
+        expected);
 }
 
 TEST(FitEffort, KeepsTheEffortLegal) {
@@ -101,10 +103,17 @@ TEST(ChatModels, FiltersAndOrders) {
         "gpt-9", {"name": "no id"}, {"id": "gpt-5.1-codex-max"}, {"id": "aaa"}
     ]})");
     const std::vector<std::string> expected = {
-        "gpt-5.6-luna",                                        // the default model first
-        "gpt-5.1-codex", "gpt-5.1-codex-max", "gpt-5-codex",   // codex models, newest first, then by id
-        "o10-mini", "gpt-4.1", "gpt-4o", "gpt-4o", "o3",       // versions compared as numbers; repeats kept
-        "aaa", "claude-x",                                     // no version: 0.0, by id
+        "gpt-5.6-luna",  // the default model first
+        "gpt-5.1-codex",
+        "gpt-5.1-codex-max",
+        "gpt-5-codex",  // codex models, newest first, then by id
+        "o10-mini",
+        "gpt-4.1",
+        "gpt-4o",
+        "gpt-4o",
+        "o3",  // versions compared as numbers; repeats kept
+        "aaa",
+        "claude-x",  // no version: 0.0, by id
     };
     EXPECT_EQ(chat_models(reply), expected);
     EXPECT_TRUE(chat_models(ordered_json::parse(R"({"data": {}})")).empty());

@@ -81,7 +81,7 @@ TEST(CleanKey, RemovesExactlyTheWhitespaceSet) {
         {"sk-abc\u3000def", "sk-abcdef", ""},  // ideographic space
         {"sk\u00a0-\u2028a\u2029b\u202fc\u205fd\u1680e\u0085f\x1c\x1f", "sk-abcdef", ""},
         {"sk\u2000a\u200ab\x0b\x0c", "skab", ""},
-        {"sk-ａbc", "", refused},        // full-width letter
+        {"sk-ａbc", "", refused},       // full-width letter
         {"sk-a\u200bbc", "", refused},  // zero width space is not whitespace here
         {"sk-測試", "", refused},
         {std::string("sk-\x7f"), "", refused},
@@ -119,15 +119,15 @@ TEST(ScrubSecrets, HidesBearerTokensThenKeys) {
         {"Authorization: Bearer abc.def", "Authorization: Bearer ***"},
         {"Bearer\n  tok en", "Bearer\n  *** en"},
         {"Bearer\u3000tok", "Bearer\u3000***"},
-        {"XBearer tok", "XBearer ***"},                          // also at the end of a longer word
-        {"bearer tok", "bearer tok"},                            // case-sensitive
-        {"Bearer ", "Bearer "},                                  // no token
-        {"Bearer sk-proj-abcdefghijkl", "Bearer ***"},           // bearer rule first
+        {"XBearer tok", "XBearer ***"},                 // also at the end of a longer word
+        {"bearer tok", "bearer tok"},                   // case-sensitive
+        {"Bearer ", "Bearer "},                         // no token
+        {"Bearer sk-proj-abcdefghijkl", "Bearer ***"},  // bearer rule first
         {"key sk-abcdef!", "key sk-…!"},
-        {"key sk-abcde", "key sk-abcde"},                         // only five characters after the prefix
+        {"key sk-abcde", "key sk-abcde"},  // only five characters after the prefix
         {"mysk-proj-abcdefghijklmnop.", "mysk-proj…mnop（24 字元）."},
         {"a sk-123456 b sk-1234567890123456789012 c", "a sk-… b sk-1234…9012（25 字元） c"},
-        {"沒有秘密\xff", "沒有秘密\xff"},                         // bytes that are not UTF-8 pass unchanged
+        {"沒有秘密\xff", "沒有秘密\xff"},  // bytes that are not UTF-8 pass unchanged
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

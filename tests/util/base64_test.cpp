@@ -28,8 +28,8 @@ TEST(Base64, EncodesBothAlphabets) {
 }
 
 TEST(Base64, StrictDecodingRejectsAnythingElse) {
-    for (const char* bad : {"Zg", "Zg=", "Z===", "====", "Zg==Zg==", "Zm9v!A==", "Zm 9v", "-_8=", "Zm9vYmFy\n",
-                            "Zg=a"}) {
+    for (const char* bad :
+         {"Zg", "Zg=", "Z===", "====", "Zg==Zg==", "Zm9v!A==", "Zm 9v", "-_8=", "Zm9vYmFy\n", "Zg=a"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(base64_decode(bad), std::nullopt);
     }
@@ -39,7 +39,7 @@ TEST(Base64, LenientUrlSafeDecodingSkipsStrangersAndStopsAtPadding) {
     EXPECT_EQ(base64url_decode_lenient("Zm9v\nYm+F/y"), "foobar");  // "+", "/" and the line break skipped
     EXPECT_EQ(base64url_decode_lenient("Zg==IGNORED"), "f");
     EXPECT_EQ(base64url_decode_lenient("Zm8=Zg=="), "fo");
-    EXPECT_EQ(base64url_decode_lenient("Zm9"), std::nullopt);   // incomplete group
+    EXPECT_EQ(base64url_decode_lenient("Zm9"), std::nullopt);    // incomplete group
     EXPECT_EQ(base64url_decode_lenient("Zm9vY"), std::nullopt);  // one character too many
 }
 
