@@ -40,3 +40,17 @@ TEST(JsonUtil, ParseAndKinds) {
 
 }  // namespace
 }  // namespace tollvane
+
+namespace tollvane {
+namespace {
+
+// Chinese comments and values are everyday content of our users' config.toml; the reader once hit
+// undefined behaviour on them (caught by the sanitizer build).
+TEST(TomlRead, NonAsciiTextOutsideStringsIsSafe) {
+    EXPECT_EQ(parse_toml("# 中文註解、é\na = \"中文、é\" # 、註解\n")["a"], "中文、é");
+    EXPECT_THROW(parse_toml("a = 1\xc3\xa9\n"), TomlDecodeError);
+    EXPECT_THROW(parse_toml("a = 1 \xef\xbb\xb9\n"), TomlDecodeError);
+}
+
+}  // namespace
+}  // namespace tollvane
