@@ -9,6 +9,7 @@
 #include "app/single_instance.h"
 #include "platform/platform.h"
 #include "ui/app.h"
+#include "ui/application.h"
 #include "util/errors.h"
 
 namespace {
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
 
     enable_dpi();
     try {
-        QApplication app(argc, argv);
+        // Catches what escapes an event handler and hands it to the window's error report.
+        tollvane::Application app(argc, argv);
         try {
             tollvane::App window;
             window.show();
