@@ -200,6 +200,7 @@ void App::build_update_bar(QWidget* parent) {
     update_msg = label(banner, QString(), fonts.f_bold, "#eef4ff", "#1b4fd8");
     update_msg->setObjectName(u8("update_msg"));
     update_msg->setContentsMargins(14, 9, 0, 9);
+    update_msg->setWordWrap(true);  // a long message wraps instead of running under the buttons
     line->addWidget(update_msg, 1);
 
     // Their actions (open the download page, skip this version) belong to the update check.

@@ -23,9 +23,12 @@ QString ui_family(const QStringList& families) {
 
 namespace {
 
-QFont make_font(const QString& family, int points, bool bold, QFont::StyleHint hint) {
+QFont make_font(const QString& family, const char* fallback, int points, bool bold, QFont::StyleHint hint) {
     QFont font(family, points, bold ? QFont::Bold : QFont::Normal);
-    // Where the family is missing, the hint steers the substitution to a font of the same kind.
+    // Where the family is missing (any system but Windows), a Traditional Chinese family that covers
+    // Latin too keeps one set of metrics for mixed text and the Taiwanese glyph forms; the hint steers
+    // the toolkit's own substitution when that one is missing as well.
+    font.setFamilies({family, QString::fromUtf8(fallback)});
     font.setStyleHint(hint);
     return font;
 }
@@ -35,18 +38,20 @@ QFont make_font(const QString& family, int points, bool bold, QFont::StyleHint h
 FontSet make_fonts() {
     const QString ui = ui_family(QFontDatabase::families());
     const QString mono = QStringLiteral("Consolas");
+    const char* const cjk = "Noto Sans CJK TC";
+    const char* const cjk_mono = "Noto Sans Mono CJK TC";
     constexpr auto sans = QFont::SansSerif;
     constexpr auto fixed = QFont::Monospace;
     return FontSet{
-        .f_body = make_font(ui, 11, false, sans),
-        .f_bold = make_font(ui, 11, true, sans),
-        .f_h1 = make_font(ui, 18, true, sans),
-        .f_h2 = make_font(ui, 12, true, sans),
-        .f_pill = make_font(ui, 13, true, sans),
-        .f_label = make_font(ui, 10, false, sans),
-        .f_small = make_font(ui, 10, false, sans),
-        .f_mono = make_font(mono, 10, false, fixed),
-        .f_mono_s = make_font(mono, 9, false, fixed),
+        .f_body = make_font(ui, cjk, 11, false, sans),
+        .f_bold = make_font(ui, cjk, 11, true, sans),
+        .f_h1 = make_font(ui, cjk, 18, true, sans),
+        .f_h2 = make_font(ui, cjk, 12, true, sans),
+        .f_pill = make_font(ui, cjk, 13, true, sans),
+        .f_label = make_font(ui, cjk, 10, false, sans),
+        .f_small = make_font(ui, cjk, 10, false, sans),
+        .f_mono = make_font(mono, cjk_mono, 10, false, fixed),
+        .f_mono_s = make_font(mono, cjk_mono, 9, false, fixed),
     };
 }
 

@@ -202,6 +202,11 @@ public:
         return {w, heightForWidth(w)};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // A wider cell does not widen the text: it still wraps at the fixed width.
+    int heightForWidth(int width) const override {
+        const QMargins m = contentsMargins();
+        return QLabel::heightForWidth(std::min(width, wrap_ + m.left() + m.right()));
+    }
 
 private:
     int wrap_;
@@ -240,6 +245,24 @@ QLabel* plain_label(QWidget* parent, const QString& text, const QFont& font, con
 
 void pack_top(QWidget* parent, QWidget* widget) { pack(parent, widget, QBoxLayout::TopToBottom); }
 void pack_left(QWidget* parent, QWidget* widget) { pack(parent, widget, QBoxLayout::LeftToRight); }
+
+void pack_right(QWidget* row, QWidget* widget) {
+    auto* box = qobject_cast<QBoxLayout*>(row->layout());
+    if (!box) {
+        box = new QHBoxLayout(row);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        box->addStretch(1);
+    }
+    int after_stretch = box->count();
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemAt(i)->spacerItem()) {
+            after_stretch = i + 1;
+            break;
+        }
+    }
+    box->insertWidget(after_stretch, widget);
+}
 
 // ---------------------------------------------------------------- card, field table, link
 

@@ -105,8 +105,8 @@ private:
     std::vector<Item> items_;
 };
 
-// A card: hairline border, white inside, a head row with the title (callers add their buttons to
-// the head row's horizontal layout; they land on the right, in the order added) and a body.
+// A card: hairline border, white inside, a head row with the title (callers put their buttons on its
+// right with pack_right) and a body.
 struct Card {
     QWidget* frame;  // the outermost widget, holding the side and bottom margins
     QWidget* head;
@@ -129,6 +129,9 @@ QLabel* _link(QWidget* parent, const QString& text, const QString& url, const Fo
 // layout with a trailing stretch is created when the parent has none).
 void pack_top(QWidget* parent, QWidget* widget);
 void pack_left(QWidget* parent, QWidget* widget);
+// Adds `widget` at the right end of a row whose layout has a stretch (a card's head row): the first
+// widget packed sits at the right edge, each later one to the left of the previous ones.
+void pack_right(QWidget* row, QWidget* widget);
 
 // Adds a wheel delta to the accumulator and takes whole notches (±120 each) out of it; the rest
 // stays for the next event. Returns the signed number of notches, positive for turns away from the

@@ -187,6 +187,8 @@ TEST(FieldTable, ReplacesItsContentsAndWrapsLongValues) {
     EXPECT_EQ(name->palette().color(QPalette::WindowText), qcolor(SUB));
     EXPECT_LE(value->sizeHint().width(), 540);
     EXPECT_GT(value->sizeHint().height(), 2 * QFontMetrics(value->font()).lineSpacing());
+    // A wide grid cell must not make the layout reserve a single line for text that wraps at 540.
+    EXPECT_EQ(value->heightForWidth(1000), value->sizeHint().height());
     // Short values keep their natural width.
     auto* short_value = qobject_cast<QLabel*>(grid->itemAtPosition(0, 1)->widget());
     EXPECT_LT(short_value->sizeHint().width(), 200);
