@@ -12,6 +12,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,27 @@ TEST_F(AppTest, WheelScrollsThePageFromTheMainWindowOnly) {
     EXPECT_EQ(app._wheel_acc, 0);
 }
 
+TEST_F(AppTest, RealWheelEventsAreDecidedByTheWidgetUnderThePointer) {
+    fill_page(app, QStringLiteral("switch"), 30);
+    QScrollBar* bar = app.canvas->verticalScrollBar();
+    ASSERT_TRUE(test::process_until([&] { return bar->maximum() > 0; }));
+    const int unit = app.canvas->viewport()->height() / 10;
+    auto turn = [&](QWidget* over, int delta) {
+        const QPointF local(over->width() / 2.0, over->height() / 2.0);
+        const QPointF global = over->mapToGlobal(local);
+        QWheelEvent wheel(app.windowHandle()->mapFromGlobal(global), global, QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(app.windowHandle(), &wheel);
+    };
+    QWidget* header = child(app, QStringLiteral("header"));
+    ASSERT_EQ(app._widget_path_at(header->mapToGlobal(QPoint(5, 5))), header);
+    bar->setValue(0);
+    turn(header, -120);
+    EXPECT_EQ(bar->value(), unit);  // one unit, not one more from the scroll area's own handling
+    turn(app.log_box, -120);
+    EXPECT_EQ(bar->value(), unit);
+}
+
 TEST_F(AppTest, LogLinesCarryAStampInTheTimeColour) {
     app.log(QStringLiteral("已記住目前的 OpenAI API Key"));
     app.log(QStringLiteral("第一行\n第二行"));
@@ -279,6 +302,26 @@ TEST_F(AppTest, QtHostShowsRealBoxesOverTheWindow) {
     EXPECT_FALSE(host.ask_ok_cancel("要繼續嗎？"));
     EXPECT_EQ(host.ask_secret("請貼上 Key：", "sk-old"), "sk-new");
     EXPECT_EQ(seen, (std::vector<std::string>{"仍要用這把 Key 嗎？", "要繼續嗎？", "請貼上 Key： [sk-old]"}));
+}
+
+TEST_F(AppTest, QtHostPutsBoxesOverTheOpenDialog) {
+    QtHost host(app);
+    QDialog editor(&app);
+    QWidget* box_parent = nullptr;
+    ModalAnswerer answerer([&](QDialog* dialog) {
+        if (dialog == &editor) {
+            // Out of this timer callback first: a timer does not fire again while its callback runs.
+            QTimer::singleShot(0, &editor, [&] {
+                host.info("已儲存");
+                editor.accept();
+            });
+        } else {
+            box_parent = dialog->parentWidget();
+            dialog->accept();
+        }
+    });
+    editor.exec();
+    EXPECT_EQ(box_parent, &editor);
 }
 
 // Logged messages after the start of the error report: the "⚠" line and the indented trace.
