@@ -19,7 +19,8 @@ using tollvane::APP_NAME;
 tollvane::RuntimeInfo runtime_info() {
     tollvane::RuntimeInfo info;
     info.packaged = tollvane::is_packaged();
-    info.runtime = "Qt " + std::string(qVersion()) + " (built with " QT_VERSION_STR "), " + tollvane::build_description();
+    info.runtime =
+        "Qt " + std::string(qVersion()) + " (built with " QT_VERSION_STR "), " + tollvane::build_description();
     return info;
 }
 

@@ -32,7 +32,9 @@
 namespace tollvane {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // A widget that reports presses, for the parts of the window that act on a click without being buttons.
 class ClickFrame : public QWidget {
@@ -163,7 +165,9 @@ App::~App() {
     if (Application* application = Application::instance()) application->set_error_handler(nullptr);
 }
 
-Host& App::host() { return *host_; }
+Host& App::host() {
+    return *host_;
+}
 
 // ---------------------------------------------------------------- layout
 
@@ -204,7 +208,8 @@ void App::build_update_bar(QWidget* parent) {
     line->addWidget(update_msg, 1);
 
     // Their actions (open the download page, skip this version) belong to the update check.
-    FlatButton* open = tk_button(banner, u8("前往下載頁"), nullptr, fonts.f_small, {.primary = true, .padx = 13, .pady = 4});
+    FlatButton* open =
+        tk_button(banner, u8("前往下載頁"), nullptr, fonts.f_small, {.primary = true, .padx = 13, .pady = 4});
     open->setObjectName(u8("update_open"));
     FlatButton* dismiss = tk_button(banner, u8("知道了"), nullptr, fonts.f_small, {.padx = 11, .pady = 4});
     dismiss->setObjectName(u8("update_dismiss"));
@@ -431,7 +436,9 @@ void App::_sync_scroll() {
     QCoreApplication::sendEvent(canvas, &request);
 }
 
-QWidget* App::_widget_path_at(const QPoint& global) const { return QApplication::widgetAt(global); }
+QWidget* App::_widget_path_at(const QPoint& global) const {
+    return QApplication::widgetAt(global);
+}
 
 bool App::_wheel_should_scroll(const QWidget* widget) const {
     if (!widget) return false;

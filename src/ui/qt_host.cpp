@@ -16,7 +16,9 @@
 namespace tollvane {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Standard buttons carry the words a Traditional Chinese Windows shows on its own boxes; the texts
 // of the program refer to them (「確定」, 「取消」).
@@ -45,7 +47,9 @@ QWidget* QtHost::box_parent() const {
     return &app_;
 }
 
-void QtHost::log(const std::string& message) { app_.log(q(message)); }
+void QtHost::log(const std::string& message) {
+    app_.log(q(message));
+}
 
 void QtHost::info(const std::string& text) {
     run_box(box_parent(), QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
@@ -66,8 +70,8 @@ bool QtHost::ask_yes_no(const std::string& text, YesNoStyle style) {
 }
 
 bool QtHost::ask_ok_cancel(const std::string& text) {
-    return run_box(box_parent(), QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel,
-                   QMessageBox::Ok) == QMessageBox::Ok;
+    return run_box(box_parent(), QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
+           QMessageBox::Ok;
 }
 
 std::optional<std::string> QtHost::ask_secret(const std::string& prompt, const std::string& initial) {
@@ -85,8 +89,8 @@ std::optional<std::string> QtHost::ask_secret(const std::string& prompt, const s
 
 std::optional<std::filesystem::path> QtHost::choose_folder(const std::string& title,
                                                            const std::filesystem::path& start) {
-    const QString chosen = QFileDialog::getExistingDirectory(box_parent(), q(title), q(path_to_utf8(start)),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString chosen =
+        QFileDialog::getExistingDirectory(box_parent(), q(title), q(path_to_utf8(start)), QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) return std::nullopt;
     return path_from_utf8(chosen.toStdString());
 }
@@ -95,8 +99,14 @@ std::optional<std::string> QtHost::choose_account(const ordered_json&) {
     throw std::logic_error("the ChatGPT account chooser is not built yet");
 }
 
-void QtHost::set_busy(bool busy) { app_.set_busy(busy); }
-void QtHost::refresh() { app_.refresh(); }
-void QtHost::open_url(const std::string& url) { app_.open_url(q(url)); }
+void QtHost::set_busy(bool busy) {
+    app_.set_busy(busy);
+}
+void QtHost::refresh() {
+    app_.refresh();
+}
+void QtHost::open_url(const std::string& url) {
+    app_.open_url(q(url));
+}
 
 }  // namespace tollvane

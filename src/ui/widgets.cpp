@@ -46,8 +46,8 @@ void FlatButton::set_width_chars(int chars) {
 
 QSize FlatButton::sizeHint() const {
     const QFontMetrics fm(font());
-    const int text_w = width_chars_ > 0 ? width_chars_ * fm.horizontalAdvance(QLatin1Char('0'))
-                                        : fm.horizontalAdvance(text());
+    const int text_w =
+        width_chars_ > 0 ? width_chars_ * fm.horizontalAdvance(QLatin1Char('0')) : fm.horizontalAdvance(text());
     return {text_w + 2 * padx_, fm.height() + 2 * pady_};
 }
 
@@ -160,7 +160,9 @@ void Bar::paintEvent(QPaintEvent*) {
     }
 }
 
-void Bar::resizeEvent(QResizeEvent*) { _draw(); }
+void Bar::resizeEvent(QResizeEvent*) {
+    _draw();
+}
 
 // ---------------------------------------------------------------- packing
 
@@ -243,8 +245,12 @@ QLabel* plain_label(QWidget* parent, const QString& text, const QFont& font, con
 
 }  // namespace
 
-void pack_top(QWidget* parent, QWidget* widget) { pack(parent, widget, QBoxLayout::TopToBottom); }
-void pack_left(QWidget* parent, QWidget* widget) { pack(parent, widget, QBoxLayout::LeftToRight); }
+void pack_top(QWidget* parent, QWidget* widget) {
+    pack(parent, widget, QBoxLayout::TopToBottom);
+}
+void pack_left(QWidget* parent, QWidget* widget) {
+    pack(parent, widget, QBoxLayout::LeftToRight);
+}
 
 void pack_right(QWidget* row, QWidget* widget) {
     auto* box = qobject_cast<QBoxLayout*>(row->layout());
@@ -337,7 +343,8 @@ void _kv_rows(QWidget* parent, const std::vector<std::pair<QString, QString>>& r
 
 QLabel* _link(QWidget* parent, const QString& text, const QString& url, const FontSet& fonts,
               std::function<void(const QString&)> open_url) {
-    auto* label = new LinkLabel(text, [open_url = std::move(open_url), url] { open_url(url); }, parent);
+    auto* label = new LinkLabel(
+        text, [open_url = std::move(open_url), url] { open_url(url); }, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = fonts.f_small;
     font.setUnderline(true);

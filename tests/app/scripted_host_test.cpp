@@ -27,9 +27,9 @@ TEST(ScriptedHost, AnswersInOrderAndRecordsEverythingShown) {
     host.on_refresh = [&] { ++refreshed; };
     host.answer_ok_cancel(true).answer_secret("sk-new").answer_yes_no(true);
     sample_workflow(host);
-    EXPECT_THAT(host.lines(), ElementsAre("log: 開始", "ask_ok_cancel: 要繼續嗎？", "busy: on", "ask_secret: 請貼上 Key：",
-                                          "ask_yes_no warning default_no: 仍要使用嗎？", "busy: off",
-                                          "info: 已使用 sk-new", "refresh"));
+    EXPECT_THAT(host.lines(), ElementsAre("log: 開始", "ask_ok_cancel: 要繼續嗎？", "busy: on",
+                                          "ask_secret: 請貼上 Key：", "ask_yes_no warning default_no: 仍要使用嗎？",
+                                          "busy: off", "info: 已使用 sk-new", "refresh"));
     EXPECT_EQ(host.transcript()[3].detail, "sk-old");
     EXPECT_EQ(refreshed, 1);
     EXPECT_FALSE(host.busy());

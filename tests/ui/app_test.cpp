@@ -32,8 +32,12 @@ namespace {
 
 using test::ModalAnswerer;
 
-QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
-QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
+QColor text_color(QWidget* w) {
+    return w->palette().color(QPalette::WindowText);
+}
+QColor back_color(QWidget* w) {
+    return w->palette().color(QPalette::Window);
+}
 
 template <typename T = QWidget>
 T* child(App& app, const QString& name) {
@@ -76,7 +80,8 @@ TEST_F(AppTest, WindowFrame) {
     EXPECT_EQ(app.windowTitle().toStdString(), "Tollvane v1.6.3");
     EXPECT_EQ(app.minimumSize(), QSize(820, 560));
     EXPECT_EQ(back_color(&app), qcolor(BG));
-    EXPECT_EQ(child<QLabel>(app, QStringLiteral("subtitle"))->text(), QStringLiteral("切換 Codex 的登入身分與呼叫節點"));
+    EXPECT_EQ(child<QLabel>(app, QStringLiteral("subtitle"))->text(),
+              QStringLiteral("切換 Codex 的登入身分與呼叫節點"));
     EXPECT_FALSE(app.update_bar->isVisible());
     EXPECT_EQ(app.update_msg, child<QLabel>(app, QStringLiteral("update_msg")));
     EXPECT_EQ(child<QWidget>(app, QStringLiteral("tab_spacer"))->height(), 12);

@@ -25,13 +25,11 @@ TEST(Shade, LightensDarkensTruncatesAndClamps) {
         double amount;
         const char* expected;
     } cases[] = {
-        {"#ffffff", -0.06, "#efefef"},
-        {"#eff1f5", -0.05, "#e3e4e8"},
+        {"#ffffff", -0.06, "#efefef"}, {"#eff1f5", -0.05, "#e3e4e8"},
         {"#000000", 0.5, "#7f7f7f"},  // 127.5 is truncated, not rounded
         {"#2563EB", 0, "#2563eb"},    // upper-case input, lower-case output
         {"2563eb", 0.1, "#3a72ed"},   // the "#" is optional
-        {"#808080", 3, "#ffffff"},
-        {"#808080", -2.5, "#000000"},
+        {"#808080", 3, "#ffffff"},     {"#808080", -2.5, "#000000"},
         {"#123456", 1e300, "#ffffff"},
     };
     for (const Case& c : cases) {
@@ -56,8 +54,8 @@ TEST(BarWidget, ClampsAndDrawsAtLeastOneRoundEnd) {
         double stored;
         double fill;  // width of the drawn fill on a 300 x 10 bar
     } cases[] = {
-        {0, 0, 0}, {0.1, 0.1, 10}, {50, 50, 150}, {150, 100, 300}, {-5, 0, 0},
-        {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+        {0, 0, 0},       {0.1, 0.1, 10}, {50, 50, 150},
+        {150, 100, 300}, {-5, 0, 0},     {std::numeric_limits<double>::quiet_NaN(), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
@@ -173,7 +171,8 @@ TEST(FieldTable, ReplacesItsContentsAndWrapsLongValues) {
     QWidget parent;
     _kv_rows(&parent, {{QStringLiteral("舊"), QStringLiteral("x")}}, fonts);
     const QString long_value = QString(200, QChar(0x5b57));  // 200 × 字
-    _kv_rows(&parent, {{QStringLiteral("模式"), QStringLiteral("API Key")}, {QStringLiteral("說明"), long_value}}, fonts);
+    _kv_rows(&parent, {{QStringLiteral("模式"), QStringLiteral("API Key")}, {QStringLiteral("說明"), long_value}},
+             fonts);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto labels = parent.findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(labels.size(), 4);

@@ -50,8 +50,8 @@ void settle(int ms = 60) {
 void widget_sampler(App& app) {
     QWidget* page = app.pages.at(QStringLiteral("switch"));
     Card state = _card(page, QStringLiteral("目前狀態"), app.fonts);
-    pack_right(state.head, tk_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts.f_small,
-                                     {.padx = 11, .pady = 5}));
+    pack_right(state.head,
+               tk_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts.f_small, {.padx = 11, .pady = 5}));
     pack_right(state.head, pad(tk_button(state.head, QStringLiteral("更換模型…"), nullptr, app.fonts.f_small,
                                          {.primary = true, .padx = 11, .pady = 5}),
                                0, 0, 7, 0));
@@ -61,7 +61,7 @@ void widget_sampler(App& app) {
              {{QStringLiteral("API Key"), QStringLiteral("sk-q…3f9a")},
               {QStringLiteral("呼叫節點"), QStringLiteral("https://relay.tollvane.example/v1")},
               {QStringLiteral("說明"), QStringLiteral("這是一段很長的說明文字，用來確認欄位值在 540 像素處換行，"
-                                                     "而不是把卡片撐開或被切掉。Long values wrap as well.")}},
+                                                      "而不是把卡片撐開或被切掉。Long values wrap as well.")}},
              app.fonts);
     Card quota = _card(page, QStringLiteral("用量"), app.fonts, 18);
     auto* bar = new Bar(quota.body, 10);
@@ -70,7 +70,8 @@ void widget_sampler(App& app) {
     auto* links = new QWidget(quota.body);
     paint(links, qcolor(CARD));
     pack_top(quota.body, pad(links, 0, 10, 0, 0));
-    _link(links, QStringLiteral("取得 API Key"), QStringLiteral("https://example.com"), app.fonts, [](const QString&) {});
+    _link(links, QStringLiteral("取得 API Key"), QStringLiteral("https://example.com"), app.fonts,
+          [](const QString&) {});
     _link(links, QStringLiteral("使用說明"), QStringLiteral("https://example.com"), app.fonts, [](const QString&) {});
     auto* disabled = tk_button(quota.body, QStringLiteral("停用的按鈕"), nullptr, app.fonts.f_small);
     disabled->setEnabled(false);
@@ -83,7 +84,8 @@ const std::vector<Case>& cases() {
         {"widgets", nullptr, widget_sampler},
         {"update_banner", nullptr,
          [](App& app) {
-             app.update_msg->setText(QStringLiteral("有新版本 v1.7.0（你現在用的是 v1.6.3）　按「前往下載頁」下載，解壓縮後覆蓋舊的 exe 即可"));
+             app.update_msg->setText(QStringLiteral(
+                 "有新版本 v1.7.0（你現在用的是 v1.6.3）　按「前往下載頁」下載，解壓縮後覆蓋舊的 exe 即可"));
              app.update_bar->show();
          }},
         {"log", nullptr,
