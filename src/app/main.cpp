@@ -9,6 +9,7 @@
 #include "app/single_instance.h"
 #include "platform/platform.h"
 #include "ui/app.h"
+#include "ui/application.h"
 #include "util/errors.h"
 
 namespace {
@@ -18,7 +19,8 @@ using tollvane::APP_NAME;
 tollvane::RuntimeInfo runtime_info() {
     tollvane::RuntimeInfo info;
     info.packaged = tollvane::is_packaged();
-    info.runtime = "Qt " + std::string(qVersion()) + " (built with " QT_VERSION_STR "), " + tollvane::build_description();
+    info.runtime =
+        "Qt " + std::string(qVersion()) + " (built with " QT_VERSION_STR "), " + tollvane::build_description();
     return info;
 }
 
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
 
     enable_dpi();
     try {
-        QApplication app(argc, argv);
+        // Catches what escapes an event handler and hands it to the window's error report.
+        tollvane::Application app(argc, argv);
         try {
             tollvane::App window;
             window.show();

@@ -1,20 +1,478 @@
 #include "ui/app.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QFile>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QIcon>
-#include <QString>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTime>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "app/app_paths.h"
 #include "app/constants.h"
+#include "ui/application.h"
+#include "ui/qt_host.h"
+#include "ui/widgets.h"
+#include "util/errors.h"
 #include "util/paths.h"
 
 namespace tollvane {
+namespace {
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A widget that reports presses, for the parts of the window that act on a click without being buttons.
+class ClickFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> on_press;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && on_press) on_press();
+    }
+};
+
+class HoverLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> on_press, on_enter, on_leave;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && on_press) on_press();
+    }
+    void enterEvent(QEnterEvent*) override {
+        if (on_enter) on_enter();
+    }
+    void leaveEvent(QEvent*) override {
+        if (on_leave) on_leave();
+    }
+};
+
+// The log's padding stays put while the text scrolls, so it is a viewport margin, not a document margin.
+class LogBox : public QTextEdit {
+public:
+    explicit LogBox(QWidget* parent) : QTextEdit(parent) { setViewportMargins(13, 10, 13, 10); }
+};
+
+QLabel* label(QWidget* parent, const QString& text, const QFont& font, const char* bg, const char* fg) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    paint(l, qcolor(bg), qcolor(fg));
+    return l;
+}
+
+QVBoxLayout* column(QWidget* w, int left, int top, int right, int bottom, int spacing = 0) {
+    auto* box = new QVBoxLayout(w);
+    box->setContentsMargins(left, top, right, bottom);
+    box->setSpacing(spacing);
+    return box;
+}
+
+QHBoxLayout* row(QWidget* w, int left, int top, int right, int bottom, int spacing = 0) {
+    auto* box = new QHBoxLayout(w);
+    box->setContentsMargins(left, top, right, bottom);
+    box->setSpacing(spacing);
+    return box;
+}
+
+const char* const TIME_COLOR = "#6b7684";
+
+}  // namespace
+
+const std::vector<QString>& App::tab_keys() {
+    static const std::vector<QString> keys = {u8("switch"), u8("nodes"), u8("skill"), u8("settings"), u8("usage")};
+    return keys;
+}
 
 App::App(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QString::fromUtf8(APP_NAME) + QStringLiteral(" v") + QString::fromUtf8(APP_VERSION));
-    const QIcon icon(QString::fromStdString(path_to_utf8(resource_path(ICON_BUNDLED))));
-    if (!icon.isNull()) setWindowIcon(icon);
+    // The profile store comes first of all, before any widget: the pages read it while they are built.
+    // It is not part of this build yet.
+    host_ = std::make_unique<QtHost>(*this);
+    if (Application* application = Application::instance()) {
+        application->set_error_handler(
+            [this](std::exception_ptr error, const std::string& where) { report_callback_exception(error, where); });
+    }
+
+    setObjectName(u8("App"));
+    setWindowTitle(QString::fromUtf8(APP_NAME) + u8(" v") + QString::fromUtf8(APP_VERSION));
+    paint(this, qcolor(BG));
+    try {
+        const QString icon_file = QString::fromStdString(path_to_utf8(resource_path(ICON_BUNDLED)));
+        const QIcon icon(icon_file);
+        if (QFile::exists(icon_file) && !icon.availableSizes().isEmpty()) {
+            setWindowIcon(icon);
+            QApplication::setWindowIcon(icon);  // the default for every later window, dialogs included
+        }
+    } catch (...) {
+        // No icon: the toolkit's default stays.
+    }
     setMinimumSize(820, 560);
     resize(900, 1000);
+    fonts = make_fonts();
+
+    auto* main = column(this, 0, 0, 0, 0);
+    auto* header = new QWidget(this);
+    build_header(header);
+    main->addWidget(header);
+    build_update_bar(this);
+    main->addWidget(update_bar);
+    _tabwrap = new QWidget(this);
+    build_tabs(_tabwrap);
+    main->addWidget(_tabwrap);
+    auto* spacer = new QWidget(this);
+    spacer->setObjectName(u8("tab_spacer"));
+    spacer->setFixedHeight(12);
+    paint(spacer, qcolor(BG));
+    main->addWidget(spacer);
+    // The log is built before the page area, so that it keeps its height and the pages take the rest.
+    QWidget* log_frame = build_log(this);
+    _scroll_area();
+    main->addWidget(canvas, 1);
+    main->addWidget(log_frame);
+
+    for (const QString& key : tab_keys()) {
+        auto* page = new QWidget(page_host);
+        page->setObjectName(u8("page_") + key);
+        paint(page, qcolor(BG));
+        page_host->layout()->addWidget(page);
+        pages[key] = page;
+    }
+    // The page builders (switch, nodes, skill, settings, usage) fill these frames; they come with their
+    // pages. The first-run sequence (120 ms after construction) and the automatic update check (1.5 s)
+    // are scheduled here once they exist.
+    show_tab(u8("switch"));
+}
+
+App::~App() {
+    if (Application* application = Application::instance()) application->set_error_handler(nullptr);
+}
+
+Host& App::host() {
+    return *host_;
+}
+
+// ---------------------------------------------------------------- layout
+
+void App::build_header(QWidget* header) {
+    header->setObjectName(u8("header"));
+    paint(header, qcolor(BG));
+    auto* box = column(header, 20, 13, 20, 8, 3);
+    QLabel* title = label(header, QString::fromUtf8(APP_NAME), fonts.f_h1, BG, TXT);
+    title->setObjectName(u8("title"));
+    box->addWidget(title);
+    QLabel* subtitle = label(header, u8("切換 Codex 的登入身分與呼叫節點"), fonts.f_small, BG, SUB);
+    subtitle->setObjectName(u8("subtitle"));
+    box->addWidget(subtitle);
+}
+
+void App::build_update_bar(QWidget* parent) {
+    // The holder carries the banner's place between header and tabs; the banner is the framed part.
+    update_bar = new QWidget(parent);
+    update_bar->setObjectName(u8("update_bar"));
+    paint(update_bar, qcolor(BG));
+    auto* holder = column(update_bar, 20, 0, 20, 8);
+
+    auto* border = new QFrame(update_bar);
+    paint(border, qcolor("#cfdcf7"));
+    auto* border_box = column(border, 1, 1, 1, 1);
+    holder->addWidget(border);
+
+    auto* banner = new QFrame(border);
+    banner->setObjectName(u8("update_banner"));
+    paint(banner, qcolor("#eef4ff"));
+    auto* line = row(banner, 0, 0, 0, 0);
+    border_box->addWidget(banner);
+
+    update_msg = label(banner, QString(), fonts.f_bold, "#eef4ff", "#1b4fd8");
+    update_msg->setObjectName(u8("update_msg"));
+    update_msg->setContentsMargins(14, 9, 0, 9);
+    update_msg->setWordWrap(true);  // a long message wraps instead of running under the buttons
+    line->addWidget(update_msg, 1);
+
+    // Their actions (open the download page, skip this version) belong to the update check.
+    FlatButton* open =
+        tk_button(banner, u8("前往下載頁"), nullptr, fonts.f_small, {.primary = true, .padx = 13, .pady = 4});
+    open->setObjectName(u8("update_open"));
+    FlatButton* dismiss = tk_button(banner, u8("知道了"), nullptr, fonts.f_small, {.padx = 11, .pady = 4});
+    dismiss->setObjectName(u8("update_dismiss"));
+    line->addWidget(pad(open, 0, 7, 8, 7), 0, Qt::AlignVCenter);
+    line->addWidget(pad(dismiss, 0, 7, 12, 7), 0, Qt::AlignVCenter);
+    update_bar->hide();
+}
+
+void App::build_tabs(QWidget* wrap) {
+    wrap->setObjectName(u8("_tabwrap"));
+    paint(wrap, qcolor(BG));
+    auto* box = column(wrap, 20, 0, 20, 0);
+    auto* strip = new QWidget(wrap);
+    paint(strip, qcolor(BG));
+    auto* tabs_row = row(strip, 0, 0, 0, 0);
+    const std::pair<const char*, const char*> labels[] = {
+        {"switch", "切換"}, {"nodes", "帳號與節點"}, {"skill", "Skill"}, {"settings", "設定"}, {"usage", "用量"}};
+    for (const auto& [key_text, caption] : labels) {
+        const QString key = u8(key_text);
+        auto* holder = new ClickFrame(strip);
+        holder->setObjectName(u8("tab_") + key);
+        paint(holder, qcolor(BG));
+        auto* holder_box = column(holder, 0, 0, 0, 0);
+        auto* text = new HoverLabel(u8(caption), holder);
+        text->setObjectName(u8("tab_label_") + key);
+        text->setTextFormat(Qt::PlainText);
+        text->setFont(fonts.f_bold);
+        text->setContentsMargins(26, 9, 26, 9);
+        text->setCursor(Qt::PointingHandCursor);
+        paint(text, qcolor(BG), qcolor(SUB));
+        auto* underline = new QWidget(holder);
+        underline->setObjectName(u8("tab_line_") + key);
+        underline->setFixedHeight(3);
+        paint(underline, qcolor(BORDER));
+        holder_box->addWidget(text);
+        holder_box->addWidget(underline);
+        tabs_row->addWidget(holder);
+
+        holder->on_press = [this, key] { show_tab(key); };
+        text->on_press = [this, key] { show_tab(key); };
+        text->on_enter = [this, key] { paint_tab(key, true); };
+        text->on_leave = [this, key] { paint_tab(key, false); };
+        tabs_[key] = Tab{holder, text, underline};
+    }
+    tabs_row->addStretch(1);
+    box->addWidget(strip);
+    auto* rule = new QWidget(wrap);
+    rule->setObjectName(u8("tab_rule"));
+    rule->setFixedHeight(1);
+    paint(rule, qcolor(BORDER));
+    box->addWidget(rule);
+}
+
+QWidget* App::build_log(QWidget* parent) {
+    auto* frame = new QWidget(parent);
+    frame->setObjectName(u8("log_frame"));
+    paint(frame, qcolor(BG));
+    auto* box = column(frame, 20, 6, 20, 16, 6);
+    QLabel* caption = label(frame, u8("操作紀錄"), fonts.f_label, BG, SUB);
+    caption->setObjectName(u8("log_caption"));
+    box->addWidget(caption);
+
+    log_box = new LogBox(frame);
+    log_box->setObjectName(u8("log_box"));
+    log_box->setFont(fonts.f_mono_s);
+    log_box->setFrameShape(QFrame::NoFrame);
+    log_box->setReadOnly(true);
+    log_box->setLineWrapMode(QTextEdit::WidgetWidth);
+    log_box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    log_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log_box->document()->setDocumentMargin(0);
+    QPalette pal = log_box->palette();
+    for (auto role : {QPalette::Base, QPalette::Window}) pal.setColor(role, qcolor(LOG_BG));
+    for (auto role : {QPalette::Text, QPalette::WindowText}) pal.setColor(role, qcolor(LOG_FG));
+    log_box->setPalette(pal);
+    log_box->setAutoFillBackground(true);
+    // Four lines, each with one extra pixel above and below, plus the padding.
+    const int line_height = QFontMetrics(fonts.f_mono_s).lineSpacing() + 2;
+    log_box->setFixedHeight(4 * line_height + 20);
+    box->addWidget(log_box);
+    return frame;
+}
+
+// ---------------------------------------------------------------- tabs
+
+void App::paint_tab(const QString& key, bool hover) {
+    const auto it = tabs_.find(key);
+    if (it == tabs_.end()) return;
+    const bool active = key == active_tab;
+    // The active tab keeps its colour under the pointer.
+    const char* fg = active ? ACCENT : hover ? TXT : SUB;
+    paint(it->second.label, qcolor(BG), qcolor(fg));
+    paint(it->second.line, qcolor(active ? ACCENT : BORDER));
+}
+
+void App::show_tab(const QString& key) {
+    active_tab = key;
+    for (const QString& k : tab_keys()) paint_tab(k, false);
+    for (const auto& [k, page] : pages) page->setVisible(k == key);
+    canvas->verticalScrollBar()->setValue(0);
+    after(20, "_sync_scroll", [this] { _sync_scroll(); });
+}
+
+// ---------------------------------------------------------------- log, busy, url
+
+void App::log(const QString& message) {
+    QTextDocument* doc = log_box->document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+
+    QTextBlockFormat block;
+    block.setTopMargin(1);
+    block.setBottomMargin(1);
+    QTextCharFormat plain;
+    plain.setForeground(qcolor(LOG_FG));
+    QTextCharFormat stamp = plain;
+    stamp.setForeground(qcolor(TIME_COLOR));
+
+    QString text = message;
+    text.replace(u8("\r\n"), u8("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (doc->isEmpty()) {
+        cursor.setBlockFormat(block);
+    } else {
+        cursor.insertBlock(block, plain);
+    }
+    cursor.insertText(QTime::currentTime().toString(u8("HH:mm:ss")) + u8("   "), stamp);
+    cursor.insertText(lines.front(), plain);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        cursor.insertBlock(block, plain);
+        cursor.insertText(lines[i], plain);
+    }
+    log_box->setTextCursor(cursor);
+    log_box->ensureCursorVisible();
+    // Show the line now even if the caller keeps the UI thread busy: only layout and painting run here,
+    // never timers or results posted by other threads.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+void App::set_busy(bool busy) {
+    const Qt::CursorShape card_cursor = busy ? Qt::WaitCursor : Qt::PointingHandCursor;
+    for (const QPointer<QWidget>& card : mode_buttons) {
+        if (!card) continue;  // rebuilt meanwhile
+        card->setProperty("card_disabled", busy);
+        card->setCursor(card_cursor);
+        for (QWidget* part : card->findChildren<QWidget*>()) part->setCursor(card_cursor);
+    }
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+bool url_openable(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && (scheme == u8("https") || scheme == u8("http")) && !parsed.host().isEmpty();
+}
+
+void App::open_url(const QString& url) {
+    // Addresses can come from a fetched page: only web addresses go to the desktop, never files or
+    // other protocol handlers.
+    if (!url_openable(url)) return;
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void App::refresh() {
+    if (!home) return;
+}
+
+void App::after(int ms, const std::string& what, std::function<void()> fn) {
+    QTimer::singleShot(ms, this, guarded(what, std::move(fn)));
+}
+
+// ---------------------------------------------------------------- unexpected errors
+
+void App::report_callback_exception(std::exception_ptr error, const std::string& where) {
+    const std::string text = error_text(error);
+    try {
+        log(u8("⚠ 程式內部錯誤：") + QString::fromStdString(text));
+        const std::vector<std::string> trace = trace_lines(error, where);
+        const std::size_t first = trace.size() > 6 ? trace.size() - 6 : 0;
+        for (std::size_t i = first; i < trace.size(); ++i) log(u8("    ") + QString::fromStdString(trace[i]));
+    } catch (...) {
+    }
+    try {
+        host().error("程式內部錯誤，這個動作沒有完成：\n\n" + text +
+                     "\n\n詳細內容已寫進下方的操作紀錄，回報問題時請一併附上。");
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------- page area
+
+QWidget* App::_scroll_area() {
+    canvas = new QScrollArea(this);
+    canvas->setObjectName(u8("page_area"));
+    canvas->setFrameShape(QFrame::NoFrame);
+    canvas->setWidgetResizable(true);
+    canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (QStyle* style = themed_style()) canvas->verticalScrollBar()->setStyle(style);
+    paint(canvas, qcolor(BG));
+    paint(canvas->viewport(), qcolor(BG));
+
+    page_host = new QWidget();
+    page_host->setObjectName(u8("page_host"));
+    paint(page_host, qcolor(BG));
+    column(page_host, 0, 0, 0, 0);
+    canvas->setWidget(page_host);
+    // A page that grows or shrinks re-synchronises the scroll bar.
+    page_host->installEventFilter(this);
+    // One wheel handler for every window of the program.
+    qApp->installEventFilter(this);
+    return page_host;
+}
+
+void App::_sync_scroll() {
+    if (QLayout* layout = page_host->layout()) layout->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(canvas, &request);
+}
+
+QWidget* App::_widget_path_at(const QPoint& global) const {
+    return QApplication::widgetAt(global);
+}
+
+bool App::_wheel_should_scroll(const QWidget* widget) const {
+    if (!widget) return false;
+    if (widget->window() != this) return false;  // dialogs, drop-down lists and other windows scroll themselves
+    if (widget == log_box || log_box->isAncestorOf(widget)) return false;
+    return true;
+}
+
+bool App::_wheel(const QWidget* under, int delta) {
+    if (!_wheel_should_scroll(under)) return false;
+    QScrollBar* bar = canvas->verticalScrollBar();
+    if (bar->maximum() <= bar->minimum()) return true;  // the page fits: nothing to scroll
+    const int steps = wheel_steps(_wheel_acc, delta);
+    if (steps != 0) {
+        const int unit = std::max(1, canvas->viewport()->height() / 10);
+        bar->setValue(bar->value() - steps * unit);
+    }
+    return true;
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    // Each turn of the wheel is seen once, where it reaches a window; the widget under the pointer then
+    // decides, not the widget that would receive it.
+    if (event->type() == QEvent::Wheel && watched->isWindowType()) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        if (delta == 0) return false;
+        return _wheel(_widget_path_at(wheel->globalPosition().toPoint()), delta);
+    }
+    if (watched == page_host && event->type() == QEvent::LayoutRequest) {
+        // Let the layout settle first, then follow the new height.
+        QTimer::singleShot(0, this, [this] { _sync_scroll(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tollvane

@@ -1,14 +1,119 @@
 #pragma once
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/theme.h"
+
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QTextEdit;
 
 namespace tollvane {
 
-// The main window. For now a plain frame with the program's title; the pages come with their own work.
+class Host;
+class QtHost;
+
+// Whether open_url hands an address to the desktop: only web addresses (http, https) with a host.
+bool url_openable(const QString& url);
+
+// The main window: header, update banner, tab strip, the scrolling page area with the five pages,
+// and the operation log. Pages and dialogs plug into it; it holds the state they share.
 class App : public QWidget {
     Q_OBJECT
 public:
+    // Tab keys, left to right.
+    static const std::vector<QString>& tab_keys();
+
     explicit App(QWidget* parent = nullptr);
+    ~App() override;
+
+    // ---- state shared by the pages
+    std::optional<std::filesystem::path> home;  // the Codex home in use; chosen by the first-run sequence
+    std::set<std::string> _quota_inflight;      // endpoints whose quota request is running
+    int _usage_seq = 0;                         // number of the newest usage request
+    std::string usage_raw;                      // JSON text of the last usage reply
+    std::string usage_name;                     // endpoint shown on the usage page
+    int _wheel_acc = 0;                         // wheel remainder of the page area
+    bool _saver_autochecked = false;
+    bool _saver_syncing = false;
+    std::string _last_save_error;  // profile-store save error already logged
+
+    FontSet fonts;
+
+    // ---- widgets other parts reach
+    QTextEdit* log_box = nullptr;
+    QWidget* update_bar = nullptr;  // the banner with its own margins; show() places it above the tabs
+    QLabel* update_msg = nullptr;
+    QWidget* _tabwrap = nullptr;
+    std::map<QString, QWidget*> pages;  // tab key -> page frame
+    QString active_tab;                 // empty until the first show_tab
+    // The mode cards of the Switch page, rebuilt there. A card reads its dynamic property
+    // "card_disabled" before acting on a click; set_busy sets it.
+    std::vector<QPointer<QWidget>> mode_buttons;
+
+    // The Host that workflows talk to (real message boxes over this window).
+    Host& host();
+
+    // Appends "HH:MM:SS" (time colour), three spaces and the message to the log, then repaints at once.
+    void log(const QString& message);
+    void show_tab(const QString& key);
+    void open_url(const QString& url);
+    void set_busy(bool busy);
+    // The central update. The Switch page fills it in; without a Codex home there is nothing to do.
+    void refresh();
+
+    // The unexpected-error handler: logs the error and the last six lines of its trace, shows one error
+    // box, and lets the window carry on.
+    void report_callback_exception(std::exception_ptr error, const std::string& where);
+
+    // Runs `fn` once after `ms` milliseconds on the UI thread; errors escaping it reach the handler
+    // above under the name `what`. Nothing runs after the window is gone.
+    void after(int ms, const std::string& what, std::function<void()> fn);
+
+    // ---- page area
+    QScrollArea* canvas = nullptr;
+    QWidget* page_host = nullptr;
+    void _sync_scroll();
+    // The widget under a screen point, null when none.
+    QWidget* _widget_path_at(const QPoint& global) const;
+    // Whether a wheel turn over `widget` scrolls the page area: only inside this window, never over
+    // the log.
+    bool _wheel_should_scroll(const QWidget* widget) const;
+    // One wheel event over `under`; true when the page area took it (whether or not it moved).
+    bool _wheel(const QWidget* under, int delta);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Tab {
+        QWidget* holder;
+        QLabel* label;
+        QWidget* line;
+    };
+
+    void build_header(QWidget* parent);
+    void build_update_bar(QWidget* parent);
+    void build_tabs(QWidget* parent);
+    QWidget* build_log(QWidget* parent);
+    QWidget* _scroll_area();
+    void paint_tab(const QString& key, bool hover);
+
+    std::unique_ptr<QtHost> host_;
+    std::map<QString, Tab> tabs_;
 };
 
 }  // namespace tollvane

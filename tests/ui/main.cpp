@@ -1,12 +1,13 @@
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "ui/application.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (ctest's discovery) needs no display.
-    std::unique_ptr<QApplication> app;
-    if (!GTEST_FLAG_GET(list_tests)) app = std::make_unique<QApplication>(argc, argv);
+    std::unique_ptr<tollvane::Application> app;
+    if (!GTEST_FLAG_GET(list_tests)) app = std::make_unique<tollvane::Application>(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,149 @@
+// Opens the real main window once per case and saves a picture of every tab, at the initial size and
+// at the minimum size, as "{case}_{width}x{height}_{tab}.png" in the folder given on the command line.
+// scripts/screenshots runs it under Xvfb.
+//
+// A case prepares what the window will find (a Codex home under a fresh HOME, later) and may touch the
+// window after it is built. Add cases to the table below.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/app.h"
+#include "ui/application.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+#include "util/paths.h"
+
+namespace fs = std::filesystem;
+using namespace tollvane;
+
+namespace {
+
+struct Case {
+    const char* name;
+    // Runs before the window exists; `home` is an empty folder that becomes HOME.
+    std::function<void(const fs::path& home)> prepare;
+    // Runs once the window is built.
+    std::function<void(App& app)> decorate;
+};
+
+void settle(int ms = 60) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The shared widgets on the first page, so their look can be checked before the real pages exist.
+void widget_sampler(App& app) {
+    QWidget* page = app.pages.at(QStringLiteral("switch"));
+    Card state = _card(page, QStringLiteral("目前狀態"), app.fonts);
+    pack_right(state.head,
+               tk_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts.f_small, {.padx = 11, .pady = 5}));
+    pack_right(state.head, pad(tk_button(state.head, QStringLiteral("更換模型…"), nullptr, app.fonts.f_small,
+                                         {.primary = true, .padx = 11, .pady = 5}),
+                               0, 0, 7, 0));
+    auto* table = new QWidget(state.body);
+    pack_top(state.body, table);
+    _kv_rows(table,
+             {{QStringLiteral("API Key"), QStringLiteral("sk-q…3f9a")},
+              {QStringLiteral("呼叫節點"), QStringLiteral("https://relay.tollvane.example/v1")},
+              {QStringLiteral("說明"), QStringLiteral("這是一段很長的說明文字，用來確認欄位值在 540 像素處換行，"
+                                                      "而不是把卡片撐開或被切掉。Long values wrap as well.")}},
+             app.fonts);
+    Card quota = _card(page, QStringLiteral("用量"), app.fonts, 18);
+    auto* bar = new Bar(quota.body, 10);
+    pack_top(quota.body, bar);
+    bar->set(62.5);
+    auto* links = new QWidget(quota.body);
+    paint(links, qcolor(CARD));
+    pack_top(quota.body, pad(links, 0, 10, 0, 0));
+    _link(links, QStringLiteral("取得 API Key"), QStringLiteral("https://example.com"), app.fonts,
+          [](const QString&) {});
+    _link(links, QStringLiteral("使用說明"), QStringLiteral("https://example.com"), app.fonts, [](const QString&) {});
+    auto* disabled = tk_button(quota.body, QStringLiteral("停用的按鈕"), nullptr, app.fonts.f_small);
+    disabled->setEnabled(false);
+    pack_top(quota.body, pad(disabled, 0, 10, 0, 0));
+}
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        {"empty", nullptr, nullptr},
+        {"widgets", nullptr, widget_sampler},
+        {"update_banner", nullptr,
+         [](App& app) {
+             app.update_msg->setText(QStringLiteral(
+                 "有新版本 v1.7.0（你現在用的是 v1.6.3）　按「前往下載頁」下載，解壓縮後覆蓋舊的 exe 即可"));
+             app.update_bar->show();
+         }},
+        {"log", nullptr,
+         [](App& app) {
+             app.log(QStringLiteral("設定檔：/home/user/Tollvane/profiles.json"));
+             app.log(QStringLiteral("Codex 資料夾：/home/user/.codex（自動偵測成功）"));
+             app.log(QStringLiteral("第一行\n沒有時間的第二行"));
+             app.log(QStringLiteral("已記住目前的 OpenAI API Key"));
+             app.log(QStringLiteral("最後一行：log 自己捲到最後"));
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: ui_screenshots OUT_DIR [CASE...]\n";
+        return 2;
+    }
+    const fs::path out = path_from_utf8(argv[1]);
+    std::vector<std::string> wanted(argv + 2, argv + argc);
+    fs::create_directories(out);
+    const fs::path homes = out / "homes";
+
+    Application application(argc, argv);
+    int written = 0;
+    for (const Case& c : cases()) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
+        const fs::path home = homes / c.name;
+        fs::remove_all(home);
+        fs::create_directories(home);
+        platform::set_env("HOME", path_to_utf8(home));
+        platform::set_env("USERPROFILE", path_to_utf8(home));
+        platform::set_env("CODEX_HOME", std::nullopt);
+        if (c.prepare) c.prepare(home);
+
+        App app;
+        app.show();
+        settle(200);  // lets timers scheduled by the build run
+        if (c.decorate) c.decorate(app);
+        for (const QSize size : {QSize(900, 1000), QSize(820, 560)}) {
+            app.resize(size);
+            settle();
+            for (const QString& tab : App::tab_keys()) {
+                app.show_tab(tab);
+                settle();
+                const std::string file = std::string(c.name) + "_" + std::to_string(size.width()) + "x" +
+                                         std::to_string(size.height()) + "_" + tab.toStdString() + ".png";
+                if (!app.grab().save(QString::fromStdString(path_to_utf8(out / file)))) {
+                    std::cerr << "cannot write " << file << "\n";
+                    return 1;
+                }
+                ++written;
+            }
+        }
+    }
+    std::cout << written << " screenshots in " << path_to_utf8(out) << "\n";
+    return written > 0 ? 0 : 1;
+}
