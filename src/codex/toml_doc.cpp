@@ -382,7 +382,10 @@ TomlScanState TomlDoc::_scan_state(std::string_view line, TomlScanState state) {
     while (i < n) {
         const char c = line[i];
         if (state.triple != Triple::none) {
-            if (triple_at(i, state.triple == Triple::basic ? '"' : '\'')) {
+            if (state.triple == Triple::basic && c == '\\') {
+                // An escaped quote (\""" inside the string) does not close it.
+                i += 2;
+            } else if (triple_at(i, state.triple == Triple::basic ? '"' : '\'')) {
                 state.triple = Triple::none;
                 i += 3;
             } else {
