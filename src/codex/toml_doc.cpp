@@ -264,7 +264,8 @@ std::optional<TomlTable> TomlDoc::_find_table(const TomlPath& path) const {
 }
 
 void TomlDoc::set_root_key(const std::string& key, const TomlValue& value) {
-    std::string line = _key_line(key, value);
+    // Callers pass bare keys, which toml_key leaves as they are; anything else would break the line.
+    std::string line = _key_line(toml_key(key), value);
     const TomlTable& root_section = tables_.front();
     if (const auto span = _value_span(0, root_section.end, key)) {
         _replace(span->first, span->end, {std::move(line)});

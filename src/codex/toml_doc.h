@@ -64,7 +64,7 @@ public:
     // The first table after the root whose header path equals `path` ([x] and [[x]] alike).
     std::optional<TomlTable> _find_table(const TomlPath& path) const;
 
-    // `key` is written bare: callers pass bare keys only.
+    // Callers pass bare keys; any other key is quoted rather than written raw.
     void set_root_key(const std::string& key, const TomlValue& value);
     bool remove_root_key(const std::string& key);
     // Writes the whole table, replacing an existing one with the same path.

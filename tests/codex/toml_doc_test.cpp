@@ -316,6 +316,12 @@ TEST(TomlDoc, ValuesParseOrGiveEmptyObject) {
     EXPECT_EQ(v["t"]["x"], 1);
     EXPECT_EQ(TomlDoc("a = \n").values(), nlohmann::ordered_json::object());
     EXPECT_EQ(TomlDoc("").values(), nlohmann::ordered_json::object());
+    // Found by fuzzing: U+FEEF where the reader expects white space once led it into undefined
+    // behaviour (caught by the sanitizer build).
+    const TomlDoc fuzzed(std::string("\xef\xbb\xaf\x00]\r\nb = [\r\n  \r\n]", 19));
+    EXPECT_FALSE(fuzzed.bom());
+    EXPECT_EQ(fuzzed.values(), nlohmann::ordered_json::object());
+    EXPECT_FALSE(fuzzed.defined_without_header({"b"}));
 }
 
 TEST(TomlKey, BareOrQuotedAndReadsBack) {
