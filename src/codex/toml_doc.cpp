@@ -22,6 +22,7 @@ size_t space_at(std::string_view s, size_t i) {
     const size_t n = s.size();
     if (i >= n) return 0;
     const unsigned char c = byte_at(s, i);
+    if (c > 0x20 && c < 0xC2) return 0;
     if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) return 1;
     if (c == 0xC2 && i + 1 < n) {
         const unsigned char b = byte_at(s, i + 1);
@@ -111,6 +112,11 @@ std::optional<HeaderMatch> match_header(std::string_view line) {
         if (open == 2 && !double_open) continue;
         const size_t q = skip_space(line, p + open);
         for (size_t r = q; r <= line.size();) {
+            // Only a closing bracket or white space can end the key text here.
+            if (r < line.size() && line[r] != ']' && space_at(line, r) == 0) {
+                ++r;
+                continue;
+            }
             const size_t t = skip_space(line, r);
             if (const size_t close = closing_at(line, t)) {
                 if (close != open) return std::nullopt;
@@ -425,32 +431,36 @@ TomlScanState TomlDoc::_scan_state(std::string_view line, TomlScanState state) {
 }
 
 TomlPath TomlDoc::_split_key_path(std::string_view key_text) {
+    // Works in runs rather than character by character: every re-index splits every header.
     std::vector<std::string> parts(1);
-    char quote = 0;
-    for (size_t i = 0; i < key_text.size(); ++i) {
+    const size_t n = key_text.size();
+    size_t i = 0;
+    while (i < n) {
         const char c = key_text[i];
-        std::string& cur = parts.back();
-        if (quote == '"') {
-            if (c == '\\') {
-                // The next character is taken as it is; escapes are not translated.
-                cur += i + 1 < key_text.size() ? key_text[++i] : c;
-            } else if (c == '"') {
-                quote = 0;
-            } else {
-                cur += c;
+        if (c == '"') {
+            // A backslash takes the next character as it is; escapes are not translated.
+            ++i;
+            while (i < n && key_text[i] != '"') {
+                const size_t stop = std::min(key_text.find_first_of("\"\\", i), n);
+                parts.back().append(key_text.substr(i, stop - i));
+                i = stop;
+                if (i < n && key_text[i] == '\\') {
+                    parts.back() += i + 1 < n ? key_text[i + 1] : '\\';
+                    i += 2;
+                }
             }
-        } else if (quote == '\'') {
-            if (c == '\'') {
-                quote = 0;
-            } else {
-                cur += c;
-            }
-        } else if (c == '"' || c == '\'') {
-            quote = c;
+            ++i;
+        } else if (c == '\'') {
+            const size_t stop = std::min(key_text.find('\'', i + 1), n);
+            parts.back().append(key_text.substr(i + 1, stop - i - 1));
+            i = stop + 1;
         } else if (c == '.') {
             parts.emplace_back();
+            ++i;
         } else {
-            cur += c;
+            const size_t stop = std::min(key_text.find_first_of("\"'.", i), n);
+            parts.back().append(key_text.substr(i, stop - i));
+            i = stop;
         }
     }
     TomlPath out;
