@@ -4,7 +4,19 @@
 #include <set>
 #include <sstream>
 
+// toml++ 3.3 asserts assumptions about its input that invalid text such as "[!]" or "[.]" breaks,
+// then reports the error properly: a debug build must not abort there, and a clang build must not
+// take the broken assumption as a promise to the optimiser (GCC has no such builtin).
+#ifndef NDEBUG
+#define TOML_ASSERT(expr) static_cast<void>(0)
+#endif
+#ifdef __clang__
+#define __builtin_assume(...) static_cast<void>(0)
+#endif
 #include <toml++/toml.h>
+#ifdef __clang__
+#undef __builtin_assume
+#endif
 
 #include "util/utf8.h"
 
