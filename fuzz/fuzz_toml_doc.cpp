@@ -31,13 +31,31 @@ private:
     size_t pos_ = 0;
 };
 
-const char* const KEYS[] = {"model",  "model_provider", "model_providers", "custom", "node1",
-                            "set",    "shell_environment_policy", "a", "b", "x.y",
-                            "it's",   "",               " ",          "k\"q",   "[",
-                            "#",      "C:\\a",          "\xe7\xaf\x80", "t\tab", "nl\n"};
+const char* const KEYS[] = {"model",
+                            "model_provider",
+                            "model_providers",
+                            "custom",
+                            "node1",
+                            "set",
+                            "shell_environment_policy",
+                            "a",
+                            "b",
+                            "x.y",
+                            "it's",
+                            "",
+                            " ",
+                            "k\"q",
+                            "[",
+                            "#",
+                            "C:\\a",
+                            "\xe7\xaf\x80",
+                            "t\tab",
+                            "nl\n"};
 constexpr size_t KEY_COUNT = sizeof(KEYS) / sizeof(KEYS[0]);
 
-std::string key(Ops& ops) { return KEYS[ops.next() % KEY_COUNT]; }
+std::string key(Ops& ops) {
+    return KEYS[ops.next() % KEY_COUNT];
+}
 
 TomlPath path(Ops& ops, const TomlDoc& doc) {
     const uint8_t b = ops.next();
@@ -49,7 +67,8 @@ TomlPath path(Ops& ops, const TomlDoc& doc) {
 
 TomlValue value(Ops& ops) {
     switch (ops.next() % 4) {
-        case 0: return (ops.next() & 1) != 0;
+        case 0:
+            return (ops.next() & 1) != 0;
         case 1: {
             std::int64_t v = 0;
             for (int i = 0; i < 8; ++i) v = static_cast<std::int64_t>(static_cast<uint64_t>(v) << 8 | ops.next());
@@ -62,7 +81,8 @@ TomlValue value(Ops& ops) {
             std::memcpy(&d, &bits, sizeof d);
             return d;
         }
-        default: return key(ops) + "\x01\x7f\"\\\r";
+        default:
+            return key(ops) + "\x01\x7f\"\\\r";
     }
 }
 
@@ -109,8 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     while (ops.more()) {
         switch (ops.next() % 12) {
-            case 0: doc.set_root_key(key(ops), value(ops)); break;
-            case 1: doc.remove_root_key(key(ops)); break;
+            case 0:
+                doc.set_root_key(key(ops), value(ops));
+                break;
+            case 1:
+                doc.remove_root_key(key(ops));
+                break;
             case 2: {
                 const TomlPath p = path(ops, doc);
                 doc.set_table(p, {{key(ops), value(ops)}, {key(ops), value(ops)}});
@@ -136,8 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 doc.remove_table_key(p, key(ops));
                 break;
             }
-            case 7: (void)doc.defined_without_header(path(ops, doc)); break;
-            case 8: (void)doc.values(); break;
+            case 7:
+                (void)doc.defined_without_header(path(ops, doc));
+                break;
+            case 8:
+                (void)doc.values();
+                break;
             case 9: {
                 const size_t n = doc.lines().size() + 1;
                 const size_t first = ops.next() % n, last = ops.next() % n;

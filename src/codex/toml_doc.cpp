@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-unsigned char byte_at(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
+unsigned char byte_at(std::string_view s, size_t i) {
+    return static_cast<unsigned char>(s[i]);
+}
 
 // Byte length of the white-space character starting at `i`, or 0. White space is the Unicode set (the
 // ASCII controls 09-0D and 1C-1F, the blank, and U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028,
@@ -68,7 +70,9 @@ std::string_view without_line_end(std::string_view line) {
     return line;
 }
 
-bool is_blank(std::string_view line) { return skip_space(line, 0) == line.size(); }
+bool is_blank(std::string_view line) {
+    return skip_space(line, 0) == line.size();
+}
 
 bool is_comment(std::string_view line) {
     const size_t i = skip_space(line, 0);
@@ -159,7 +163,9 @@ bool bare_key_char(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool is_control(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 std::string basic_string(std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
@@ -169,11 +175,21 @@ std::string basic_string(std::string_view text) {
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (is_control(c)) {
                     out += "\\u00";
@@ -383,7 +399,9 @@ bool TomlDoc::remove_table_key(const TomlPath& path, const std::string& key) {
 TomlScanState TomlDoc::_scan_state(std::string_view line, TomlScanState state) {
     using Triple = TomlScanState::Triple;
     const size_t n = line.size();
-    const auto triple_at = [&](size_t i, char q) { return i + 2 < n && line[i] == q && line[i + 1] == q && line[i + 2] == q; };
+    const auto triple_at = [&](size_t i, char q) {
+        return i + 2 < n && line[i] == q && line[i + 1] == q && line[i + 2] == q;
+    };
     char one_line_quote = 0;
     size_t i = 0;
     while (i < n) {

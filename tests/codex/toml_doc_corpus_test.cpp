@@ -43,7 +43,9 @@ std::string without_line_end(std::string line) {
     return line;
 }
 
-std::string path_text(const TomlPath& path) { return "[" + join(path, ".") + "]"; }
+std::string path_text(const TomlPath& path) {
+    return "[" + join(path, ".") + "]";
+}
 
 // Scalars of a parsed document by location; a location part is "k:" and an object key or "i:" and an
 // array position. Empty tables are left out: removing a sub-table may leave its parent empty or absent.
@@ -106,7 +108,8 @@ public:
         if (out != text && !(!text.ends_with('\n') && out == text + doc.nl())) fail(name, "text changed untouched");
         if (!expected_headers) return;
         std::vector<std::pair<size_t, std::string>> want, got;
-        for (const auto& h : *expected_headers) want.emplace_back(h["line"].get<size_t>(), h["text"].get<std::string>());
+        for (const auto& h : *expected_headers)
+            want.emplace_back(h["line"].get<size_t>(), h["text"].get<std::string>());
         for (size_t i = 1; i < doc.tables().size(); ++i) {
             const size_t start = doc.tables()[i].start;
             got.emplace_back(start + 1, without_line_end(doc.lines()[start]));
@@ -134,15 +137,19 @@ public:
         {
             Leaves expected = before;
             expected[{"k:tollvane_probe_key"}] = "\"v\"";
-            check_edit(name, "set_root_key new", text, [](TomlDoc& d) { d.set_root_key("tollvane_probe_key", "v"); },
-                       [&](const Leaves& after) { return describe_difference(after, expected); });
+            check_edit(
+                name, "set_root_key new", text, [](TomlDoc& d) { d.set_root_key("tollvane_probe_key", "v"); },
+                [&](const Leaves& after) { return describe_difference(after, expected); });
         }
         {
             Leaves expected = before;
             expected[{"k:tollvane_probe_table", "k:k"}] = "1";
-            check_edit(name, "set_table new", text,
-                       [](TomlDoc& d) { d.set_table({"tollvane_probe_table"}, {{"k", std::int64_t{1}}}); },
-                       [&](const Leaves& after) { return describe_difference(after, expected); });
+            check_edit(
+                name, "set_table new", text,
+                [](TomlDoc& d) {
+                    d.set_table({"tollvane_probe_table"}, {{"k", std::int64_t{1}}});
+                },
+                [&](const Leaves& after) { return describe_difference(after, expected); });
         }
         // An existing root key set to a new value, as the switch does with `model`.
         std::set<std::string> root_keys;
@@ -155,51 +162,54 @@ public:
             for (const auto& [at, value] : before)
                 if (at.front() != "k:" + key) expected.emplace(at, value);
             expected[{"k:" + key}] = "\"probe\"";
-            check_edit(name, "set_root_key " + key, text, [&](TomlDoc& d) { d.set_root_key(key, "probe"); },
-                       [&](const Leaves& after) { return describe_difference(after, expected); });
+            check_edit(
+                name, "set_root_key " + key, text, [&](TomlDoc& d) { d.set_root_key(key, "probe"); },
+                [&](const Leaves& after) { return describe_difference(after, expected); });
         }
 
         std::set<TomlPath> paths;
         for (size_t i = 1; i < original.tables().size(); ++i) paths.insert(original.tables()[i].path);
         for (const auto& path : paths) {
-            check_edit(name, "remove_table " + path_text(path), text, [&](TomlDoc& d) { d.remove_table(path); },
-                       [&](const Leaves& after) -> std::string {
-                           Leaves kept;
-                           for (const auto& [at, value] : before) {
-                               const TomlPath keys = keys_of(at);
-                               const bool below = keys.size() >= path.size() &&
-                                                  std::equal(path.begin(), path.end(), keys.begin());
-                               if (!below) kept.emplace(at, value);
-                           }
-                           // Nothing else may go, nothing may change or appear.
-                           for (const auto& [at, value] : after) {
-                               const auto it = before.find(at);
-                               if (it == before.end() || it->second != value)
-                                   return "changed or gained " + join(at, "/") + " = " + value;
-                           }
-                           for (const auto& [at, value] : kept)
-                               if (!after.count(at)) return "lost " + join(at, "/");
-                           return "";
-                       });
-            check_edit(name, "set_table_key " + path_text(path), text,
-                       [&](TomlDoc& d) { d.set_table_key(path, "tollvane_probe_key", true); },
-                       [&](const Leaves& after) -> std::string {
-                           TomlPath want = path;
-                           want.push_back("tollvane_probe_key");
-                           int added = 0;
-                           for (const auto& [at, value] : after) {
-                               const auto it = before.find(at);
-                               if (it != before.end()) {
-                                   if (it->second != value) return join(at, "/") + " changed";
-                               } else if (keys_of(at) == want && value == "true") {
-                                   ++added;
-                               } else {
-                                   return "gained " + join(at, "/") + " = " + value;
-                               }
-                           }
-                           if (added != 1) return "the new key is not in the table";
-                           return after.size() == before.size() + 1 ? "" : "lost values";
-                       });
+            check_edit(
+                name, "remove_table " + path_text(path), text, [&](TomlDoc& d) { d.remove_table(path); },
+                [&](const Leaves& after) -> std::string {
+                    Leaves kept;
+                    for (const auto& [at, value] : before) {
+                        const TomlPath keys = keys_of(at);
+                        const bool below =
+                            keys.size() >= path.size() && std::equal(path.begin(), path.end(), keys.begin());
+                        if (!below) kept.emplace(at, value);
+                    }
+                    // Nothing else may go, nothing may change or appear.
+                    for (const auto& [at, value] : after) {
+                        const auto it = before.find(at);
+                        if (it == before.end() || it->second != value)
+                            return "changed or gained " + join(at, "/") + " = " + value;
+                    }
+                    for (const auto& [at, value] : kept)
+                        if (!after.count(at)) return "lost " + join(at, "/");
+                    return "";
+                });
+            check_edit(
+                name, "set_table_key " + path_text(path), text,
+                [&](TomlDoc& d) { d.set_table_key(path, "tollvane_probe_key", true); },
+                [&](const Leaves& after) -> std::string {
+                    TomlPath want = path;
+                    want.push_back("tollvane_probe_key");
+                    int added = 0;
+                    for (const auto& [at, value] : after) {
+                        const auto it = before.find(at);
+                        if (it != before.end()) {
+                            if (it->second != value) return join(at, "/") + " changed";
+                        } else if (keys_of(at) == want && value == "true") {
+                            ++added;
+                        } else {
+                            return "gained " + join(at, "/") + " = " + value;
+                        }
+                    }
+                    if (added != 1) return "the new key is not in the table";
+                    return after.size() == before.size() + 1 ? "" : "lost values";
+                });
         }
     }
 

@@ -32,14 +32,22 @@ TEST(TomlDoc, KeepsTextLineEndsAndMark) {
     const Case cases[] = {
         {"empty", "", "", {}, "\n", false},
         {"no final line end", "a = 1", "a = 1\n", {"a = 1\n"}, "\n", false},
-        {"mixed ends", "a = 1\r\nb = 2\rc = 3\n", "a = 1\r\nb = 2\rc = 3\n", {"a = 1\r\n", "b = 2\r", "c = 3\n"}, "\r\n",
+        {"mixed ends",
+         "a = 1\r\nb = 2\rc = 3\n",
+         "a = 1\r\nb = 2\rc = 3\n",
+         {"a = 1\r\n", "b = 2\r", "c = 3\n"},
+         "\r\n",
          false},
         {"crlf without final end", "a = 1\r\nb = 2", "a = 1\r\nb = 2\r\n", {"a = 1\r\n", "b = 2\r\n"}, "\r\n", false},
         {"final lone cr", "a = 1\r", "a = 1\r\n", {"a = 1\r\n"}, "\n", false},
         {"mark", mark + "a = 1\n", mark + "a = 1\n", {"a = 1\n"}, "\n", true},
         {"mark alone", mark, mark, {}, "\n", true},
-        {"other separators stay inside a line", "a = \"\x0b\x0c\xc2\x85\xe2\x80\xa8\"\n",
-         "a = \"\x0b\x0c\xc2\x85\xe2\x80\xa8\"\n", {"a = \"\x0b\x0c\xc2\x85\xe2\x80\xa8\"\n"}, "\n", false},
+        {"other separators stay inside a line",
+         "a = \"\x0b\x0c\xc2\x85\xe2\x80\xa8\"\n",
+         "a = \"\x0b\x0c\xc2\x85\xe2\x80\xa8\"\n",
+         {"a = \"\x0b\x0c\xc2\x85\xe2\x80\xa8\"\n"},
+         "\n",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,8 +152,8 @@ TEST(TomlDoc, ValueSpans) {
     };
     const size_t n = doc.lines().size();
     const Case cases[] = {
-        {"model", 0, n, TomlSpan{2, 7}}, {"after", 0, n, TomlSpan{7, 8}},  {"a", 0, n, std::nullopt},
-        {"q", 0, n, TomlSpan{9, 10}},    {"open", 0, n, TomlSpan{10, 12}}, {"model", 0, 4, TomlSpan{2, 4}},
+        {"model", 0, n, TomlSpan{2, 7}}, {"after", 0, n, TomlSpan{7, 8}},          {"a", 0, n, std::nullopt},
+        {"q", 0, n, TomlSpan{9, 10}},    {"open", 0, n, TomlSpan{10, 12}},         {"model", 0, 4, TomlSpan{2, 4}},
         {"model", 3, n, std::nullopt},   {"model_provider", 0, n, TomlSpan{0, 1}}, {"m.*", 0, n, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -194,9 +202,14 @@ TEST(TomlDoc, SetAndRemoveRootKey) {
         {"mark stays in front", mark + "a = 1", set_model, mark + "a = 1\nmodel = \"x\"\n"},
         {"not fooled by a string", "s = \"\"\"\nmodel = 1\n\"\"\"\n", set_model,
          "s = \"\"\"\nmodel = 1\n\"\"\"\nmodel = \"x\"\n"},
+        {"a key that is not bare is quoted, not written raw", "'a b' = 1\n",
+         [](TomlDoc& d) {
+             d.set_root_key("a b", std::int64_t{2});
+             d.set_root_key("c\nd", true);
+         },
+         "'a b' = 2\n\"c\\nd\" = true\n"},
         {"remove", "model = [\n1,\n]\nmodel_provider = \"p\"\n[t]\nmodel = 1\n",
-         [](TomlDoc& d) { EXPECT_TRUE(d.remove_root_key("model")); },
-         "model_provider = \"p\"\n[t]\nmodel = 1\n"},
+         [](TomlDoc& d) { EXPECT_TRUE(d.remove_root_key("model")); }, "model_provider = \"p\"\n[t]\nmodel = 1\n"},
         {"remove absent", "model_provider = \"p\"\n[t]\nmodel = 1\n",
          [](TomlDoc& d) { EXPECT_FALSE(d.remove_root_key("model")); }, "model_provider = \"p\"\n[t]\nmodel = 1\n"},
     });
@@ -212,8 +225,8 @@ TEST(TomlDoc, SetAndRemoveTables) {
          "[a]\nn = 1\n\n# about b\n\n[b]\nx = 1\n"},
         {"an empty line goes in front of a kept comment", "r = 1\n[a]\nk = 1\n# about b\n[b]\n",
          [](TomlDoc& d) { d.remove_table({"a"}); }, "r = 1\n\n# about b\n[b]\n"},
-        {"trailing blank lines go with the table", "[a]\nk = 1\n\n\n[b]\n",
-         [](TomlDoc& d) { d.remove_table({"a"}); }, "[b]\n"},
+        {"trailing blank lines go with the table", "[a]\nk = 1\n\n\n[b]\n", [](TomlDoc& d) { d.remove_table({"a"}); },
+         "[b]\n"},
         {"comments of the last table go with it", "[a]\nk = 1\n[b]\nx = 1\n\n# end\n",
          [](TomlDoc& d) { d.remove_table({"b"}); }, "[a]\nk = 1\n"},
         {"a table holding only a comment leaves it to the next one", "[a]\n# mine\n[b]\n",
@@ -228,8 +241,8 @@ TEST(TomlDoc, SetAndRemoveTables) {
          "model = \"m\"\n[other]\nz = 1\n[model_providers.pq]\n"},
         {"sub-table alone, no exact table", "[x.y]\na = 1\n[x.y.z]\n[w]\n",
          [](TomlDoc& d) { EXPECT_TRUE(d.remove_table({"x"})); }, "[w]\n"},
-        {"without children", "[p]\n[p.h]\nX = 1\n",
-         [](TomlDoc& d) { EXPECT_TRUE(d.remove_table({"p"}, false)); }, "[p.h]\nX = 1\n"},
+        {"without children", "[p]\n[p.h]\nX = 1\n", [](TomlDoc& d) { EXPECT_TRUE(d.remove_table({"p"}, false)); },
+         "[p.h]\nX = 1\n"},
         {"every duplicate and array entry", "[[a]]\nx = 1\n[b]\n[[a]]\nx = 2\n",
          [](TomlDoc& d) { EXPECT_TRUE(d.remove_table({"a"})); }, "[b]\n"},
         {"absent", "[a]\n", [](TomlDoc& d) { EXPECT_FALSE(d.remove_table({"b"})); }, "[a]\n"},
@@ -253,9 +266,8 @@ TEST(TomlDoc, SetAndRemoveTables) {
 
 TEST(TomlDoc, TableKeys) {
     run_edits({
-        {"new key after the last non-blank line, past a comment above the next header",
-         "[t]\na = 1\n\n# next\n[u]\n", [](TomlDoc& d) { d.set_table_key({"t"}, "b", std::int64_t{2}); },
-         "[t]\na = 1\n\n# next\nb = 2\n[u]\n"},
+        {"new key after the last non-blank line, past a comment above the next header", "[t]\na = 1\n\n# next\n[u]\n",
+         [](TomlDoc& d) { d.set_table_key({"t"}, "b", std::int64_t{2}); }, "[t]\na = 1\n\n# next\nb = 2\n[u]\n"},
         {"blank table gets it below the header", "[t]\n\n\n[u]\n",
          [](TomlDoc& d) { d.set_table_key({"t"}, "b", std::int64_t{2}); }, "[t]\nb = 2\n\n\n[u]\n"},
         {"replaces a quoted key, keeps the rest", "[t]\n\"b\" = [\n1]\nc = 3\n",
@@ -263,7 +275,9 @@ TEST(TomlDoc, TableKeys) {
         {"key needing quotes", "[t]\n'x.y' = 1\n", [](TomlDoc& d) { d.set_table_key({"t"}, "x.y", false); },
          "[t]\n'x.y' = false\n"},
         {"missing table is written whole", "a = 1\n",
-         [](TomlDoc& d) { d.set_table_key({"shell_environment_policy", "set"}, "OPENAI_API_KEY", "k"); },
+         [](TomlDoc& d) {
+             d.set_table_key({"shell_environment_policy", "set"}, "OPENAI_API_KEY", "k");
+         },
          "a = 1\n\n[shell_environment_policy.set]\nOPENAI_API_KEY = \"k\"\n\n"},
         {"update keeps user keys and comments",
          "[model_providers.custom]\nname = \"old\"\n# mine\nenv_key = \"K\"\n\n[x]\n",
@@ -274,7 +288,10 @@ TEST(TomlDoc, TableKeys) {
          "[model_providers.custom]\nname = \"Qervo\"\n# mine\nenv_key = \"K\"\nbase_url = \"https://x/v1\"\n"
          "requires_openai_auth = true\n\n[x]\n"},
         {"update of a missing table", "",
-         [](TomlDoc& d) { d.update_table({"p"}, {{"a", std::int64_t{1}}, {"b", 0.5}}); }, "[p]\na = 1\nb = 0.5\n\n"},
+         [](TomlDoc& d) {
+             d.update_table({"p"}, {{"a", std::int64_t{1}}, {"b", 0.5}});
+         },
+         "[p]\na = 1\nb = 0.5\n\n"},
         {"remove key", "[t]\na = 1\nb = {\nx = 1 }\nc = 3\n",
          [](TomlDoc& d) {
              EXPECT_TRUE(d.remove_table_key({"t"}, "b"));
