@@ -129,9 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     while (ops.more()) {
         switch (ops.next() % 12) {
-            case 0:
-                doc.set_root_key(key(ops), value(ops));
+            case 0: {
+                // Arguments in a set order: the same input must run the same edits with every compiler.
+                const std::string k = key(ops);
+                doc.set_root_key(k, value(ops));
                 break;
+            }
             case 1:
                 doc.remove_root_key(key(ops));
                 break;
@@ -152,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 5: {
                 const TomlPath p = path(ops, doc);
-                doc.set_table_key(p, key(ops), value(ops));
+                const std::string k = key(ops);
+                doc.set_table_key(p, k, value(ops));
                 break;
             }
             case 6: {
@@ -196,6 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string_view body = std::string_view(line).substr(0, line.size() - (line.ends_with("\r\n") ? 2 : 0));
         if (body.find('\r') != std::string_view::npos) return 0;
     }
+    // A U+FEFF that came to stand first reads back as a byte-order mark.
+    if (!doc.bom() && !doc.lines().empty() && doc.lines().front().starts_with("\xEF\xBB\xBF")) return 0;
     const TomlDoc again(doc.text());
     check(again.lines() == doc.lines());
     check(again.tables().size() == doc.tables().size());
