@@ -31,6 +31,31 @@ TEST(TomlRead, ErrorsCarryLineAndColumn) {
     EXPECT_TRUE(toml_parses(""));
 }
 
+// Characters such as "é" (U+00E9), "、" (U+3001) and U+FEEF where the reader looks for white space
+// drove toml++ into undefined behaviour, and some invalid headers into a failed assertion; the
+// sanitizer (debug) build catches a regression.
+TEST(TomlRead, CharactersTheReaderMisjudgesAreSafe) {
+    const std::string e_acute = "\xc3\xa9", comma = "\xe3\x80\x81", feef = "\xef\xbb\xaf";
+    const std::string stand_in_like = "\xf3\xb0\x80\x80";  // U+F0000, the first stand-in
+    const auto v = parse_toml("a = \"\"\"x\\\n  " + e_acute + comma + "\"\"\"\n\"k" + feef + "\" = '" + stand_in_like +
+                              e_acute + "'\n");
+    EXPECT_EQ(v["a"], "x" + e_acute + comma);
+    EXPECT_EQ(v["k" + feef], stand_in_like + e_acute);
+    for (const std::string& bad : {"a = 1" + e_acute + "\n", e_acute + " = 1\n", "[" + comma + "]\n",
+                                   "a = \"\"\"\\" + e_acute + "\"\"\"\n", feef, "a = [" + feef + "]\n",
+                                   // toml++ asserts on these before it reports them.
+                                   std::string("[!]\nk = 1\n"), std::string("[.]\n"), std::string("[..]\n")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(toml_parses(bad));
+        try {
+            parse_toml(bad);
+            ADD_FAILURE();
+        } catch (const TomlDecodeError& e) {
+            EXPECT_EQ(std::string(e.what()).find("\xf3\xb0"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(JsonUtil, ParseAndKinds) {
     EXPECT_THROW(parse_json("{"), JSONDecodeError);
     EXPECT_EQ(json_kind_name(parse_json("[1]")), "array");
