@@ -150,20 +150,7 @@ void Store::load() {
             for (auto it = parsed.begin(); it != parsed.end(); ++it) data[it.key()] = std::move(it.value());
             last_text_ = normalize_newlines(text);
         } else {
-            const std::string aside_name = path_to_utf8(path.filename()) + ".corrupt-" + local_time_text("%Y%m%d-%H%M%S");
-            const fs::path aside = path.parent_path() / path_from_utf8(aside_name);
-            std::string where;
-            try {
-                // Never replace a damaged file kept earlier.
-                std::error_code ec;
-                if (fs::exists(fs::symlink_status(aside, ec))) throw FileExistsError("'" + native_path_text(aside) + "'");
-                platform::replace_file(path, aside);
-                where = aside_name;
-            } catch (...) {
-                where = RENAME_FAILED;
-                read_only_ = true;
-            }
-            load_error = damaged_message(damage, where);
+            move_damaged_aside(damage);
         }
     }
 
@@ -227,6 +214,24 @@ void Store::load() {
     }
     data["machine"] = machine_;
     if (foreign) save();
+}
+
+void Store::move_damaged_aside(const std::string& kind) {
+    const std::string aside_name = path_to_utf8(path.filename()) + ".corrupt-" + local_time_text("%Y%m%d-%H%M%S");
+    const fs::path aside = path.parent_path() / path_from_utf8(aside_name);
+    std::string where;
+    try {
+        // Never replace a damaged file kept earlier.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(aside, ec))) throw FileExistsError("'" + native_path_text(aside) + "'");
+        platform::replace_file(path, aside);
+        where = aside_name;
+    } catch (...) {
+        where = RENAME_FAILED;
+        // The damaged file is still where the store writes; keep it for the user.
+        read_only_ = true;
+    }
+    load_error = damaged_message(kind, where);
 }
 
 void Store::save() {

@@ -110,6 +110,7 @@ public:
     std::string foreign_from;
 
 private:
+    void move_damaged_aside(const std::string& kind);
     ordered_json& object_member(std::string_view name);
     ordered_json& array_member(std::string_view name);
 

@@ -395,16 +395,17 @@ TEST_F(StoreTest, ModelListAndManagedProvidersChangeOnlyForSomethingNew) {
 }
 
 TEST_F(StoreTest, FlagsReadAsJsonTruthWithTheDefaultForAbsentAndNull) {
-    write_file(file(),
-               R"({"flags": {"zero": 0, "null": null, "empty": "", "list": [], "one": 1, "text": "no", "off": false}})");
+    write_file(
+        file(),
+        R"({"flags": {"zero": 0, "null": null, "empty": "", "list": [], "one": 1, "text": "no", "off": false}})");
     Store store = open();
     const struct {
         const char* name;
         bool fallback;
         bool expected;
     } cases[] = {
-        {"zero", true, false},  {"null", true, true},  {"null", false, false}, {"empty", true, false},
-        {"list", true, false},  {"one", false, true},  {"text", false, true},  {"off", true, false},
+        {"zero", true, false},  {"null", true, true},     {"null", false, false}, {"empty", true, false},
+        {"list", true, false},  {"one", false, true},     {"text", false, true},  {"off", true, false},
         {"absent", true, true}, {"absent", false, false},
     };
     for (const auto& c : cases) EXPECT_EQ(store.get_flag(c.name, c.fallback), c.expected) << c.name;
@@ -486,8 +487,7 @@ TEST_F(StoreTest, FailedSaveIsRecordedKeptInMemoryAndClearedByTheNextGoodSave) {
         std::function<void(const fs::path&, const fs::path&)> replace;
         std::string save_error;
     } cases[] = {
-        {"disk full",
-         [](const fs::path&, const fs::path&) { throw OSError("[Errno 28] No space left on device", 28); },
+        {"disk full", [](const fs::path&, const fs::path&) { throw OSError("[Errno 28] No space left on device", 28); },
          "OSError: [Errno 28] No space left on device"},
         {"held open past the retry time",
          [](const fs::path&, const fs::path&) { throw PermissionError("[WinError 32] sharing violation", 32); },
