@@ -1,0 +1,124 @@
+#pragma once
+
+// The tool's only persistent memory: profiles.json. Every change is written through at once; a save
+// never throws and leaves its failure in `save_error`, so a key the user just typed is never lost
+// without a sign. Used on the user-interface thread only.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/env.h"
+#include "endpoints/endpoints.h"
+#include "util/json_util.h"
+
+namespace tollvane {
+
+// Option flags and the defaults their readers pass to get_flag.
+inline constexpr std::string_view FLAG_SAVER = "saver";
+inline constexpr std::string_view FLAG_ENV_INJECT = "env_inject";
+inline constexpr std::string_view FLAG_CHECK_UPDATE = "check_update";
+inline constexpr bool FLAG_SAVER_DEFAULT = true;
+inline constexpr bool FLAG_ENV_INJECT_DEFAULT = true;
+inline constexpr bool FLAG_CHECK_UPDATE_DEFAULT = true;
+
+// How many fingerprints of exposed environment values are remembered.
+inline constexpr std::size_t MAX_ENV_INJECTED = 24;
+
+// Seen slots: the OpenAI-key mode, and one per endpoint.
+inline constexpr std::string_view SLOT_OPENAI = "openai";
+inline std::string endpoint_slot(std::string_view id) { return "ep:" + std::string(id); }
+
+class Store {
+public:
+    // Over store_dir(env) / "profiles.json" for the machine identity of `env`.
+    explicit Store(const Env& env = Env::system());
+    // Over an explicit file and machine identity; nothing else of the system is asked.
+    Store(std::filesystem::path file, std::string machine);
+
+    // Reads the file; a damaged one is moved aside, an unreadable one makes the store read-only.
+    void load();
+    // Writes the document when it differs from the file's last known text. Never throws.
+    void save();
+
+    // The key stored under "{kind}_key" (used with "openai"); empty when absent or unreadable.
+    std::string get_key(std::string_view kind) const;
+    void set_key(std::string_view kind, std::string_view key);
+
+    // The endpoint records themselves, non-objects included. When the member is not an array this is
+    // an empty list that is not part of the document: change endpoints through save_endpoints.
+    ordered_json& endpoints();
+    const ordered_json& endpoints() const;
+    // Copies of the records that are objects, in list order.
+    EndpointList endpoint_list() const;
+    // The first record with this id; nullptr when there is none.
+    ordered_json* endpoint(std::string_view id);
+    const ordered_json* endpoint(std::string_view id) const;
+    void save_endpoints(const EndpointList& list);
+
+    // First 16 lower-case hex digits of SHA-256 of the key's bytes; empty for an empty key. Pure.
+    static std::string _fingerprint(std::string_view key);
+
+    std::optional<std::string> config_seen(std::string_view slot) const;
+    void mark_config_seen(std::string_view slot, std::string_view text);
+    bool auth_changed(std::string_view slot, std::string_view key) const;
+    void mark_auth_seen(std::string_view slot, std::string_view key);
+
+    std::string endpoint_key(std::string_view id) const;
+    void set_endpoint_key(std::string_view id, std::string_view key);
+    // Removes every record with this id, its key and its old per-endpoint model entries.
+    void forget_endpoint(std::string_view id);
+
+    // E-mail to account record, in file order, without the accounts this user cannot decrypt.
+    ordered_json accounts() const;
+    // The login snapshot of a usable account; an empty object otherwise.
+    ordered_json account_auth(std::string_view email) const;
+    void save_account(std::string_view email, const ordered_json& snapshot, std::string_view plan);
+    void forget_account(std::string_view email);
+    bool is_forgotten(std::string_view email) const;
+    void remember_account(std::string_view email, const ordered_json& snapshot, std::string_view plan);
+
+    std::set<std::string> env_fps() const;
+    void add_env_values(const std::vector<std::string>& values);
+
+    std::vector<std::string> managed_providers() const;
+    void add_managed_provider(std::string_view provider);
+
+    std::string get_model(std::string_view mode, std::string_view fallback = {}) const;
+    std::string get_effort(std::string_view mode, std::string_view fallback = {}) const;
+    void set_model(std::string_view mode, std::string_view model, std::string_view effort);
+
+    bool get_flag(std::string_view name, bool fallback = false) const;
+    void set_flag(std::string_view name, bool value);
+
+    std::string skipped_update() const;
+    void skip_update(std::string_view version);
+
+    void set_model_list(const std::vector<std::string>& ids);
+    std::vector<std::string> get_model_list() const;
+
+    bool is_read_only() const { return read_only_; }
+
+    std::filesystem::path path;
+    ordered_json data;
+    std::string load_error;
+    std::string save_error;
+    std::string foreign_from;
+
+private:
+    void move_damaged_aside(const std::string& kind);
+    ordered_json& object_member(std::string_view name);
+    ordered_json& array_member(std::string_view name);
+
+    std::string machine_;
+    bool read_only_ = false;
+    // The file's text as last read or written, line ends as LF; nullopt while the file is unknown.
+    std::optional<std::string> last_text_;
+    ordered_json detached_endpoints_ = ordered_json::array();
+};
+
+}  // namespace tollvane
