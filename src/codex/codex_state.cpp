@@ -1,0 +1,267 @@
+#include "codex/codex_state.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "endpoints/web_addresses.h"
+#include "files/text_file.h"
+#include "store/secrets.h"
+#include "util/base64.h"
+#include "util/errors.h"
+#include "util/json_text.h"
+#include "util/strings.h"
+#include "util/toml_read.h"
+#include "util/utf8.h"
+
+namespace tollvane {
+namespace fs = std::filesystem;
+namespace chrono = std::chrono;
+
+namespace {
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+// Seconds of 0001-01-01 00:00:00 and 9999-12-31 23:59:59 UTC: the moments a token expiry can name.
+constexpr std::int64_t FIRST_DATE_SECONDS = -62135596800;
+constexpr std::int64_t LAST_DATE_SECONDS = 253402300799;
+
+std::optional<chrono::sys_seconds> expiry_from_claim(const ordered_json* exp) {
+    if (!exp || !exp->is_number()) return std::nullopt;
+    if (exp->is_number_integer() && !exp->is_number_unsigned()) {
+        const std::int64_t v = exp->get<std::int64_t>();
+        if (v < FIRST_DATE_SECONDS || v > LAST_DATE_SECONDS) return std::nullopt;
+        return chrono::sys_seconds(chrono::seconds(v));
+    }
+    const double seconds = std::floor(exp->get<double>());
+    if (!std::isfinite(seconds) || seconds < static_cast<double>(FIRST_DATE_SECONDS) ||
+        seconds > static_cast<double>(LAST_DATE_SECONDS))
+        return std::nullopt;
+    return chrono::sys_seconds(chrono::seconds(static_cast<std::int64_t>(seconds)));
+}
+
+// "%Y-%m-%d %H:%M" in the computer's time zone; in UTC where the C library cannot convert the moment.
+std::string local_minutes(chrono::sys_seconds when) {
+    const std::time_t t = static_cast<std::time_t>(when.time_since_epoch().count());
+    // The UI thread is the only caller of the C library's shared conversion buffer.
+    if (const std::tm* local = std::localtime(&t)) {
+        char buf[64];
+        if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", local) > 0) return buf;
+    }
+    const chrono::sys_days day = chrono::floor<chrono::days>(when);
+    const chrono::year_month_day ymd(day);
+    const chrono::hh_mm_ss<chrono::seconds> hms(when - day);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()));
+    return buf;
+}
+
+std::string expiry_text(chrono::sys_seconds expires, chrono::system_clock::time_point now) {
+    const double now_seconds = chrono::duration<double>(now.time_since_epoch()).count();
+    const double hours = (static_cast<double>(expires.time_since_epoch().count()) - now_seconds) / 3600.0;
+    std::string left;
+    if (hours > 0) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.1f", hours);
+        left = "剩 " + std::string(buf) + " 小時";
+    } else {
+        left = "已過期，Codex 會自動更新";
+    }
+    return local_minutes(expires) + "（" + left + "）";
+}
+
+}  // namespace
+
+std::string_view mode_label(std::string_view mode) {
+    for (const auto& [id, label] : MODE_LABEL)
+        if (id == mode) return label;
+    return MODE_LABEL[0].second;
+}
+
+ModeColor mode_color(std::string_view mode) {
+    for (const auto& [id, color] : MODE_COLOR)
+        if (id == mode) return color;
+    return MODE_COLOR[0].second;
+}
+
+ConfigFileRead decode_config_bytes(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return {"", false, "檔案是 UTF-16 編碼，Codex 與本工具都需要 UTF-8"};
+    const bool bom = bytes.starts_with(UTF8_BOM);
+    const std::string_view body = bom ? bytes.substr(UTF8_BOM.size()) : bytes;
+    if (const std::optional<size_t> offset = utf8_error_offset(body))
+        return {"", false, "檔案不是 UTF-8 編碼（第 " + std::to_string(*offset) + " 個位元組讀不懂），請另存成 UTF-8"};
+    return {std::string(body), bom, ""};
+}
+
+ConfigFileRead read_config_file(const fs::path& path) {
+    std::string bytes;
+    try {
+        bytes = read_bytes(path);
+    } catch (const std::exception& e) {
+        return {"", false, "讀取失敗 " + error_text(e)};
+    }
+    return decode_config_bytes(bytes);
+}
+
+ordered_json decode_jwt_payload(std::string_view token) {
+    try {
+        const size_t first = token.find('.');
+        if (first == std::string_view::npos) return ordered_json::object();
+        const size_t second = token.find('.', first + 1);
+        std::string segment(token.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
+                                                                                      : second - first - 1));
+        segment.append((4 - segment.size() % 4) % 4, '=');
+        const std::optional<std::string> bytes = base64url_decode_lenient(segment);
+        if (!bytes) return ordered_json::object();
+        ordered_json claims = parse_json(*bytes);
+        return claims.is_object() ? claims : ordered_json::object();
+    } catch (...) {
+        return ordered_json::object();
+    }
+}
+
+CodexState::CodexState(fs::path home_dir, std::optional<EndpointList> endpoint_list)
+    : home(std::move(home_dir)),
+      endpoints(endpoint_list ? std::move(*endpoint_list) : DEFAULT_ENDPOINTS()),
+      auth_path(home / "auth.json"),
+      config_path(home / "config.toml") {
+    load();
+}
+
+void CodexState::load() {
+    _read_auth();
+    _read_config();
+    _classify();
+}
+
+void CodexState::_read_auth() {
+    auth = ordered_json::object();
+    auth_error.clear();
+    std::error_code ec;
+    if (!fs::exists(auth_path, ec)) return;
+    ordered_json value;
+    try {
+        std::string bytes = read_bytes(auth_path);
+        if (bytes.starts_with(UTF8_BOM)) bytes.erase(0, UTF8_BOM.size());
+        const std::string text = trim(decode_utf8_strict(bytes));
+        if (text.empty()) return;
+        value = parse_json(text);
+    } catch (const std::exception& e) {
+        auth_error = error_text(e);
+        return;
+    }
+    if (!value.is_object()) {
+        auth_error = "內容不是 JSON 物件（是 " + json_kind_name(value) + "）";
+        return;
+    }
+    auth = std::move(value);
+}
+
+void CodexState::_read_config() {
+    config = ordered_json::object();
+    config_text.clear();
+    config_error.clear();
+    config_bom = false;
+    std::error_code ec;
+    if (!fs::exists(config_path, ec)) return;
+    ConfigFileRead read = read_config_file(config_path);
+    if (!read.error.empty()) {
+        config_error = std::move(read.error);
+        return;
+    }
+    config_text = std::move(read.text);
+    config_bom = read.bom;
+    try {
+        config = parse_toml(config_text);
+    } catch (const std::exception& e) {
+        config = ordered_json::object();
+        config_error = "TOML 解析失敗：" + error_message(e);
+    }
+}
+
+void CodexState::_classify() {
+    mode = MODE_UNKNOWN;
+    endpoint.reset();
+    email.clear();
+    plan.clear();
+    account_id.clear();
+    token_expires.reset();
+    base_url.clear();
+    wire_api.clear();
+
+    provider_name = member_text(config, "model_provider");
+    model = member_text(config, "model");
+    effort = member_text(config, "model_reasoning_effort");
+
+    // Codex ignores tables under its own provider ids, so their base_url is not where it sends requests.
+    const ordered_json* providers = json_member(config, "model_providers");
+    if (providers && providers->is_object() && !is_reserved_provider(provider_name)) {
+        const ordered_json* table = json_member(*providers, provider_name);
+        if (table && table->is_object()) {
+            base_url = member_text(*table, "base_url");
+            wire_api = member_text(*table, "wire_api");
+        }
+    }
+    if (base_url.empty()) base_url = member_text(config, "openai_base_url");
+
+    std::string login = member_text(auth, "auth_mode");
+    const ordered_json* tokens_member = json_member(auth, "tokens");
+    const ordered_json tokens = tokens_member && !tokens_member->is_null() ? *tokens_member : ordered_json::object();
+    const bool has_id_token = tokens.is_object() && !member_text(tokens, "id_token").empty();
+    api_key = member_text(auth, "OPENAI_API_KEY");
+    if (login.empty()) {
+        if (!api_key.empty())
+            login = "apikey";
+        else if (has_id_token)
+            login = "chatgpt";
+    }
+
+    const bool key_mode = login == "apikey" && !api_key.empty();
+    if (login == "chatgpt" && has_id_token) {
+        mode = MODE_CHATGPT;
+        const ordered_json claims = decode_jwt_payload(member_text(tokens, "id_token"));
+        email = member_text(claims, "email");
+        if (const ordered_json* ns = json_member(claims, OPENAI_AUTH_CLAIM); ns && ns->is_object())
+            plan = member_text(*ns, "chatgpt_plan_type");
+        account_id = member_text(tokens, "account_id");
+        token_expires = expiry_from_claim(json_member(claims, "exp"));
+    } else if (key_mode && !config_error.empty()) {
+        mode = MODE_UNKNOWN;  // the key is there, but where it goes cannot be told
+    } else if (key_mode && (endpoint = match_endpoint(endpoints, base_url))) {
+        mode = MODE_ENDPOINT;
+    } else if (key_mode && !base_url.empty() && !contains(base_url, OPENAI_API_HOST)) {
+        mode = MODE_OTHER_API;
+    } else if (key_mode) {
+        mode = MODE_OPENAI_API;  // no base URL means Codex's default, OpenAI itself
+    } else if (login.empty()) {
+        mode = MODE_LOGGED_OUT;
+    } else {
+        mode = MODE_UNKNOWN;
+    }
+}
+
+DetailLines CodexState::detail_lines(chrono::system_clock::time_point now) const {
+    DetailLines rows;
+    if (mode == MODE_CHATGPT) {
+        rows.emplace_back("登入帳號", email.empty() ? std::string("（無法從 token 取得）") : email);
+        if (!plan.empty()) rows.emplace_back("方案", plan);
+        if (token_expires) rows.emplace_back("Token 到期", expiry_text(*token_expires, now));
+    } else if (mode == MODE_OPENAI_API || mode == MODE_ENDPOINT || mode == MODE_OTHER_API) {
+        rows.emplace_back("API Key", mask_key(api_key));
+        rows.emplace_back("呼叫節點", base_url.empty() ? std::string(OPENAI_OFFICIAL_URL) + "（預設）" : base_url);
+        if (!provider_name.empty())
+            rows.emplace_back("provider",
+                              wire_api.empty() ? provider_name : provider_name + "（wire_api=" + wire_api + "）");
+    } else if (mode == MODE_LOGGED_OUT) {
+        rows.emplace_back("說明", "auth.json 不存在或沒有登入資料");
+    }
+    if (!model.empty()) rows.emplace_back("模型", effort.empty() ? model : model + "／" + effort);
+    if (!auth_error.empty()) rows.emplace_back("auth.json 錯誤", auth_error);
+    if (!config_error.empty()) rows.emplace_back("config.toml 錯誤", config_error);
+    return rows;
+}
+
+}  // namespace tollvane

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "endpoints/endpoints.h"
+#include "util/json_util.h"
+
+namespace tollvane {
+
+inline constexpr std::string_view MODE_UNKNOWN = "unknown";
+inline constexpr std::string_view MODE_LOGGED_OUT = "logged_out";
+inline constexpr std::string_view MODE_CHATGPT = "chatgpt";
+inline constexpr std::string_view MODE_OPENAI_API = "openai_api";
+inline constexpr std::string_view MODE_ENDPOINT = "endpoint";
+inline constexpr std::string_view MODE_OTHER_API = "other_api";
+
+struct ModeColor {
+    std::string_view text;  // text colour
+    std::string_view tint;  // background
+};
+
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 6> MODE_LABEL = {{
+    {MODE_UNKNOWN, "無法判斷"},
+    {MODE_LOGGED_OUT, "尚未登入"},
+    {MODE_CHATGPT, "ChatGPT 登入帳號"},
+    {MODE_OPENAI_API, "API Key（原生 OpenAI）"},
+    {MODE_ENDPOINT, "API Key"},
+    {MODE_OTHER_API, "API Key（未登記的節點）"},
+}};
+
+inline constexpr std::array<std::pair<std::string_view, ModeColor>, 6> MODE_COLOR = {{
+    {MODE_UNKNOWN, {"#4b5563", "#e9ecf1"}},
+    {MODE_LOGGED_OUT, {"#9a5b06", "#fdf0dc"}},
+    {MODE_CHATGPT, {"#046c4e", "#e2f5ee"}},
+    {MODE_OPENAI_API, {"#1b4fd8", "#e7edfd"}},
+    {MODE_ENDPOINT, {"#6521cc", "#f0e7fe"}},
+    {MODE_OTHER_API, {"#9a5b06", "#fdf0dc"}},
+}};
+
+// Lookups in the two tables; an unknown identifier gives the entry of MODE_UNKNOWN.
+std::string_view mode_label(std::string_view mode);
+ModeColor mode_color(std::string_view mode);
+
+// The result of reading config.toml's bytes: the text without byte-order mark, whether there was one,
+// and an error text for the user (empty when fine). A file that is not UTF-8 is always an error, never
+// empty text: written back, such a file would lose everything but the tool's own lines.
+struct ConfigFileRead {
+    std::string text;
+    bool bom = false;
+    std::string error;
+};
+
+ConfigFileRead decode_config_bytes(std::string_view bytes);
+ConfigFileRead read_config_file(const std::filesystem::path& path);
+
+// The claims of a JWT's payload (no signature check); an empty object on any failure.
+ordered_json decode_jwt_payload(std::string_view token);
+
+using DetailLines = std::vector<std::pair<std::string, std::string>>;
+
+// One snapshot of a Codex home: auth.json and config.toml as read, their read errors and the mode
+// Codex is in. Creating one never throws for file contents. The file writers update auth,
+// config_text, config_bom and config after they wrote; nothing re-classifies.
+class CodexState {
+public:
+    // Reads both files at once. Without an endpoint list the built-in one is used.
+    explicit CodexState(std::filesystem::path home, std::optional<EndpointList> endpoints = std::nullopt);
+
+    std::filesystem::path home;
+    EndpointList endpoints;
+    std::filesystem::path auth_path;
+    std::filesystem::path config_path;
+
+    ordered_json auth = ordered_json::object();
+    std::string auth_error;
+    std::string config_text;
+    bool config_bom = false;
+    ordered_json config = ordered_json::object();
+    std::string config_error;
+
+    std::string mode{MODE_UNKNOWN};
+    std::optional<ordered_json> endpoint;
+    std::string email;
+    std::string plan;
+    std::string account_id;
+    std::optional<std::chrono::sys_seconds> token_expires;
+    std::string api_key;
+    std::string provider_name;
+    std::string base_url;
+    std::string wire_api;
+    std::string model;
+    std::string effort;
+
+    // Reads auth.json, then config.toml, then classifies.
+    void load();
+
+    // (label, value) rows describing the mode for the Switch page. `now` decides the hours left of a
+    // ChatGPT token.
+    DetailLines detail_lines(std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
+
+    void _read_auth();
+    void _read_config();
+    void _classify();
+};
+
+}  // namespace tollvane

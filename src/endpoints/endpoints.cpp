@@ -1,0 +1,191 @@
+#include "endpoints/endpoints.h"
+
+#include <algorithm>
+#include <set>
+
+#include "store/secrets.h"
+#include "util/json_text.h"
+#include "util/strings.h"
+#include "util/utf8.h"
+
+namespace tollvane {
+namespace {
+
+bool is_provider_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The form in which addresses are compared.
+std::string url_key(std::string_view url) { return to_lower_ascii(rstrip_slashes(url)); }
+
+ordered_json make_fill(std::string_view name, std::string_view base_url, std::string_view model,
+                       std::string_view usage_path) {
+    ordered_json fill = ordered_json::object();
+    fill["name"] = name;
+    fill["base_url"] = base_url;
+    fill["wire_api"] = WIRE_APIS[0];
+    fill["requires_openai_auth"] = true;
+    fill["model"] = model;
+    fill["effort"] = NODE_DEFAULT_EFFORT;
+    fill["usage_path"] = usage_path;
+    return fill;
+}
+
+std::vector<NodeTemplate> build_templates() {
+    const ordered_json qervo = DEFAULT_ENDPOINTS().front();
+    ordered_json qervo_fill = ordered_json::object();
+    for (const char* key : {"name", "base_url", "wire_api", "requires_openai_auth", "model", "effort", "usage_path"})
+        qervo_fill[key] = qervo[key];
+
+    const std::string brisolt_note = std::string("Qervo的 BrisoltAPI，可以查剩餘額度。\nKey 用推薦碼領取（格式 ") +
+                                     std::string(NODE_KEY_PREFIXES[0]) +
+                                     "…）。\n不支援畫圖；模型不能用時，按「更新清單」看有哪些。";
+    return {
+        {"qervo", "Qervo API", "Qervo的中轉站，用學校發的 Key，可以查剩餘額度。", std::string(QERVO_KEY_PAGE),
+         qervo_fill},
+        {"brisolt", "BrisoltAPI", brisolt_note, std::string(BRISOLT_KEY_PAGE),
+         make_fill("BrisoltAPI 節點", BRISOLT_BASE_URL, NODE_DEFAULT_MODEL, "/me/usage")},
+        {"openai", "OpenAI", "OpenAI 官方，用你自己的 OpenAI API Key（例如另一把實驗室的 Key）。",
+         std::string(OPENAI_KEYS_PAGE), make_fill("OpenAI", OPENAI_OFFICIAL_URL, OPENAI_DEFAULT_MODEL, "")},
+        {"blank", "其他", "其他 OpenAI 相容的中轉站，名稱和網址自己填。", "",
+         make_fill("", "https://", NODE_DEFAULT_MODEL, "")},
+    };
+}
+
+}  // namespace
+
+EndpointList DEFAULT_ENDPOINTS() {
+    ordered_json record = ordered_json::object();
+    record["id"] = DEFAULT_ENDPOINT_ID;
+    record["name"] = "Qervo API 節點";
+    record["provider"] = DEFAULT_PROVIDER;
+    record["base_url"] = QERVO_BASE_URL;
+    record["wire_api"] = WIRE_APIS[0];
+    record["requires_openai_auth"] = true;
+    record["model"] = NODE_DEFAULT_MODEL;
+    record["effort"] = NODE_DEFAULT_EFFORT;
+    record["usage_path"] = "/me/usage";
+    return {record};
+}
+
+const std::vector<NodeTemplate>& NODE_TEMPLATES() {
+    static const std::vector<NodeTemplate> templates = build_templates();
+    return templates;
+}
+
+bool is_wire_api(std::string_view value) {
+    return std::find(WIRE_APIS.begin(), WIRE_APIS.end(), value) != WIRE_APIS.end();
+}
+
+bool is_reserved_provider(std::string_view provider) {
+    const std::string lower = to_lower_ascii(provider);
+    return std::find(RESERVED_PROVIDERS.begin(), RESERVED_PROVIDERS.end(), lower) != RESERVED_PROVIDERS.end();
+}
+
+bool is_web_address(std::string_view url) {
+    size_t scheme = 0;
+    if (url.starts_with("http://"))
+        scheme = 7;
+    else if (url.starts_with("https://"))
+        scheme = 8;
+    else
+        return false;
+    const std::u32string rest = utf8_to_u32(url.substr(scheme));
+    return !rest.empty() && rest.front() != U'/' && !is_unicode_space(rest.front());
+}
+
+std::string new_endpoint_id(const EndpointList& endpoints) {
+    std::set<std::string> ids;
+    for (const auto& record : endpoints) ids.insert(member_text(record, "id"));
+    for (size_t n = 1;; ++n) {
+        std::string id = "node" + std::to_string(n);
+        if (!ids.count(id)) return id;
+    }
+}
+
+std::string derive_provider(const ordered_json& record, const EndpointList& others) {
+    std::set<std::string> used;
+    for (const auto& other : others) used.insert(to_lower_ascii(member_text(other, "provider")));
+    for (std::string_view reserved : RESERVED_PROVIDERS) used.insert(std::string(reserved));
+    auto is_free = [&](const std::string& candidate) { return !used.count(to_lower_ascii(candidate)); };
+
+    const std::string current = trim(member_text(record, "provider"));
+    if (!current.empty() && std::all_of(current.begin(), current.end(), is_provider_char) && is_free(current))
+        return current;
+
+    std::string base;
+    for (char c : member_text(record, "id"))
+        if (is_provider_char(c)) base += c;
+    if (base.empty()) base = "node";
+    if (is_reserved_provider(base)) base += "-custom";
+    if (is_free(base)) return base;
+    for (size_t n = 2;; ++n) {
+        std::string candidate = base + std::to_string(n);
+        if (is_free(candidate)) return candidate;
+    }
+}
+
+ProviderTable endpoint_provider_table(const ordered_json& record) {
+    std::string name = member_text(record, "name");
+    if (name.empty()) name = member_text(record, "id");
+    if (name.empty()) name = DEFAULT_PROVIDER;
+    const ordered_json* requires_auth = json_member(record, "requires_openai_auth");
+    const std::string wire = member_text(record, "wire_api");
+    return {
+        {"name", name},
+        {"base_url", rstrip_slashes(member_text(record, "base_url"))},
+        {"requires_openai_auth", requires_auth ? json_truthy(*requires_auth) : true},
+        {"wire_api", is_wire_api(wire) ? wire : std::string(WIRE_APIS[0])},
+    };
+}
+
+std::string endpoint_url(const ordered_json& record, std::string_view path) {
+    size_t start = 0;
+    while (start < path.size() && path[start] == '/') ++start;
+    return rstrip_slashes(member_text(record, "base_url")) + "/" + std::string(path.substr(start));
+}
+
+std::optional<ordered_json> match_endpoint(const EndpointList& endpoints, std::string_view base_url) {
+    // "/" alone would otherwise match a record without an address.
+    const std::string wanted = url_key(base_url);
+    if (wanted.empty()) return std::nullopt;
+    for (const auto& record : endpoints)
+        if (url_key(member_text(record, "base_url")) == wanted) return record;
+    return std::nullopt;
+}
+
+std::string validate_endpoint(const ordered_json& record, const EndpointList& others) {
+    const std::string name = trim(member_text(record, "name"));
+    if (name.empty()) return "名稱不能空白。";
+    const std::string url = trim(member_text(record, "base_url"));
+    if (url.empty()) return "呼叫網址不能空白。";
+    if (!is_web_address(url)) return "呼叫網址要以 http:// 或 https:// 開頭。";
+    const std::string key = url_key(url);
+    for (const auto& other : others) {
+        if (trim(member_text(other, "name")) == name) return "已經有一個節點叫「" + name + "」了，換個名字。";
+        if (url_key(member_text(other, "base_url")) == key)
+            return "這個網址已經被節點「" + member_text(other, "name") + "」用了。";
+    }
+    if (!is_wire_api(member_text(record, "wire_api")))
+        return "API 格式只能是 responses（新版 Codex 已經不支援 chat）。";
+    return {};
+}
+
+const NodeTemplate& node_template(std::string_view key) {
+    const auto& templates = NODE_TEMPLATES();
+    for (const auto& t : templates)
+        if (t.key == key) return t;
+    return templates.back();
+}
+
+std::optional<ordered_json> template_taken(const NodeTemplate& tmpl, const EndpointList& endpoints) {
+    const std::string url = rstrip_slashes(member_text(tmpl.fill, "base_url"));
+    if (!is_web_address(url)) return std::nullopt;
+    return match_endpoint(endpoints, url);
+}
+
+std::string default_template(const EndpointList& endpoints) {
+    return template_taken(node_template("qervo"), endpoints) ? "blank" : "qervo";
+}
+
+}  // namespace tollvane

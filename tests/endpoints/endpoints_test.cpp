@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "endpoints/endpoints.h"
+#include "store/secrets.h"
+
+namespace tollvane {
+namespace {
+
+ordered_json record(const std::string& id, const std::string& name, const std::string& base_url,
+                    const std::string& provider = "") {
+    ordered_json r = ordered_json::object();
+    r["id"] = id;
+    r["name"] = name;
+    r["provider"] = provider;
+    r["base_url"] = base_url;
+    r["wire_api"] = "responses";
+    return r;
+}
+
+TEST(Endpoints, AddressesShareTheConfiguredHosts) {
+    const std::string op = "https://" + std::string(OPERATOR_HOST);
+    EXPECT_EQ(QERVO_BASE_URL, op + "/qervollmapi/v1");
+    EXPECT_EQ(BRISOLT_BASE_URL, op + "/brisoltapi/v1");
+    EXPECT_EQ(OPENAI_OFFICIAL_URL, "https://" + std::string(OPENAI_API_HOST) + "/v1");
+    EXPECT_EQ(OPENAI_KEYS_PAGE, "https://" + std::string(OPENAI_PLATFORM_HOST) + "/api-keys");
+}
+
+TEST(Endpoints, DefaultRecordAndTemplates) {
+    const EndpointList defaults = DEFAULT_ENDPOINTS();
+    ASSERT_EQ(defaults.size(), 1u);
+    EXPECT_EQ(defaults[0].dump(),
+              R"({"id":"qervo","name":"Qervo API 節點","provider":"custom","base_url":")" + std::string(QERVO_BASE_URL) +
+                  R"(","wire_api":"responses","requires_openai_auth":true,"model":"gpt-5.6-luna","effort":"high",)"
+                  R"("usage_path":"/me/usage"})");
+
+    const auto& templates = NODE_TEMPLATES();
+    ASSERT_EQ(templates.size(), 4u);
+    const char* keys[] = {"qervo", "brisolt", "openai", "blank"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(templates[i].key, keys[i]);
+        EXPECT_EQ(&node_template(keys[i]), &templates[i]);
+        EXPECT_EQ(templates[i].fill["wire_api"], "responses");
+        EXPECT_EQ(templates[i].fill["requires_openai_auth"], true);
+    }
+    for (const char* key : {"name", "base_url", "usage_path", "model", "effort"})
+        EXPECT_EQ(templates[0].fill[key], defaults[0][key]) << key;
+    EXPECT_EQ(templates[1].note,
+              "Qervo的 BrisoltAPI，可以查剩餘額度。\nKey 用推薦碼領取（格式 sk-brisolt-…）。\n"
+              "不支援畫圖；模型不能用時，按「更新清單」看有哪些。");
+    EXPECT_EQ(templates[1].key_page, BRISOLT_KEY_PAGE);
+    EXPECT_EQ(templates[2].fill["base_url"], OPENAI_OFFICIAL_URL);
+    EXPECT_EQ(templates[2].fill["usage_path"], "");
+    EXPECT_EQ(templates[3].label, "其他");
+    EXPECT_EQ(templates[3].key_page, "");
+    EXPECT_EQ(templates[3].fill["base_url"], "https://");
+}
+
+TEST(Endpoints, NewIdTakesTheSmallestFreeNumber) {
+    EXPECT_EQ(new_endpoint_id({}), "node1");
+    EXPECT_EQ(new_endpoint_id({record("qervo", "", ""), record("node1", "", ""), record("node3", "", "")}), "node2");
+    EXPECT_EQ(new_endpoint_id({record("node2", "", ""), record("node1", "", "")}), "node3");
+}
+
+TEST(Endpoints, DeriveProvider) {
+    struct Case {
+        std::string id, provider;
+        std::vector<std::string> other_providers;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"qervo", "custom", {"node1"}, "custom"},             // existing ids stay
+        {"node1", "", {"custom"}, "node1"},                   // new endpoint: its id
+        {"node1", "  my_relay-2 ", {}, "my_relay-2"},         // trimmed
+        {"node1", "", {"node1"}, "node12"},                   // numbers start at 2
+        {"node1", "", {"node1", "NODE12"}, "node13"},         // compared without case
+        {"ollama", "", {}, "ollama-custom"},                  // reserved
+        {"Ollama", "", {}, "Ollama-custom"},                  // the result keeps the base's case
+        {"node2", "Custom", {"custom"}, "node2"},             // taken ignoring case
+        {"node2", "OpenAI", {}, "node2"},                     // reserved ids are never kept
+        {"node2", "my relay", {}, "node2"},                   // a space is not allowed
+        {"node2", "my.relay", {}, "node2"},                   // nor a dot
+        {"no de/3", "", {}, "node3"},                         // id cleaned
+        {"節點", "", {}, "node"},                             // nothing left of the id
+        {"", "", {"node", "node2"}, "node3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id + "/" + c.provider);
+        EndpointList others;
+        for (const auto& p : c.other_providers) others.push_back(record("x", "x", "", p));
+        EXPECT_EQ(derive_provider(record(c.id, "n", "", c.provider), others), c.expected);
+    }
+    // A record without a provider member, among others without one.
+    EXPECT_EQ(derive_provider(ordered_json{{"id", "node4"}}, {ordered_json{{"id", "qervo"}}}), "node4");
+}
+
+TEST(Endpoints, ProviderTable) {
+    ordered_json r = record("node1", "我的節點", "https://relay.test/v1//");
+    r["wire_api"] = "chat";
+    r["requires_openai_auth"] = false;
+    const ProviderTable expected = {{"name", std::string("我的節點")},
+                                    {"base_url", std::string("https://relay.test/v1")},
+                                    {"requires_openai_auth", false},
+                                    {"wire_api", std::string("responses")}};
+    EXPECT_EQ(endpoint_provider_table(r), expected);
+
+    // Fallbacks: name from id, then "custom"; the auth flag true when absent.
+    const ProviderTable bare = endpoint_provider_table(ordered_json{{"id", "node7"}});
+    EXPECT_EQ(bare[0].second, ProviderValue(std::string("node7")));
+    EXPECT_EQ(bare[2].second, ProviderValue(true));
+    EXPECT_EQ(endpoint_provider_table(ordered_json::object())[0].second, ProviderValue(std::string("custom")));
+}
+
+TEST(Endpoints, UrlJoinAndMatching) {
+    EXPECT_EQ(endpoint_url(record("a", "a", "https://h/v1/"), "/me/usage"), "https://h/v1/me/usage");
+    EXPECT_EQ(endpoint_url(record("a", "a", "https://h/v1"), "me"), "https://h/v1/me");
+
+    const EndpointList list = {record("a", "A", "https://Relay.test/v1"), record("b", "B", "http://relay.test/v1"),
+                               record("c", "C", "https://relay.test/v1")};
+    EXPECT_EQ(match_endpoint(list, "https://relay.test/V1//").value()["id"], "a");  // first in list order
+    EXPECT_EQ(match_endpoint(list, "http://relay.test/v1").value()["id"], "b");
+    EXPECT_FALSE(match_endpoint(list, "https://relay.test:443/v1"));
+    EXPECT_FALSE(match_endpoint(list, ""));
+    EXPECT_FALSE(match_endpoint({ordered_json{{"id", "x"}}}, "/"));  // absent base_url never matches a URL
+}
+
+TEST(Endpoints, Validation) {
+    const EndpointList others = {record("qervo", "Qervo API 節點", "https://relay.test/v1")};
+    struct Case {
+        std::string name, url, wire;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"  ", "https://x/v1", "responses", "名稱不能空白。"},
+        {"新節點", " \t", "responses", "呼叫網址不能空白。"},
+        {"新節點", "https://", "responses", "呼叫網址要以 http:// 或 https:// 開頭。"},
+        {"新節點", "https:///v1", "responses", "呼叫網址要以 http:// 或 https:// 開頭。"},
+        {"新節點", "https:// x", "responses", "呼叫網址要以 http:// 或 https:// 開頭。"},
+        {"新節點", "ftp://x/v1", "responses", "呼叫網址要以 http:// 或 https:// 開頭。"},
+        {"新節點", "HTTPS://x/v1", "responses", "呼叫網址要以 http:// 或 https:// 開頭。"},
+        {" Qervo API 節點 ", "https://x/v1", "responses", "已經有一個節點叫「Qervo API 節點」了，換個名字。"},
+        {"新節點", " HTTPS://relay.test/V1/ ", "responses", "呼叫網址要以 http:// 或 https:// 開頭。"},
+        {"新節點", "https://Relay.Test/v1/", "responses", "這個網址已經被節點「Qervo API 節點」用了。"},
+        {"新節點", "https://x/v1", "chat", "API 格式只能是 responses（新版 Codex 已經不支援 chat）。"},
+        {"qervo api 節點", "http://x:8080/a/v1", "responses", ""},  // names differ in case only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.url);
+        ordered_json r = record("node1", c.name, c.url);
+        r["wire_api"] = c.wire;
+        EXPECT_EQ(validate_endpoint(r, others), c.message);
+    }
+}
+
+TEST(Endpoints, TemplatesTakenAndPreselected) {
+    EXPECT_EQ(default_template({}), "qervo");
+    EXPECT_EQ(default_template(DEFAULT_ENDPOINTS()), "blank");
+    const EndpointList with_openai = {record("node1", "OpenAI", std::string(OPENAI_OFFICIAL_URL) + "/")};
+    EXPECT_EQ(template_taken(node_template("openai"), with_openai).value()["id"], "node1");
+    EXPECT_FALSE(template_taken(node_template("qervo"), with_openai));
+    // The blank preset is never taken, not even by an endpoint whose address is only the scheme.
+    EXPECT_FALSE(template_taken(node_template("blank"), {record("node2", "x", "https://")}));
+    EXPECT_EQ(default_template(with_openai), "qervo");
+}
+
+}  // namespace
+}  // namespace tollvane
