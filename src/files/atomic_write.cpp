@@ -48,7 +48,7 @@ void remove_if_present(const fs::path& path) noexcept {
 void write_then_replace(const fs::path& target, std::string_view bytes) {
     const fs::path tmp = temp_path_for(target);
     try {
-        platform::write_file(tmp, bytes, /*flush_to_disk=*/true, /*owner_only=*/true);
+        current_steps().write(tmp, bytes, /*flush_to_disk=*/true, /*owner_only=*/true);
     } catch (...) {
         remove_if_present(tmp);
         throw;

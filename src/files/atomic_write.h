@@ -68,10 +68,13 @@ std::vector<std::filesystem::path> remove_tree(const std::filesystem::path& fold
 // attribute of the file they copy, and Windows refuses to delete such files.
 bool remove_entry_retrying(const std::filesystem::path& path);
 
-// Test seam for the replacement: while an instance is alive, _replace_with_retry (and so both atomic
-// writers) moves, reads the clock, sleeps and names holders through these functions instead of the
-// system's. Lets tests simulate a locked target and a passing deadline without waiting.
+// Test seam for the replacement: while an instance is alive, the atomic writers write their temporary
+// file, and _replace_with_retry moves, reads the clock, sleeps and names holders, through these
+// functions instead of the system's. Lets tests simulate a locked target and a passing deadline
+// without waiting, and fail any single step of a write.
 struct ReplaceSteps {
+    std::function<void(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk, bool owner_only)>
+        write = platform::write_file;
     std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> replace =
         platform::replace_file;
     std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
