@@ -39,6 +39,10 @@ std::vector<std::string> who_has_open(const std::filesystem::path& path);
 // The temporary file a replacement of `target` writes first: "{name}.tmp-switcher" in the same folder.
 std::filesystem::path temp_path_for(const std::filesystem::path& target);
 
+// The message of the PermissionError for a file marked read-only: it names the file and tells the
+// user how to clear the attribute.
+std::string read_only_message(const std::filesystem::path& target);
+
 // Moves `tmp` over `target` in one step. A move refused for permission is retried with pauses of 0.05,
 // 0.1, 0.2, then 0.4 s until REPLACE_RETRY_SECONDS have passed, then FileBusyError. A read-only target
 // fails at once with a PermissionError that tells the user how to clear the attribute; any other

@@ -97,6 +97,9 @@ void write_auth(CodexState& state, const ordered_json& patch, const LogCallback&
 void remove_auth(CodexState& state, const LogCallback& log, bool backup) {
     const fs::path& path = state.auth_path;
     if (!maybe_present(path)) return;
+    // Windows refuses to delete a read-only file and POSIX does not; refusing first keeps the user's
+    // choice everywhere and tells them how to lift it, as a write would.
+    if (platform::is_read_only(path)) throw PermissionError(read_only_message(path));
     if (backup) backup_file(path, log);
     platform::remove_file(path);
     state.auth = ordered_json::object();

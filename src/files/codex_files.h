@@ -20,10 +20,11 @@ using ConfigMutation = std::function<void(TomlDoc&)>;
 // follow in the patch's order, null is written as null. Content that cannot be read or is not a JSON
 // object is replaced by the patch alone (after its backup). Creates the Codex home when missing, keeps
 // CR LF line ends when the old file had them, drops a byte-order mark, and leaves the file readable
-// by its owner only. Updates state.auth.
+// by its owner only (POSIX permissions). Updates state.auth, not auth_error or mode.
 void write_auth(CodexState& state, const ordered_json& patch, const LogCallback& log, bool backup = true);
 
-// Deletes auth.json (logging out). Nothing happens when it does not exist; a failed delete is thrown.
+// Deletes auth.json (logging out). Nothing happens when it does not exist; a failed delete is thrown,
+// and so is a PermissionError for a file marked read-only, before its backup.
 void remove_auth(CodexState& state, const LogCallback& log, bool backup = true);
 
 // Reads config.toml, lets `mutation` edit it and writes the result. Throws ConfigError, leaving every

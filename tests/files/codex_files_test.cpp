@@ -167,15 +167,43 @@ TEST_F(WriteAuthTest, RemoveAuthDeletesAfterItsBackup) {
     }
 }
 
-TEST_F(WriteAuthTest, RemoveAuthThrowsWhenTheDeleteFails) {
-    // A folder in its place cannot be deleted as a file, on any system.
-    fs::create_directories(auth_path() / "x");
-    CodexState state(home());
-    state.auth = {{"auth_mode", "apikey"}};
-    EXPECT_THROW(remove_auth(state, log(), /*backup=*/false), OSError);
-    EXPECT_TRUE(fs::is_directory(auth_path()));
-    EXPECT_EQ(state.auth, (ordered_json{{"auth_mode", "apikey"}}));
-    EXPECT_TRUE(lines.empty());
+TEST_F(WriteAuthTest, RemoveAuthThrowsWhenTheFileCannotGo) {
+    const struct {
+        const char* label;
+        std::function<void(const fs::path&)> prepare;
+        std::string kind;
+        std::string message;  // empty: the system's
+    } cases[] = {
+        // A folder in its place cannot be deleted as a file, on any system.
+        {"delete fails", [](const fs::path& p) { fs::create_directories(p / "x"); }, "", ""},
+        {"marked read-only",
+         [](const fs::path& p) {
+             write_file(p, "{\"auth_mode\": \"apikey\"}\n");
+             platform::set_read_only(p, true);
+         },
+         "PermissionError", "auth.json 被設成唯讀。請對它按右鍵 → 內容，取消勾選「唯讀」後再試一次。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.prepare(auth_path());
+        CodexState state(home());
+        state.auth = {{"auth_mode", "apikey"}};
+        try {
+            remove_auth(state, log());
+            ADD_FAILURE() << "no error";
+        } catch (const OSError& e) {
+            if (!c.message.empty()) {
+                EXPECT_EQ(error_kind(e), c.kind);
+                EXPECT_EQ(std::string(e.what()), c.message);
+            }
+        }
+        EXPECT_TRUE(fs::exists(auth_path()));
+        EXPECT_EQ(state.auth, (ordered_json{{"auth_mode", "apikey"}}));
+        EXPECT_TRUE(backup_contents().empty());
+        EXPECT_TRUE(lines.empty());
+        if (platform::is_read_only(auth_path())) platform::set_read_only(auth_path(), false);
+        fs::remove_all(home());
+    }
 }
 
 TEST_F(EditConfigTest, WritesTheEditedTextKeepingLayout) {
