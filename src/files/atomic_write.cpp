@@ -33,7 +33,7 @@ std::string busy_message(const fs::path& path, const std::vector<std::string>& h
 }
 
 [[noreturn]] void throw_read_only(const fs::path& target, int code) {
-    throw PermissionError(file_name(target) + " 被設成唯讀。請對它按右鍵 → 內容，取消勾選「唯讀」後再試一次。", code);
+    throw PermissionError(read_only_message(target), code);
 }
 
 void remove_if_present(const fs::path& path) noexcept {
@@ -48,7 +48,7 @@ void remove_if_present(const fs::path& path) noexcept {
 void write_then_replace(const fs::path& target, std::string_view bytes) {
     const fs::path tmp = temp_path_for(target);
     try {
-        platform::write_file(tmp, bytes, /*flush_to_disk=*/true, /*owner_only=*/true);
+        current_steps().write(tmp, bytes, /*flush_to_disk=*/true, /*owner_only=*/true);
     } catch (...) {
         remove_if_present(tmp);
         throw;
@@ -107,6 +107,10 @@ bool remove_entry_retrying(const fs::path& path) {
     }
     fs::remove(path, ec);
     return !ec;
+}
+
+std::string read_only_message(const fs::path& target) {
+    return file_name(target) + " 被設成唯讀。請對它按右鍵 → 內容，取消勾選「唯讀」後再試一次。";
 }
 
 FileBusyError::FileBusyError(fs::path locked_path, std::vector<std::string> holder_names, int code)

@@ -39,6 +39,10 @@ std::vector<std::string> who_has_open(const std::filesystem::path& path);
 // The temporary file a replacement of `target` writes first: "{name}.tmp-switcher" in the same folder.
 std::filesystem::path temp_path_for(const std::filesystem::path& target);
 
+// The message of the PermissionError for a file marked read-only: it names the file and tells the
+// user how to clear the attribute.
+std::string read_only_message(const std::filesystem::path& target);
+
 // Moves `tmp` over `target` in one step. A move refused for permission is retried with pauses of 0.05,
 // 0.1, 0.2, then 0.4 s until REPLACE_RETRY_SECONDS have passed, then FileBusyError. A read-only target
 // fails at once with a PermissionError that tells the user how to clear the attribute; any other
@@ -68,10 +72,13 @@ std::vector<std::filesystem::path> remove_tree(const std::filesystem::path& fold
 // attribute of the file they copy, and Windows refuses to delete such files.
 bool remove_entry_retrying(const std::filesystem::path& path);
 
-// Test seam for the replacement: while an instance is alive, _replace_with_retry (and so both atomic
-// writers) moves, reads the clock, sleeps and names holders through these functions instead of the
-// system's. Lets tests simulate a locked target and a passing deadline without waiting.
+// Test seam for the replacement: while an instance is alive, the atomic writers write their temporary
+// file, and _replace_with_retry moves, reads the clock, sleeps and names holders, through these
+// functions instead of the system's. Lets tests simulate a locked target and a passing deadline
+// without waiting, and fail any single step of a write.
 struct ReplaceSteps {
+    std::function<void(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk, bool owner_only)>
+        write = platform::write_file;
     std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> replace =
         platform::replace_file;
     std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const ScopedBackupCopy::Copy* g_copy = nullptr;
+
 std::string local_stamp() {
     const std::time_t now = std::time(nullptr);
     // Every file operation runs on the user-interface thread, so the shared result buffer is safe.
@@ -86,7 +88,10 @@ void backup_file(const fs::path& path, const LogCallback& log, const fs::path& b
 
     const std::string name = path_to_utf8(path.filename());
     const fs::path backup = backup_path_for(folder, name, local_stamp());
-    platform::copy_file_with_metadata(path, backup);
+    if (g_copy)
+        (*g_copy)(path, backup);
+    else
+        platform::copy_file_with_metadata(path, backup);
     try {
         // The copy carries the original's date; without this a backup of an old file would be the
         // first one pruned.
@@ -96,6 +101,14 @@ void backup_file(const fs::path& path, const LogCallback& log, const fs::path& b
 
     if (log) log("已備份 " + name + " → " + std::string(BACKUP_DIR_NAME) + "\\" + path_to_utf8(backup.filename()));
     prune(folder);
+}
+
+ScopedBackupCopy::ScopedBackupCopy(Copy copy) : copy_(std::move(copy)), previous_(g_copy) {
+    g_copy = &copy_;
+}
+
+ScopedBackupCopy::~ScopedBackupCopy() {
+    g_copy = previous_;
 }
 
 }  // namespace tollvane

@@ -23,6 +23,21 @@ using LogCallback = std::function<void(const std::string&)>;
 void backup_file(const std::filesystem::path& path, const LogCallback& log,
                  const std::filesystem::path& backup_dir = {});
 
+// Test seam: while an instance is alive, backup_file copies through `copy` instead of
+// platform::copy_file_with_metadata, so tests can make the backup step of a write fail.
+class ScopedBackupCopy {
+public:
+    using Copy = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
+    explicit ScopedBackupCopy(Copy copy);
+    ~ScopedBackupCopy();
+    ScopedBackupCopy(const ScopedBackupCopy&) = delete;
+    ScopedBackupCopy& operator=(const ScopedBackupCopy&) = delete;
+
+private:
+    Copy copy_;
+    const Copy* previous_;
+};
+
 // The first free backup name in `folder` for the file name `name` and the time stamp `stamp`.
 std::filesystem::path backup_path_for(const std::filesystem::path& folder, const std::string& name,
                                       const std::string& stamp);
