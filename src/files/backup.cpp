@@ -88,10 +88,17 @@ void backup_file(const fs::path& path, const LogCallback& log, const fs::path& b
 
     const std::string name = path_to_utf8(path.filename());
     const fs::path backup = backup_path_for(folder, name, local_stamp());
-    if (g_copy)
-        (*g_copy)(path, backup);
-    else
-        platform::copy_file_with_metadata(path, backup);
+    try {
+        if (g_copy)
+            (*g_copy)(path, backup);
+        else
+            platform::copy_file_with_metadata(path, backup);
+    } catch (const PermissionError& e) {
+        // A Codex that keeps the file open refuses even the read for the copy; say who holds it, as a
+        // refused replacement does.
+        if (platform::is_sharing_violation(e.code())) throw FileBusyError(path, who_has_open(path), e.code());
+        throw;
+    }
     try {
         // The copy carries the original's date; without this a backup of an old file would be the
         // first one pruned.

@@ -74,6 +74,10 @@ void write_file(const std::filesystem::path& path, std::string_view bytes, bool 
 // Windows, rename elsewhere). Access denied and sharing violations throw PermissionError.
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// True for the system's "file in use by another process" errors (sharing and lock violations on
+// Windows); other systems have no such refusal.
+bool is_sharing_violation(int code);
+
 // Deletes one file. A missing file throws FileNotFoundError.
 void remove_file(const std::filesystem::path& path);
 

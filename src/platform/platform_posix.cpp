@@ -140,6 +140,8 @@ bool is_link(const fs::path& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool is_sharing_violation(int) { return false; }
+
 bool is_read_only(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;

@@ -57,8 +57,8 @@ json parse_toml(std::string_view text) {
         return convert(table);
     } catch (const toml::parse_error& e) {
         const auto& where = e.source().begin;
-        throw TomlDecodeError(std::string(e.description()) + " (line " + std::to_string(where.line) + ", column " +
-                              std::to_string(where.column) + ")");
+        throw TomlDecodeError(std::string(e.description()) + "（第 " + std::to_string(where.line) + " 行第 " +
+                              std::to_string(where.column) + " 欄）");
     }
 }
 

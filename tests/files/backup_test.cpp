@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/atomic_write.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
 #include "util/paths.h"
@@ -55,6 +56,25 @@ std::vector<std::string> bak_names_in(const fs::path& folder) {
 
 void set_age(const fs::path& file, std::chrono::hours age) {
     fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+}
+
+// [windows] A file another program keeps open without sharing cannot even be read for its backup; the
+// refusal names the file as busy instead of a bare system error, and nothing is left in the folder.
+TEST_F(BackupTest, HeldFileIsReportedAsBusy) {
+    const fs::path file = dir / "auth.json";
+    write_file(file, "{}");
+    auto hold = platform::hold_exclusively(file);
+    if (!hold) GTEST_SKIP() << "files cannot be held exclusively on this system";
+    LogLines log;
+    try {
+        backup_file(file, log.callback());
+        FAIL() << "backup of a held file succeeded";
+    } catch (const FileBusyError& e) {
+        EXPECT_EQ(e.path, file);
+        EXPECT_TRUE(std::string(e.what()).starts_with("auth.json 正被 ")) << e.what();
+    }
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(bak_names_in(dir / "_switcher_backups").empty());
 }
 
 TEST_F(BackupTest, TwoBackupsWithinOneSecondGetPlainAndNumberedNames) {

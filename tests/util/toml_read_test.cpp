@@ -25,7 +25,7 @@ TEST(TomlRead, ErrorsCarryLineAndColumn) {
         parse_toml("a = 1\nb = \n");
         FAIL();
     } catch (const TomlDecodeError& e) {
-        EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("（第 2 行"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(toml_parses("[a]\n[a]\n"));
     EXPECT_TRUE(toml_parses(""));
