@@ -1,0 +1,111 @@
+#include "policies/env_policy.h"
+
+#include <algorithm>
+
+#include "store/store.h"
+#include "util/strings.h"
+
+namespace tollvane {
+
+namespace {
+
+const ordered_json* member(const ordered_json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(std::string(key));
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool is_own(const ordered_json& value, const std::set<std::string>& own_values,
+            const std::set<std::string>& own_fingerprints) {
+    // Only strings were ever written; anything else is the user's.
+    if (!value.is_string()) return false;
+    const std::string& text = value.get_ref<const std::string&>();
+    for (const std::string& candidate : {text, rstrip_slashes(text)}) {
+        if (candidate.empty()) continue;
+        if (own_values.contains(candidate)) return true;
+        if (own_fingerprints.contains(Store::_fingerprint(candidate))) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> all_env_keys() { return {ENV_KEYS.begin(), ENV_KEYS.end()}; }
+
+}  // namespace
+
+std::vector<std::string> apply_env_policy(TomlDoc& doc, bool enabled, std::string_view key, std::string_view base_url,
+                                          const std::set<std::string>& own_values, bool force,
+                                          const std::set<std::string>& own_fingerprints) {
+    const TomlPath parent = {ENV_TABLE.front()};
+    // A header for a table that is already defined inline would make the whole file invalid.
+    if (doc.defined_without_header(parent) || doc.defined_without_header(ENV_TABLE))
+        return enabled ? all_env_keys() : std::vector<std::string>{};
+
+    const ordered_json values = doc.values();
+    const ordered_json* policy = member(values, ENV_TABLE[0]);
+    const ordered_json* current = policy ? member(*policy, ENV_TABLE[1]) : nullptr;
+    // Arrays of tables ([[...]]) have headers too, but there is no single table to edit.
+    if ((policy && !policy->is_object()) || (current && !current->is_object()))
+        return enabled ? all_env_keys() : std::vector<std::string>{};
+
+    const std::string wanted_url = rstrip_slashes(base_url);
+    const bool write = enabled && !key.empty() && !wanted_url.empty();
+
+    std::vector<std::string> skipped;
+    for (const std::string_view name_view : ENV_KEYS) {
+        const std::string name(name_view);
+        const ordered_json* present = current ? member(*current, name) : nullptr;
+        const bool own = present && (force || is_own(*present, own_values, own_fingerprints));
+        if (write) {
+            const std::string wanted = name == "OPENAI_BASE_URL" ? wanted_url : std::string(key);
+            if (!present || own || (present->is_string() && present->get_ref<const std::string&>() == wanted))
+                doc.set_table_key(ENV_TABLE, name, wanted);
+            else
+                skipped.push_back(name);
+        } else if (present) {
+            // A value the editor cannot find as a line of the table is still there: report it too.
+            if (!own || !doc.remove_table_key(ENV_TABLE, name)) skipped.push_back(name);
+        }
+    }
+    return skipped;
+}
+
+std::set<std::string> _owned_env_values(const Store& store, std::string_view current_api_key) {
+    std::set<std::string> own;
+    for (const ordered_json& record : store.endpoint_list()) {
+        const ordered_json* id = member(record, "id");
+        if (id && id->is_string()) {
+            std::string stored = store.endpoint_key(id->get_ref<const std::string&>());
+            if (!stored.empty()) own.insert(std::move(stored));
+        }
+        const ordered_json* url = member(record, "base_url");
+        if (url && url->is_string()) {
+            std::string stripped = rstrip_slashes(url->get_ref<const std::string&>());
+            if (!stripped.empty()) own.insert(std::move(stripped));
+        }
+    }
+    if (!current_api_key.empty()) own.insert(std::string(current_api_key));
+    return own;
+}
+
+std::string env_written_line(const std::vector<std::string>& skipped) {
+    std::vector<std::string> written;
+    for (const std::string_view name : ENV_KEYS)
+        if (std::find(skipped.begin(), skipped.end(), name) == skipped.end()) written.emplace_back(name);
+    if (written.empty()) return {};
+    return "已寫入環境變數 " + join(written, "、");
+}
+
+std::string env_skipped_line(const std::vector<std::string>& names) {
+    if (names.empty()) return {};
+    return "沒有動環境變數 " + join(names, "、") + "：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除";
+}
+
+void _log_env_skipped(const std::vector<std::string>& names, const LogFn& log) {
+    if (!names.empty()) log(env_skipped_line(names));
+}
+
+std::string env_toggled_log(bool enabled) {
+    return enabled ? "環境變數注入已開啟（下次切換到 Qervo 時生效）" : "環境變數注入已關閉（下次切換到 Qervo 時生效）";
+}
+
+}  // namespace tollvane
