@@ -302,6 +302,8 @@ void App::rebuild_mode_buttons() {
         old->deleteLater();
     }
     mode_buttons.clear();
+    for (QWidget* filler : btn_grid->findChildren<QWidget*>(u8("card_filler"), Qt::FindDirectChildrenOnly))
+        delete filler;
 
     const CodexState* state = session().state_obj ? &*session().state_obj : nullptr;
     const std::vector<ModeCardData> cards =
@@ -320,6 +322,14 @@ void App::rebuild_mode_buttons() {
                                     entry.mode, entry.percent, fonts);
         grid->addWidget(card, static_cast<int>(i / 3), static_cast<int>(i % 3));
         mode_buttons.emplace_back(card);
+    }
+    // With fewer than three cards the empty columns keep their share, gap included.
+    // (An empty widget, not a spacer: the grid leaves no gap beside a spacer.)
+    for (std::size_t col = cards.size(); col < 3; ++col) {
+        auto* filler = new QWidget(btn_grid);
+        filler->setObjectName(u8("card_filler"));
+        filler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        grid->addWidget(filler, 0, static_cast<int>(col));
     }
     // Cards made during a switch (its closing refresh) ignore clicks like the ones they replace.
     if (busy_) set_busy(true);
