@@ -107,6 +107,7 @@ ModeCard::ModeCard(QWidget* parent, const QString& title, const QString& subtitl
         label->setWordWrap(true);
         inner_box->addWidget(label);
     }
+    inner_box->addStretch(1);  // in a row with a taller card, the texts stay together at the top
     title_->setObjectName(u8("card_title"));
     subtitle_->setObjectName(u8("card_subtitle"));
     box->addWidget(inner);
