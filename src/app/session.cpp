@@ -57,9 +57,7 @@ std::string percent_text(double percent) {
 
 }  // namespace
 
-QuotaBadge SessionView::_quota_for(const ordered_json&) const {
-    return {};
-}
+QuotaBadge SessionView::_quota_for(const ordered_json&) const { return {}; }
 
 std::string endpoint_title(const ordered_json& record) {
     const std::string name = string_member(record, "name");
@@ -92,7 +90,8 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
                            accounts > 0 ? "已存 " + std::to_string(accounts) + " 個帳號" : "需在 Codex 中登入"));
     for (const ordered_json& record : store.endpoint_list()) {
         const std::string id = string_member(record, "id");
-        Draft d = draft(MODE_ENDPOINT, id, endpoint_title(record), store.endpoint_key(id).empty() ? "需輸入 Key" : "已存 Key");
+        Draft d = draft(MODE_ENDPOINT, id, endpoint_title(record),
+                        store.endpoint_key(id).empty() ? "需輸入 Key" : "已存 Key");
         if (quota_for) d.quota = quota_for(record);
         drafts.push_back(std::move(d));
     }
@@ -278,8 +277,7 @@ void Session::adopt_current_provider() {
     std::string provider = state.provider_name.empty() ? std::string(DEFAULT_PROVIDER) : state.provider_name;
     ordered_json table = ordered_json::object();
     if (const ordered_json* providers = json_member(state.config, "model_providers")) {
-        if (const ordered_json* found = json_member(*providers, provider); found && found->is_object())
-            table = *found;
+        if (const ordered_json* found = json_member(*providers, provider); found && found->is_object()) table = *found;
     }
 
     const EndpointList endpoints = store.endpoint_list();
@@ -327,16 +325,10 @@ void Session::adopt_current_provider() {
 
 // ---------------------------------------------------------------- switching
 
-void Session::to_chatgpt() {
-    host.log(std::string(SWITCH_NOT_BUILT));
-}
+void Session::to_chatgpt() { host.log(std::string(SWITCH_NOT_BUILT)); }
 
-void Session::to_endpoint(const std::string&) {
-    host.log(std::string(SWITCH_NOT_BUILT));
-}
+void Session::to_endpoint(const std::string&) { host.log(std::string(SWITCH_NOT_BUILT)); }
 
-void Session::to_openai() {
-    host.log(std::string(SWITCH_NOT_BUILT));
-}
+void Session::to_openai() { host.log(std::string(SWITCH_NOT_BUILT)); }
 
 }  // namespace tollvane

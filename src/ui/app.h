@@ -56,10 +56,10 @@ public:
     Store& store() { return *store_; }
     Session& session() { return *session_; }
     std::set<std::string> _quota_inflight;  // endpoints whose quota request is running
-    int _usage_seq = 0;                         // number of the newest usage request
-    std::string usage_raw;                      // JSON text of the last usage reply
-    std::string usage_name;                     // endpoint shown on the usage page
-    int _wheel_acc = 0;                         // wheel remainder of the page area
+    int _usage_seq = 0;                     // number of the newest usage request
+    std::string usage_raw;                  // JSON text of the last usage reply
+    std::string usage_name;                 // endpoint shown on the usage page
+    int _wheel_acc = 0;                     // wheel remainder of the page area
     bool _saver_autochecked = false;
     bool _saver_syncing = false;
 

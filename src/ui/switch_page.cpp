@@ -19,13 +19,9 @@
 namespace tollvane {
 namespace {
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
+QString u8(const char* text) { return QString::fromUtf8(text); }
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QColor color_of(std::string_view hex) {
     return QColor::fromString(QString::fromUtf8(hex.data(), static_cast<qsizetype>(hex.size())));

@@ -24,8 +24,8 @@ class Bar;
 class ModeCard : public QFrame {
     Q_OBJECT
 public:
-    ModeCard(QWidget* parent, const QString& title, const QString& subtitle, std::function<void()> command,
-             bool active, const std::string& mode, std::optional<double> percent, const FontSet& fonts);
+    ModeCard(QWidget* parent, const QString& title, const QString& subtitle, std::function<void()> command, bool active,
+             const std::string& mode, std::optional<double> percent, const FontSet& fonts);
 
     const std::string& mode() const { return mode_; }
     bool active() const { return active_; }

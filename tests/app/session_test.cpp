@@ -114,9 +114,9 @@ TEST_F(SessionTest, RefreshWithoutHomeDoesNothing) {
 TEST_F(SessionTest, RefreshCallsThePagesInOrderAndFetchesUsageOnlyForAnEndpointWithAUsageAddress) {
     endpoint_mode("sk-relay-1", "m1", "high");
     started_on_home().refresh();
-    EXPECT_THAT(view.calls, ElementsAre("show_state endpoint", "rebuild_mode_buttons", "refresh_quotas",
-                                        "rebuild_endpoint_list", "refresh_skill", "refresh_saver",
-                                        "maybe_auto_enable_saver", "fetch_usage"));
+    EXPECT_THAT(view.calls,
+                ElementsAre("show_state endpoint", "rebuild_mode_buttons", "refresh_quotas", "rebuild_endpoint_list",
+                            "refresh_skill", "refresh_saver", "maybe_auto_enable_saver", "fetch_usage"));
 
     EndpointList list = store->endpoint_list();
     list[0]["usage_path"] = "";
@@ -303,10 +303,9 @@ TEST_F(SessionTest, FirstRunUsesTheRememberedHome) {
     store->data["codex_home"] = path_to_utf8(codex);
     session->first_run();
     EXPECT_EQ(session->home, codex);
-    EXPECT_THAT(host.log_lines(),
-                ElementsAre("設定檔：" + native_path_text(store->path),
-                            "Codex 資料夾：" + native_path_text(codex) + "（使用上次記住的路徑）",
-                            "已記住 ChatGPT 帳號 a@example.com（加密保存，之後可一鍵切回）"));
+    EXPECT_THAT(host.log_lines(), ElementsAre("設定檔：" + native_path_text(store->path),
+                                              "Codex 資料夾：" + native_path_text(codex) + "（使用上次記住的路徑）",
+                                              "已記住 ChatGPT 帳號 a@example.com（加密保存，之後可一鍵切回）"));
     EXPECT_EQ(view.calls.front(), "show_home " + path_to_utf8(codex));
     EXPECT_EQ(view.calls[1], "show_state chatgpt");
 }
@@ -354,7 +353,8 @@ TEST_F(SessionTest, FirstRunReportsTheStoresFindings) {
     start(dir / "damaged/profiles.json");
     session->first_run();
     const std::string damaged = store->load_error;
-    ASSERT_THAT(damaged, ::testing::StartsWith("設定檔損毀，讀不出來（JSONDecodeError）。原檔已另存為 profiles.json.corrupt-"));
+    ASSERT_THAT(damaged,
+                ::testing::StartsWith("設定檔損毀，讀不出來（JSONDecodeError）。原檔已另存為 profiles.json.corrupt-"));
     EXPECT_EQ(host.lines()[0], "log: ⚠ " + damaged);
     EXPECT_EQ(host.lines()[1], "warning: " + damaged);
 
@@ -399,7 +399,8 @@ TEST_F(SessionTest, PickHomeTakesACodexSubfolderSilentlyAndAsksAboutAnythingElse
     clear();
     host.answer_folder(plain).answer_yes_no(false);
     session->pick_home();
-    EXPECT_THAT(new_lines(), ElementsAre("choose_folder: 請選擇 Codex 的 .codex 設定資料夾", "ask_yes_no: " + question));
+    EXPECT_THAT(new_lines(),
+                ElementsAre("choose_folder: 請選擇 Codex 的 .codex 設定資料夾", "ask_yes_no: " + question));
     EXPECT_EQ(host.transcript()[host.transcript().size() - 2].detail, path_to_utf8(codex));  // starts at the home
     EXPECT_EQ(session->home, codex);
 
@@ -433,9 +434,11 @@ TEST_F(SessionTest, AdoptionTurnsTheProviderTableIntoARecord) {
     EXPECT_EQ(store->endpoint_key("node1"), "sk-mine-123");
     EXPECT_TRUE(store->managed_providers() == std::vector<std::string>{"custom"});  // never the user's table
     // The refresh afterwards finds Codex on the new record and has nothing to learn about its key.
-    EXPECT_THAT(new_lines(),
-                ElementsAre("log: 已把 config.toml 裡的「My Relay」收編成節點",
-                            "info: 已加入節點「My Relay」。\n\n到「帳號與節點」分頁按「編輯」可以改名稱、模型與用量查詢路徑。"));
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre(
+            "log: 已把 config.toml 裡的「My Relay」收編成節點",
+            "info: 已加入節點「My Relay」。\n\n到「帳號與節點」分頁按「編輯」可以改名稱、模型與用量查詢路徑。"));
     EXPECT_EQ(session->state_obj->mode, MODE_ENDPOINT);
     EXPECT_EQ(pill_text(*session->state_obj), "API Key（My Relay）");
 }
@@ -499,7 +502,8 @@ TEST_F(SessionTest, CardsListChatgptEveryEndpointAndOpenaiWithHintsAndActiveMark
     EXPECT_THAT(rows, ElementsAre("chatgpt  | ChatGPT 登入帳號 | 已存 2 個帳號",
                                   "endpoint qervo | Qervo API 節點 | ✓ 目前使用中 | active",
                                   "endpoint node1 | N-node1 | 已存 Key", "endpoint node2 | N-node2 | 需輸入 Key",
-                                  "endpoint node3 | node3 | 需輸入 Key", "openai_api  | OpenAI 官方 API | 需 OpenAI 官方的 Key"));
+                                  "endpoint node3 | node3 | 需輸入 Key",
+                                  "openai_api  | OpenAI 官方 API | 需 OpenAI 官方的 Key"));
 
     store->set_key("openai", "sk-proj-1");
     const std::vector<ModeCardData> none_active = mode_cards(*store, nullptr, nullptr);
@@ -526,8 +530,8 @@ TEST_F(SessionTest, CardSubtitlesShowTheQuotaAndAFailedKey) {
     session->refresh();
     const auto subtitles = [&] {
         std::vector<std::string> out;
-        for (const ModeCardData& card : mode_cards(*store, &*session->state_obj,
-                                                   [&](const ordered_json& r) { return view._quota_for(r); }))
+        for (const ModeCardData& card :
+             mode_cards(*store, &*session->state_obj, [&](const ordered_json& r) { return view._quota_for(r); }))
             if (card.mode == MODE_ENDPOINT) out.push_back(card.subtitle);
         return out;
     };

@@ -21,12 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QColor back_color(QWidget* w) {
-    return w->palette().color(QPalette::Window);
-}
-QColor text_color(QWidget* w) {
-    return w->palette().color(QPalette::WindowText);
-}
+QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
+QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
 QColor hex(std::string_view text) {
     return QColor::fromString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
@@ -60,9 +56,7 @@ protected:
         for (const QPointer<QWidget>& w : app.mode_buttons) out.push_back(qobject_cast<ModeCard*>(w.data()));
         return out;
     }
-    int log_count(const QString& text) {
-        return static_cast<int>(app.log_box->toPlainText().count(text));
-    }
+    int log_count(const QString& text) { return static_cast<int>(app.log_box->toPlainText().count(text)); }
 
     test::TempDir dir;
     fs::path codex = dir / ".codex";

@@ -101,9 +101,7 @@ void widget_sampler(App& app) {
     pack_top(quota.body, pad(disabled, 0, 10, 0, 0));
 }
 
-fs::path codex_in(const fs::path& home) {
-    return home / ".codex";
-}
+fs::path codex_in(const fs::path& home) { return home / ".codex"; }
 
 // Two more endpoints in the store before the window opens, one with a key, so that the card grid shows a
 // second row and both hints.
@@ -111,7 +109,8 @@ void two_more_endpoints(const fs::path& home) {
     Store store(home / "tollvane" / "profiles.json", machine_id());
     EndpointList list = store.endpoint_list();
     list.push_back({{"id", "node1"}, {"name", "BrisoltAPI 節點"}, {"base_url", std::string(BRISOLT_BASE_URL)}});
-    list.push_back({{"id", "node2"}, {"name", "實驗室的中轉站（名稱很長的節點）"}, {"base_url", "https://lab.example.org/v1"}});
+    list.push_back(
+        {{"id", "node2"}, {"name", "實驗室的中轉站（名稱很長的節點）"}, {"base_url", "https://lab.example.org/v1"}});
     store.save_endpoints(list);
     store.set_endpoint_key("node1", "sk-brisolt-0123456789");
 }
@@ -122,23 +121,26 @@ const std::vector<Case>& cases() {
         {"chatgpt",
          [](const fs::path& home) {
              test::write_chatgpt_login(codex_in(home), "lin.meiling@example.com", "plus");
-             test::write_codex_file(codex_in(home), "config.toml", "model = \"gpt-5.6-luna\"\nmodel_reasoning_effort = \"high\"\n");
+             test::write_codex_file(codex_in(home), "config.toml",
+                                    "model = \"gpt-5.6-luna\"\nmodel_reasoning_effort = \"high\"\n");
          },
          nullptr},
         {"endpoint",
          [](const fs::path& home) {
              two_more_endpoints(home);
              test::write_api_key(codex_in(home), "sk-qervo-abcdef0123456789");
-             test::write_codex_file(codex_in(home), "config.toml",
-                                    test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
+             test::write_codex_file(
+                 codex_in(home), "config.toml",
+                 test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
          },
          nullptr},
         {"quota_badges",
          [](const fs::path& home) {
              two_more_endpoints(home);
              test::write_api_key(codex_in(home), "sk-qervo-abcdef0123456789");
-             test::write_codex_file(codex_in(home), "config.toml",
-                                    test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
+             test::write_codex_file(
+                 codex_in(home), "config.toml",
+                 test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
          },
          nullptr,
          {{"qervo", {12.4, "ok"}}, {"node1", {87.5, "ok"}}, {"node2", {std::nullopt, "bad_key"}}}},
