@@ -401,7 +401,8 @@ TEST_F(SessionTest, PickHomeTakesACodexSubfolderSilentlyAndAsksAboutAnythingElse
     session->pick_home();
     EXPECT_THAT(new_lines(),
                 ElementsAre("choose_folder: 請選擇 Codex 的 .codex 設定資料夾", "ask_yes_no: " + question));
-    EXPECT_EQ(host.transcript()[host.transcript().size() - 2].detail, path_to_utf8(codex));  // starts at the home
+    EXPECT_EQ(host.transcript()[host.transcript().size() - 2].detail,
+              path_to_utf8(*session->home));  // starts at the home
     EXPECT_EQ(session->home, codex);
 
     host.answer_folder(plain).answer_yes_no(true);
