@@ -23,6 +23,8 @@
 
 #include "app/app_paths.h"
 #include "app/constants.h"
+#include "app/env.h"
+#include "store/store.h"
 #include "ui/application.h"
 #include "ui/qt_host.h"
 #include "ui/widgets.h"
@@ -102,10 +104,13 @@ const std::vector<QString>& App::tab_keys() {
     return keys;
 }
 
-App::App(QWidget* parent) : QWidget(parent) {
+App::App(QWidget* parent) : App(nullptr, parent) {}
+
+App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
     // The profile store comes first of all, before any widget: the pages read it while they are built.
-    // It is not part of this build yet.
+    store_ = store ? std::move(store) : std::make_unique<Store>(Env::system());
     host_ = std::make_unique<QtHost>(*this);
+    session_ = std::make_unique<Session>(*store_, *host_, *this);
     if (Application* application = Application::instance()) {
         application->set_error_handler(
             [this](std::exception_ptr error, const std::string& where) { report_callback_exception(error, where); });
@@ -155,10 +160,11 @@ App::App(QWidget* parent) : QWidget(parent) {
         page_host->layout()->addWidget(page);
         pages[key] = page;
     }
-    // The page builders (switch, nodes, skill, settings, usage) fill these frames; they come with their
-    // pages. The first-run sequence (120 ms after construction) and the automatic update check (1.5 s)
-    // are scheduled here once they exist.
+    // The page builders in tab order; the nodes, skill, settings and usage pages come with their parts.
+    _build_switch(pages.at(u8("switch")));
     show_tab(u8("switch"));
+    // The automatic update check (1.5 s after the build) is scheduled here once it exists.
+    if (first_run_on_start) after(120, "first_run", [this] { session().first_run(); });
 }
 
 App::~App() {
@@ -352,6 +358,7 @@ void App::log(const QString& message) {
 }
 
 void App::set_busy(bool busy) {
+    busy_ = busy;
     const Qt::CursorShape card_cursor = busy ? Qt::WaitCursor : Qt::PointingHandCursor;
     for (const QPointer<QWidget>& card : mode_buttons) {
         if (!card) continue;  // rebuilt meanwhile
@@ -380,7 +387,7 @@ void App::open_url(const QString& url) {
 }
 
 void App::refresh() {
-    if (!home) return;
+    session().refresh();
 }
 
 void App::after(int ms, const std::string& what, std::function<void()> fn) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "ui/theme.h"
 
 class QFrame;
@@ -23,33 +24,44 @@ class QTextEdit;
 
 namespace tollvane {
 
+class FlatButton;
 class Host;
 class QtHost;
+class Store;
 
 // Whether open_url hands an address to the desktop: only web addresses (http, https) with a host.
 bool url_openable(const QString& url);
 
 // The main window: header, update banner, tab strip, the scrolling page area with the five pages,
-// and the operation log. Pages and dialogs plug into it; it holds the state they share.
-class App : public QWidget {
+// and the operation log. Pages and dialogs plug into it; it holds the state they share. The window-level
+// logic (Codex home, current state, refresh, adoption, the card commands) lives in its Session; the
+// window is that session's view.
+class App : public QWidget, public SessionView {
     Q_OBJECT
 public:
     // Tab keys, left to right.
     static const std::vector<QString>& tab_keys();
 
+    // Class-level switch: when off, construction does not schedule the first-run sequence (tests and
+    // pictures that set the Codex home themselves).
+    static inline bool first_run_on_start = true;
+
+    // The store lives in store_dir()'s folder.
     explicit App(QWidget* parent = nullptr);
+    // Over a given store (tests, screenshots); null means the store in store_dir()'s folder.
+    explicit App(std::unique_ptr<Store> store, QWidget* parent = nullptr);
     ~App() override;
 
     // ---- state shared by the pages
-    std::optional<std::filesystem::path> home;  // the Codex home in use; chosen by the first-run sequence
-    std::set<std::string> _quota_inflight;      // endpoints whose quota request is running
-    int _usage_seq = 0;                         // number of the newest usage request
-    std::string usage_raw;                      // JSON text of the last usage reply
-    std::string usage_name;                     // endpoint shown on the usage page
-    int _wheel_acc = 0;                         // wheel remainder of the page area
+    Store& store() { return *store_; }
+    Session& session() { return *session_; }
+    std::set<std::string> _quota_inflight;  // endpoints whose quota request is running
+    int _usage_seq = 0;                     // number of the newest usage request
+    std::string usage_raw;                  // JSON text of the last usage reply
+    std::string usage_name;                 // endpoint shown on the usage page
+    int _wheel_acc = 0;                     // wheel remainder of the page area
     bool _saver_autochecked = false;
     bool _saver_syncing = false;
-    std::string _last_save_error;  // profile-store save error already logged
 
     FontSet fonts;
 
@@ -64,6 +76,13 @@ public:
     // "card_disabled" before acting on a click; set_busy sets it.
     std::vector<QPointer<QWidget>> mode_buttons;
 
+    // ---- Switch page (built by _build_switch)
+    QLabel* pill = nullptr;           // the mode's name in the mode's colours
+    QWidget* detail = nullptr;        // the state's detail table
+    FlatButton* adopt_btn = nullptr;  // "加入節點清單", shown in mode other_api only
+    QLabel* lbl_home = nullptr;       // the Codex home's path
+    QWidget* btn_grid = nullptr;      // holds the mode cards
+
     // The Host that workflows talk to (real message boxes over this window).
     Host& host();
 
@@ -72,8 +91,19 @@ public:
     void show_tab(const QString& key);
     void open_url(const QString& url);
     void set_busy(bool busy);
-    // The central update. The Switch page fills it in; without a Codex home there is nothing to do.
+    // The central update (Session::refresh); without a Codex home there is nothing to do.
     void refresh();
+
+    // ---- Switch page (switch_page.cpp)
+    void _build_switch(QWidget* page);
+    // The model chooser of the current mode opens here once it is built; until then "更換模型…" does
+    // nothing.
+    void change_model();
+
+    // SessionView
+    void show_home(const std::filesystem::path& home) override;
+    void show_state(const CodexState& state) override;
+    void rebuild_mode_buttons() override;
 
     // The unexpected-error handler: logs the error and the last six lines of its trace, shows one error
     // box, and lets the window carry on.
@@ -112,8 +142,12 @@ private:
     QWidget* _scroll_area();
     void paint_tab(const QString& key, bool hover);
 
+    // Created first, before any widget: the pages read it while they are built.
+    std::unique_ptr<Store> store_;
     std::unique_ptr<QtHost> host_;
+    std::unique_ptr<Session> session_;
     std::map<QString, Tab> tabs_;
+    bool busy_ = false;  // cards built while busy start disabled
 };
 
 }  // namespace tollvane

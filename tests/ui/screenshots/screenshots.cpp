@@ -2,8 +2,10 @@
 // at the minimum size, as "{case}_{width}x{height}_{tab}.png" in the folder given on the command line.
 // scripts/screenshots runs it under Xvfb.
 //
-// A case prepares what the window will find (a Codex home under a fresh HOME, later) and may touch the
-// window after it is built. Add cases to the table below.
+// A case prepares what the window will find (a Codex home under a fresh HOME) and may touch the window
+// after it is built. Every case gets its own profile store in its HOME; the first-run sequence runs when
+// the case made a Codex home (without one it would stop at the folder chooser). Nothing here touches the
+// network. Add cases to the table below.
 
 #include <QApplication>
 #include <QDir>
@@ -17,10 +19,15 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/app_paths.h"
+#include "endpoints/web_addresses.h"
 #include "platform/platform.h"
+#include "store/store.h"
+#include "support/codex_fixtures.h"
 #include "ui/app.h"
 #include "ui/application.h"
 #include "ui/theme.h"
@@ -38,6 +45,22 @@ struct Case {
     std::function<void(const fs::path& home)> prepare;
     // Runs once the window is built.
     std::function<void(App& app)> decorate;
+    // Quota badges per endpoint id, standing in for replies of the usage service.
+    std::map<std::string, QuotaBadge> quotas = {};
+};
+
+// The real window, with quota badges from the case instead of the network.
+class PictureApp : public App {
+public:
+    PictureApp(std::unique_ptr<Store> store, std::map<std::string, QuotaBadge> quotas)
+        : App(std::move(store)), quotas_(std::move(quotas)) {}
+    QuotaBadge _quota_for(const ordered_json& record) const override {
+        const auto it = quotas_.find(record.value("id", ""));
+        return it == quotas_.end() ? QuotaBadge{} : it->second;
+    }
+
+private:
+    std::map<std::string, QuotaBadge> quotas_;
 };
 
 void settle(int ms = 60) {
@@ -46,9 +69,9 @@ void settle(int ms = 60) {
     while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The shared widgets on the first page, so their look can be checked before the real pages exist.
+// The shared widgets on a page that is still empty, so their look can be checked before it exists.
 void widget_sampler(App& app) {
-    QWidget* page = app.pages.at(QStringLiteral("switch"));
+    QWidget* page = app.pages.at(QStringLiteral("nodes"));
     Card state = _card(page, QStringLiteral("目前狀態"), app.fonts);
     pack_right(state.head,
                tk_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts.f_small, {.padx = 11, .pady = 5}));
@@ -78,8 +101,63 @@ void widget_sampler(App& app) {
     pack_top(quota.body, pad(disabled, 0, 10, 0, 0));
 }
 
+fs::path codex_in(const fs::path& home) { return home / ".codex"; }
+
+// Two more endpoints in the store before the window opens, one with a key, so that the card grid shows a
+// second row and both hints.
+void two_more_endpoints(const fs::path& home) {
+    Store store(home / "tollvane" / "profiles.json", machine_id());
+    EndpointList list = store.endpoint_list();
+    list.push_back({{"id", "node1"}, {"name", "BrisoltAPI 節點"}, {"base_url", std::string(BRISOLT_BASE_URL)}});
+    list.push_back(
+        {{"id", "node2"}, {"name", "實驗室的中轉站（名稱很長的節點）"}, {"base_url", "https://lab.example.org/v1"}});
+    store.save_endpoints(list);
+    store.set_endpoint_key("node1", "sk-brisolt-0123456789");
+}
+
 const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
+        {"logged_out", [](const fs::path& home) { fs::create_directories(codex_in(home)); }, nullptr},
+        {"chatgpt",
+         [](const fs::path& home) {
+             test::write_chatgpt_login(codex_in(home), "lin.meiling@example.com", "plus");
+             test::write_codex_file(codex_in(home), "config.toml",
+                                    "model = \"gpt-5.6-luna\"\nmodel_reasoning_effort = \"high\"\n");
+         },
+         nullptr},
+        {"endpoint",
+         [](const fs::path& home) {
+             two_more_endpoints(home);
+             test::write_api_key(codex_in(home), "sk-qervo-abcdef0123456789");
+             test::write_codex_file(
+                 codex_in(home), "config.toml",
+                 test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
+         },
+         nullptr},
+        {"quota_badges",
+         [](const fs::path& home) {
+             two_more_endpoints(home);
+             test::write_api_key(codex_in(home), "sk-qervo-abcdef0123456789");
+             test::write_codex_file(
+                 codex_in(home), "config.toml",
+                 test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
+         },
+         nullptr,
+         {{"qervo", {12.4, "ok"}}, {"node1", {87.5, "ok"}}, {"node2", {std::nullopt, "bad_key"}}}},
+        {"other_api",
+         [](const fs::path& home) {
+             test::write_api_key(codex_in(home), "sk-other-abcdef0123456789");
+             test::write_codex_file(codex_in(home), "config.toml",
+                                    test::provider_config("myrelay", "https://relay.example.net/v1", "gpt-r", "medium",
+                                                          "name = \"My Relay\"\n"));
+         },
+         nullptr},
+        {"config_error",
+         [](const fs::path& home) {
+             test::write_api_key(codex_in(home), "sk-qervo-abcdef0123456789");
+             test::write_codex_file(codex_in(home), "config.toml", "model_provider = \"custom\"\nmodel = \n");
+         },
+         nullptr},
         {"empty", nullptr, nullptr},
         {"widgets", nullptr, widget_sampler},
         {"update_banner", nullptr,
@@ -124,7 +202,8 @@ int main(int argc, char** argv) {
         platform::set_env("CODEX_HOME", std::nullopt);
         if (c.prepare) c.prepare(home);
 
-        App app;
+        App::first_run_on_start = fs::exists(codex_in(home));
+        PictureApp app(std::make_unique<Store>(home / "tollvane" / "profiles.json", machine_id()), c.quotas);
         app.show();
         settle(200);  // lets timers scheduled by the build run
         if (c.decorate) c.decorate(app);
@@ -135,12 +214,23 @@ int main(int argc, char** argv) {
                 app.show_tab(tab);
                 settle();
                 const std::string file = std::string(c.name) + "_" + std::to_string(size.width()) + "x" +
-                                         std::to_string(size.height()) + "_" + tab.toStdString() + ".png";
-                if (!app.grab().save(QString::fromStdString(path_to_utf8(out / file)))) {
+                                         std::to_string(size.height()) + "_" + tab.toStdString();
+                if (!app.grab().save(QString::fromStdString(path_to_utf8(out / (file + ".png"))))) {
                     std::cerr << "cannot write " << file << "\n";
                     return 1;
                 }
                 ++written;
+                // A page taller than the window is also taken scrolled to its end.
+                QScrollBar* bar = app.canvas->verticalScrollBar();
+                if (bar->maximum() > 0) {
+                    bar->setValue(bar->maximum());
+                    settle();
+                    if (!app.grab().save(QString::fromStdString(path_to_utf8(out / (file + "_end.png"))))) {
+                        std::cerr << "cannot write " << file << "_end\n";
+                        return 1;
+                    }
+                    ++written;
+                }
             }
         }
     }

@@ -1,0 +1,334 @@
+#include "app/session.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "app/app_paths.h"
+#include "codex/discovery.h"
+#include "endpoints/endpoints.h"
+#include "endpoints/web_addresses.h"
+#include "util/json_text.h"
+#include "util/paths.h"
+
+namespace tollvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const TEMP_FOLDER_WARNING =
+    "看起來你是直接從壓縮檔裡點開這個程式的。\n\n"
+    "這樣程式其實是在暫存資料夾裡執行，設定放在那裡關掉就不見，所以這次先存到系統資料夾。\n\n"
+    "建議先把壓縮檔「解壓縮」到桌面或文件夾，再執行裡面的 exe。";
+
+const char* const NO_HOME_INFO =
+    "找不到 Codex 的設定資料夾 .codex\n\n"
+    "請在接下來的視窗中手動選取它。常見位置：\n"
+    "    Windows：C:\\Users\\你的帳號\\.codex\n"
+    "    macOS：/Users/你的帳號/.codex\n\n"
+    "提示：這個資料夾以點開頭，檔案總管可能預設隱藏。\n"
+    "可在檔案總管網址列直接貼上  %USERPROFILE%\\.codex  後按 Enter。";
+
+const char* const PICK_TITLE = "請選擇 Codex 的 .codex 設定資料夾";
+
+std::string string_member(const ordered_json& object, std::string_view key) {
+    const ordered_json* value = json_member(object, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+bool folder_exists(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_directory(folder, ec);
+}
+
+// The store's endpoint array as it is, entries that are not records included, so that a rewrite keeps
+// them.
+EndpointList raw_endpoints(const Store& store) {
+    const ordered_json& all = store.endpoints();
+    return EndpointList(all.begin(), all.end());
+}
+
+std::string percent_text(double percent) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", percent);
+    return buf;
+}
+
+}  // namespace
+
+QuotaBadge SessionView::_quota_for(const ordered_json&) const { return {}; }
+
+std::string endpoint_title(const ordered_json& record) {
+    const std::string name = string_member(record, "name");
+    return name.empty() ? string_member(record, "id") : name;
+}
+
+std::string pill_text(const CodexState& state) {
+    if (state.mode == MODE_ENDPOINT && state.endpoint) return "API Key（" + endpoint_title(*state.endpoint) + "）";
+    return std::string(mode_label(state.mode));
+}
+
+std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state, const QuotaLookup& quota_for) {
+    struct Draft {
+        ModeCardData card;
+        std::string hint;
+        QuotaBadge quota;
+    };
+    std::vector<Draft> drafts;
+    auto draft = [](std::string_view mode, std::string id, std::string title, std::string hint) {
+        Draft d;
+        d.card.mode = std::string(mode);
+        d.card.endpoint_id = std::move(id);
+        d.card.title = std::move(title);
+        d.hint = std::move(hint);
+        return d;
+    };
+
+    const std::size_t accounts = store.accounts().size();
+    drafts.push_back(draft(MODE_CHATGPT, "", "ChatGPT 登入帳號",
+                           accounts > 0 ? "已存 " + std::to_string(accounts) + " 個帳號" : "需在 Codex 中登入"));
+    for (const ordered_json& record : store.endpoint_list()) {
+        const std::string id = string_member(record, "id");
+        Draft d = draft(MODE_ENDPOINT, id, endpoint_title(record),
+                        store.endpoint_key(id).empty() ? "需輸入 Key" : "已存 Key");
+        if (quota_for) d.quota = quota_for(record);
+        drafts.push_back(std::move(d));
+    }
+    drafts.push_back(draft(MODE_OPENAI_API, "", "OpenAI 官方 API",
+                           store.get_key("openai").empty() ? "需 OpenAI 官方的 Key" : "已存 Key"));
+
+    std::vector<ModeCardData> cards;
+    for (Draft& d : drafts) {
+        ModeCardData& card = d.card;
+        card.active = state && state->mode == card.mode &&
+                      (card.mode != MODE_ENDPOINT ||
+                       (state->endpoint && string_member(*state->endpoint, "id") == card.endpoint_id));
+        if (d.quota.status == QUOTA_BAD_KEY) {
+            card.subtitle = card.active ? "✓ 目前使用中 · Key 已失效" : "⚠ Key 已失效";
+        } else {
+            card.subtitle = card.active ? std::string("✓ 目前使用中") : d.hint;
+            if (d.quota.percent) {
+                card.percent = d.quota.percent;
+                card.subtitle += " · 剩餘 " + percent_text(*d.quota.percent) + "%";
+            }
+        }
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+
+Session::Session(Store& store_ref, Host& host_ref, SessionView& view, const Env& env)
+    : store(store_ref), host(host_ref), view_(view), env_(env) {}
+
+// ---------------------------------------------------------------- Codex home
+
+void Session::first_run() {
+    if (!store.load_error.empty()) {
+        host.log("⚠ " + store.load_error);
+        host.warning(store.load_error);
+    }
+    if (STORE_FROM_TEMP) host.warning(TEMP_FOLDER_WARNING);
+    if (!store.foreign_from.empty())
+        host.log("偵測到設定來自另一台電腦或另一個 Windows 使用者（" + store.foreign_from +
+                 "）：解不開的 Key 不會使用，請重新輸入。");
+    host.log("設定檔：" + native_path_text(store.path));
+    if (!STORE_FALLBACK_REASON.empty())
+        host.log("程式旁邊不能寫入（" + STORE_FALLBACK_REASON + "），已改存到系統資料夾。");
+    const bool ci = env_.case_insensitive_paths();
+    const std::string own = path_compare_key(store.path, ci);
+    for (const fs::path& former : former_store_files(env_)) {
+        if (path_compare_key(former, ci) == own) continue;
+        host.log("發現舊版留下的設定檔：" + native_path_text(former) + "（新版不會讀它，確認沒問題後可自行刪除）");
+    }
+
+    const std::string remembered = string_member(store.data, "codex_home");
+    if (!remembered.empty() && looks_like_codex_home(path_from_utf8(remembered))) {
+        set_home(path_from_utf8(remembered), "使用上次記住的路徑");
+        return;
+    }
+    const auto [best, candidates] = autodetect_codex_home(env_);
+    if (best) {
+        std::string how = "自動偵測成功";
+        if (candidates.size() > 1) how += "，另外找到 " + std::to_string(candidates.size() - 1) + " 個候選";
+        set_home(*best, how);
+        return;
+    }
+    host.log("找不到 .codex 資料夾。");
+    host.info(NO_HOME_INFO);
+    pick_home();
+}
+
+void Session::pick_home() {
+    const fs::path start = home ? *home : env_.home();
+    std::optional<fs::path> chosen = host.choose_folder(PICK_TITLE, start);
+    if (!chosen) {
+        host.log("已取消選取。");
+        return;
+    }
+    fs::path folder = *chosen;
+    if (!looks_like_codex_home(folder)) {
+        if (folder_exists(folder / ".codex")) {
+            folder /= ".codex";
+        } else if (!host.ask_yes_no("這個資料夾看起來不像 .codex：\n" + native_path_text(folder) +
+                                    "\n\n裡面沒有 config.toml 或 auth.json。\n仍要使用嗎？")) {
+            return;
+        }
+    }
+    set_home(folder, "手動選取");
+}
+
+void Session::set_home(const fs::path& folder, const std::string& how) {
+    home = folder;
+    store.data["codex_home"] = path_to_utf8(folder);
+    store.save();
+    view_.show_home(folder);
+    host.log("Codex 資料夾：" + native_path_text(folder) + "（" + how + "）");
+    refresh();
+}
+
+// ---------------------------------------------------------------- refresh
+
+CodexState& Session::_fresh_state() {
+    if (!home) throw std::logic_error("no Codex home chosen");
+    state_obj.emplace(*home, store.endpoint_list());
+    return *state_obj;
+}
+
+void Session::refresh() {
+    if (!home) return;
+    const CodexState& state = _fresh_state();
+    view_.show_state(state);
+    _learn(state);
+    view_.rebuild_mode_buttons();
+    view_.refresh_quotas();
+    view_.rebuild_endpoint_list();
+    if (!store.save_error.empty() && store.save_error != _last_save_error) {
+        _last_save_error = store.save_error;
+        host.log("⚠ 設定存檔失敗：" + store.save_error + "（輸入的 Key 不會被記住）");
+    }
+    view_.refresh_skill();
+    view_.refresh_saver();
+    view_.maybe_auto_enable_saver();
+    // The hooks above may have replaced the current state; the usage follows the newest one.
+    if (state_obj && state_obj->mode == MODE_ENDPOINT && state_obj->endpoint &&
+        !string_member(*state_obj->endpoint, "usage_path").empty())
+        view_.fetch_usage();
+}
+
+void Session::_learn(const CodexState& state) {
+    // A file that could not be read tells nothing reliable about what changed.
+    if (!state.config_error.empty() || !state.auth_error.empty()) return;
+
+    if (state.mode == MODE_CHATGPT && !state.email.empty() && state.auth.is_object() &&
+        !store.is_forgotten(state.email)) {
+        if (store.account_auth(state.email) != state.auth) {
+            store.save_account(state.email, state.auth, state.plan);
+            host.log("已記住 ChatGPT 帳號 " + state.email + "（加密保存，之後可一鍵切回）");
+        }
+    }
+
+    const bool on_endpoint = state.mode == MODE_ENDPOINT && state.endpoint.has_value();
+    const std::string id = on_endpoint ? string_member(*state.endpoint, "id") : std::string();
+    const std::string name = on_endpoint ? endpoint_title(*state.endpoint) : std::string();
+    const std::string slot = endpoint_slot(id);
+
+    if (on_endpoint && !state.api_key.empty() && store.auth_changed(slot, state.api_key)) {
+        store.set_endpoint_key(id, state.api_key);
+        store.mark_auth_seen(slot, state.api_key);
+        host.log("已記住「" + name + "」的 API Key");
+    }
+
+    if (state.mode == MODE_OPENAI_API && !state.api_key.empty() && store.auth_changed(SLOT_OPENAI, state.api_key)) {
+        store.set_key("openai", state.api_key);
+        store.mark_auth_seen(SLOT_OPENAI, state.api_key);
+        host.log("已記住目前的 OpenAI API Key");
+    }
+
+    if (on_endpoint && !state.model.empty()) {
+        const std::string seen_now = state.model + "|" + state.effort;
+        const std::optional<std::string> seen = store.config_seen(slot);
+        if (!seen) {
+            // A first sighting only sets the reference; the record keeps what the user chose in the tool.
+            store.mark_config_seen(slot, seen_now);
+        } else if (*seen != seen_now) {
+            EndpointList list = raw_endpoints(store);
+            for (ordered_json& record : list) {
+                if (!record.is_object() || string_member(record, "id") != id) continue;
+                record["model"] = state.model;
+                if (!state.effort.empty()) record["effort"] = state.effort;
+                break;
+            }
+            store.save_endpoints(list);
+            store.mark_config_seen(slot, seen_now);
+            host.log("已記住「" + name + "」目前的模型 " + state.model);
+        }
+    } else if ((state.mode == MODE_CHATGPT || state.mode == MODE_OPENAI_API) && !state.model.empty()) {
+        store.set_model(state.mode, state.model, state.effort);
+    }
+}
+
+// ---------------------------------------------------------------- adoption
+
+void Session::adopt_current_provider() {
+    if (!state_obj || state_obj->base_url.empty()) return;
+    const CodexState& state = *state_obj;
+
+    std::string provider = state.provider_name.empty() ? std::string(DEFAULT_PROVIDER) : state.provider_name;
+    ordered_json table = ordered_json::object();
+    if (const ordered_json* providers = json_member(state.config, "model_providers")) {
+        if (const ordered_json* found = json_member(*providers, provider); found && found->is_object()) table = *found;
+    }
+
+    const EndpointList endpoints = store.endpoint_list();
+    const std::string id = new_endpoint_id(endpoints);
+    if (is_reserved_provider(provider)) provider = derive_provider(ordered_json{{"id", id}}, endpoints);
+
+    bool requires_auth = true;
+    if (const ordered_json* value = json_member(table, "requires_openai_auth"))
+        requires_auth = json_truthy(*value);
+    else
+        requires_auth = member_text(table, "env_key").empty();
+    const std::string table_name = member_text(table, "name");
+
+    ordered_json record = ordered_json::object();
+    record["id"] = id;
+    record["name"] = table_name.empty() ? provider : table_name;
+    record["provider"] = provider;
+    record["adopted"] = true;
+    record["base_url"] = state.base_url;
+    record["wire_api"] = std::string(WIRE_APIS[0]);
+    record["requires_openai_auth"] = requires_auth;
+    record["model"] = state.model.empty() ? std::string(NODE_DEFAULT_MODEL) : state.model;
+    record["effort"] = state.effort.empty() ? std::string(NODE_DEFAULT_EFFORT) : state.effort;
+    record["usage_path"] =
+        state.base_url.find(OPERATOR_HOST) != std::string::npos ? std::string("/me/usage") : std::string();
+
+    if (const std::string problem = validate_endpoint(record, endpoints); !problem.empty()) {
+        host.error("沒辦法收編這個節點：\n" + problem);
+        return;
+    }
+
+    EndpointList list = raw_endpoints(store);
+    list.push_back(record);
+    store.save_endpoints(list);
+    const std::string key = state.api_key;  // the refresh below replaces the state
+    if (!key.empty()) {
+        store.set_endpoint_key(id, key);
+        store.mark_auth_seen(endpoint_slot(id), key);
+    }
+    const std::string name = record["name"].get<std::string>();
+    host.log("已把 config.toml 裡的「" + name + "」收編成節點");
+    refresh();
+    host.info("已加入節點「" + name + "」。\n\n到「帳號與節點」分頁按「編輯」可以改名稱、模型與用量查詢路徑。");
+}
+
+// ---------------------------------------------------------------- switching
+
+void Session::to_chatgpt() { host.log(std::string(SWITCH_NOT_BUILT)); }
+
+void Session::to_endpoint(const std::string&) { host.log(std::string(SWITCH_NOT_BUILT)); }
+
+void Session::to_openai() { host.log(std::string(SWITCH_NOT_BUILT)); }
+
+}  // namespace tollvane

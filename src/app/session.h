@@ -1,0 +1,138 @@
+#pragma once
+
+// The window-level logic of the main window: which Codex home is in use, the current CodexState, the
+// start-up sequence that picks the home, the central refresh that learns what changed outside the tool,
+// and the adoption of an unknown provider. Everything it shows or asks goes through a Host; what it
+// repaints goes through a SessionView. Nothing here knows the toolkit, so every message and every rule
+// runs headless.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/env.h"
+#include "app/host.h"
+#include "codex/codex_state.h"
+#include "store/store.h"
+#include "util/json_util.h"
+
+namespace tollvane {
+
+// What the mode cards know about an endpoint's remaining quota: a percentage (absent when unknown) and
+// a status ("ok", "bad_key", "error", or empty when there is no result).
+struct QuotaBadge {
+    std::optional<double> percent;
+    std::string status;
+};
+
+inline constexpr std::string_view QUOTA_BAD_KEY = "bad_key";
+
+// Logged by the card commands until the switch workflows exist.
+inline constexpr std::string_view SWITCH_NOT_BUILT = "切換功能尚未完成";
+
+// The parts of the window that a refresh repaints or hands on to other pages. The first three are the
+// Switch page itself; the hooks with empty bodies belong to pages and features that plug in later, and
+// are called at their fixed places in Session::refresh (see there).
+class SessionView {
+public:
+    virtual ~SessionView() = default;
+
+    // The Codex home's path in the foot row of the status card.
+    virtual void show_home(const std::filesystem::path& home) = 0;
+    // The status pill (pill_text and the mode's colours), the detail table (detail_lines) and the
+    // "加入節點清單" button, which is shown in mode other_api only.
+    virtual void show_state(const CodexState& state) = 0;
+    // Destroys the mode cards and builds them again from mode_cards().
+    virtual void rebuild_mode_buttons() = 0;
+
+    // Quota badges: starts the background quota requests that are due. Filled by the usage page.
+    virtual void refresh_quotas() {}
+    // Accounts-and-nodes page: rebuilds the account and endpoint lists and the list of other stored data.
+    virtual void rebuild_endpoint_list() {}
+    // Skill page: shows whether the skill file is installed and current.
+    virtual void refresh_skill() {}
+    // Context saver: shows its state on the Settings page...
+    virtual void refresh_saver() {}
+    // ...then switches it on, once, the first time no saver settings are found in config.toml.
+    virtual void maybe_auto_enable_saver() {}
+    // Usage page: fetches the current endpoint's usage (called in endpoint mode when the endpoint has a
+    // usage address).
+    virtual void fetch_usage() {}
+
+    // The quota badge of one endpoint record, for the mode cards and the endpoint list. No quota results
+    // exist until the usage page is built: no percentage, empty status.
+    virtual QuotaBadge _quota_for(const ordered_json& record) const;
+
+protected:
+    SessionView() = default;
+    SessionView(const SessionView&) = default;
+    SessionView& operator=(const SessionView&) = default;
+};
+
+// One mode card as the Switch page shows it.
+struct ModeCardData {
+    std::string mode;         // MODE_CHATGPT, MODE_ENDPOINT or MODE_OPENAI_API
+    std::string endpoint_id;  // endpoint cards only
+    std::string title;
+    std::string subtitle;
+    bool active = false;
+    std::optional<double> percent;  // remaining quota; a bar is drawn when present
+};
+
+using QuotaLookup = std::function<QuotaBadge(const ordered_json& record)>;
+
+// The cards in order: ChatGPT, one per stored endpoint record, OpenAI. `state` is the current state or
+// null. `quota_for` is asked for endpoint cards only.
+std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state, const QuotaLookup& quota_for);
+
+// The text of the status pill: the mode's label, or "API Key（{name}）" for a recognised endpoint.
+std::string pill_text(const CodexState& state);
+
+// An endpoint's display name: its name, or its id when the name is empty.
+std::string endpoint_title(const ordered_json& record);
+
+class Session {
+public:
+    // `env` answers where the user's folders are (discovery, the folder chooser's start, former store
+    // files); the store, host, view and env must outlive the session.
+    Session(Store& store, Host& host, SessionView& view, const Env& env = Env::system());
+
+    Store& store;
+    Host& host;
+    std::optional<std::filesystem::path> home;  // the Codex home in use; absent until one is chosen
+    std::optional<CodexState> state_obj;        // the state read last
+    std::string _last_save_error;               // the store's save error already logged
+
+    // Reports the store's start-up findings, then takes the remembered Codex home, detects one, or asks
+    // for one. Runs shortly after start and again from "重新偵測".
+    void first_run();
+    // Lets the user choose the Codex home with the folder chooser.
+    void pick_home();
+    // Makes `folder` the Codex home, remembers it in the store, logs how it was found and refreshes.
+    void set_home(const std::filesystem::path& folder, const std::string& how);
+    // The central update: reads a new state, shows it, learns into the store what changed outside the
+    // tool, and calls the view's rebuild hooks in their fixed order. Nothing happens without a home.
+    void refresh();
+    // Turns the provider that Codex uses in mode other_api into a stored endpoint record.
+    void adopt_current_provider();
+
+    // A new CodexState of the home with the stored endpoint list, made the current state. Needs a home.
+    CodexState& _fresh_state();
+
+    // The mode cards' commands. The switch workflows are not built yet: each only logs SWITCH_NOT_BUILT
+    // and changes nothing.
+    void to_chatgpt();
+    void to_endpoint(const std::string& endpoint_id);
+    void to_openai();
+
+private:
+    void _learn(const CodexState& state);
+
+    SessionView& view_;
+    const Env& env_;
+};
+
+}  // namespace tollvane

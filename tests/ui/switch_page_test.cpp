@@ -1,0 +1,201 @@
+#include "ui/switch_page.h"
+
+#include <QLabel>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "codex/codex_state.h"
+#include "store/store.h"
+#include "support/codex_fixtures.h"
+#include "support/temp_dir.h"
+#include "ui/app.h"
+#include "ui/ui_test_util.h"
+#include "ui/widgets.h"
+#include "util/paths.h"
+
+namespace tollvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
+QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+QColor hex(std::string_view text) {
+    return QColor::fromString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+class SwitchPageTest : public ::testing::Test {
+protected:
+    SwitchPageTest() : app(std::make_unique<Store>(dir / "store/profiles.json", "pc|me")) {}
+
+    void SetUp() override {
+        app.resize(900, 1000);
+        app.show();
+        test::process_until([&] { return app.isVisible(); });
+    }
+
+    // Points the window at the fixture home and lets the layout settle.
+    void open_home() {
+        app.session().set_home(codex, "手動選取");
+        settle();
+    }
+    void settle() {
+        test::process_until([] { return false; }, 50);
+    }
+    void add_endpoints(int n) {
+        EndpointList list = app.store().endpoint_list();
+        for (int i = 1; i <= n; ++i)
+            list.push_back({{"id", "node" + std::to_string(i)}, {"name", "節點 " + std::to_string(i)}});
+        app.store().save_endpoints(list);
+    }
+    std::vector<ModeCard*> cards() {
+        std::vector<ModeCard*> out;
+        for (const QPointer<QWidget>& w : app.mode_buttons) out.push_back(qobject_cast<ModeCard*>(w.data()));
+        return out;
+    }
+    int log_count(const QString& text) { return static_cast<int>(app.log_box->toPlainText().count(text)); }
+
+    test::TempDir dir;
+    fs::path codex = dir / ".codex";
+    App app;
+};
+
+TEST_F(SwitchPageTest, BeforeAHomeIsChosenThePageWaits) {
+    EXPECT_EQ(app.pill->text(), QStringLiteral("讀取中…"));
+    EXPECT_EQ(back_color(app.pill), QColor(QStringLiteral("#e9ecf1")));
+    EXPECT_EQ(text_color(app.pill), QColor(QStringLiteral("#4b5563")));
+    EXPECT_EQ(app.lbl_home->text(), QStringLiteral("尋找中…"));
+    EXPECT_TRUE(app.mode_buttons.empty());
+    EXPECT_FALSE(app.adopt_btn->isVisible());
+}
+
+TEST_F(SwitchPageTest, CardsFillThreeEqualColumnsRowByRow) {
+    test::write_chatgpt_login(codex, "a@example.com", "plus");
+    add_endpoints(3);
+    open_home();
+    const std::vector<ModeCard*> all = cards();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all.front()->mode(), MODE_CHATGPT);
+    EXPECT_EQ(all.back()->mode(), MODE_OPENAI_API);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect r = all[i]->geometry();
+        const QRect first_in_row = all[i - i % 3]->geometry();
+        const QRect first_in_column = all[i % 3]->geometry();
+        EXPECT_EQ(r.top(), first_in_row.top());
+        EXPECT_EQ(r.left(), first_in_column.left());
+        EXPECT_NEAR(r.width(), all[0]->width(), 1);
+        EXPECT_EQ(r.height(), all[0]->height());  // a card without a bar is as high as one with
+        if (i % 3 > 0) {
+            EXPECT_EQ(r.left() - all[i - 1]->geometry().right() - 1, 6);
+        }
+        if (i >= 3) {
+            EXPECT_EQ(r.top() - all[i - 3]->geometry().bottom() - 1, 6);
+        }
+    }
+    EXPECT_NEAR(3 * all[0]->width() + 12, app.btn_grid->width(), 2);
+    EXPECT_EQ(all[0]->subtitle_label()->text(), QStringLiteral("✓ 目前使用中"));
+    EXPECT_EQ(all[1]->title_label()->text(), QStringLiteral("Qervo API 節點"));
+}
+
+TEST_F(SwitchPageTest, TwoCardsStillTakeAThirdOfTheWidthEach) {
+    app.store().save_endpoints({});
+    open_home();
+    const std::vector<ModeCard*> all = cards();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_NEAR(all[0]->width(), (app.btn_grid->width() - 12) / 3, 2);
+    EXPECT_NEAR(all[1]->width(), all[0]->width(), 1);
+}
+
+TEST_F(SwitchPageTest, HoverPaintsEveryPartAndLeavingRestoresIt) {
+    test::write_chatgpt_login(codex, "a@example.com", "plus");
+    open_home();
+    for (ModeCard* card : cards()) {
+        SCOPED_TRACE(card->mode());
+        const QColor bg = card->active() ? hex(mode_color(card->mode()).tint) : qcolor(BTN);
+        const QColor fg = card->active() ? hex(mode_color(card->mode()).text) : qcolor(TXT);
+        const QColor hover = qcolor(_shade(bg.name().toStdString(), -0.05).c_str());
+        EXPECT_EQ(card->hover_background(), hover);
+        for (QWidget* part : card->parts()) EXPECT_EQ(back_color(part), bg);
+        EXPECT_EQ(text_color(card->title_label()), fg);
+        EXPECT_EQ(card->title_label()->cursor().shape(), Qt::PointingHandCursor);
+
+        test::send_enter(card->subtitle_label());
+        for (QWidget* part : card->parts()) EXPECT_EQ(back_color(part), hover);
+        test::send_leave(card->subtitle_label());
+        for (QWidget* part : card->parts()) EXPECT_EQ(back_color(part), bg);
+        test::send_enter(card->holder());
+        EXPECT_EQ(back_color(card->title_label()), hover);
+        test::send_leave(card);
+        EXPECT_EQ(back_color(card->title_label()), bg);
+    }
+    EXPECT_TRUE(cards()[0]->active());
+}
+
+TEST_F(SwitchPageTest, ACardIgnoresClicksWhileBusy) {
+    open_home();
+    const QString not_built = QStringLiteral("切換功能尚未完成");
+    app.set_busy(true);
+    for (ModeCard* card : cards()) test::send_click(card->title_label());
+    EXPECT_EQ(log_count(not_built), 0);
+    EXPECT_EQ(cards()[0]->cursor().shape(), Qt::WaitCursor);
+
+    app.refresh();  // cards rebuilt during a switch stay disabled
+    settle();
+    test::send_click(cards()[1]);
+    EXPECT_EQ(log_count(not_built), 0);
+
+    app.set_busy(false);
+    test::send_click(cards()[1]->subtitle_label());  // a press on a label counts once, not again on the frame
+    EXPECT_EQ(log_count(not_built), 1);
+    test::send_click(cards()[0]->holder());
+    EXPECT_EQ(log_count(not_built), 2);
+}
+
+TEST_F(SwitchPageTest, PillShowsTheModeInItsColoursAndTheAdoptButtonOnlyForAnUnknownRelay) {
+    struct Case {
+        std::string_view mode;
+        std::function<void()> prepare;
+        QString pill;
+    };
+    const std::string qervo(QERVO_BASE_URL);
+    const Case cases[] = {
+        {MODE_LOGGED_OUT, [] {}, QStringLiteral("尚未登入")},
+        {MODE_CHATGPT, [&] { test::write_chatgpt_login(codex, "a@example.com", "plus"); },
+         QStringLiteral("ChatGPT 登入帳號")},
+        {MODE_OPENAI_API, [&] { test::write_api_key(codex, "sk-proj-1"); }, QStringLiteral("API Key（原生 OpenAI）")},
+        {MODE_ENDPOINT,
+         [&] {
+             test::write_api_key(codex, "sk-relay-1");
+             test::write_codex_file(codex, "config.toml", test::provider_config("custom", qervo, "m1", "high"));
+         },
+         QStringLiteral("API Key（Qervo API 節點）")},
+        {MODE_OTHER_API,
+         [&] {
+             test::write_api_key(codex, "sk-relay-1");
+             test::write_codex_file(codex, "config.toml",
+                                    test::provider_config("x", "https://relay.example.net/v1", "", ""));
+         },
+         QStringLiteral("API Key（未登記的節點）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode));
+        fs::remove_all(codex);
+        fs::create_directories(codex);
+        c.prepare();
+        open_home();
+        ASSERT_EQ(app.session().state_obj->mode, c.mode);
+        EXPECT_EQ(app.pill->text(), c.pill);
+        EXPECT_EQ(back_color(app.pill), hex(mode_color(c.mode).tint));
+        EXPECT_EQ(text_color(app.pill), hex(mode_color(c.mode).text));
+        EXPECT_EQ(app.adopt_btn->isVisible(), c.mode == MODE_OTHER_API);
+        EXPECT_EQ(app.lbl_home->text(), QString::fromStdString(native_path_text(codex)));
+        EXPECT_FALSE(app.detail->findChildren<QLabel*>().isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace tollvane
