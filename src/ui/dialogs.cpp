@@ -4,12 +4,11 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPointer>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,8 +58,17 @@ QString account_line(const ordered_json& entry) {
 
 }  // namespace
 
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && on_enter) {
+        on_enter();
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Escape rejects
+}
+
 DialogFrame _dialog(App& app, const QString& title, const QString& heading, const QString& note) {
-    auto* win = new QDialog(&app);
+    auto* win = new Dialog(&app);
     win->setObjectName(u8("dialog"));
     win->setWindowTitle(title);
     win->setWindowModality(Qt::ApplicationModal);  // the main window ignores input while it is open
@@ -99,7 +107,7 @@ DialogFrame _dialog(App& app, const QString& title, const QString& heading, cons
     bar_box->addWidget(bar);
     box->addWidget(bar_holder);
 
-    // Escape closes a QDialog (reject) on its own. The placement waits until the window has its size.
+    // The placement waits until the window has its size.
     QPointer<App> owner(&app);
     QTimer::singleShot(10, win, [win, owner] {
         if (!owner) return;
@@ -167,7 +175,7 @@ std::optional<std::string> choose_account(App& app, const ordered_json& accounts
     bar_box->setContentsMargins(0, 0, 0, 0);
     bar_box->setSpacing(0);
     bar_box->addStretch(1);
-    QDialog* win = frame.win;
+    Dialog* win = frame.win;
     FlatButton* cancel = tk_button(frame.bar, u8("取消"), [win] { win->reject(); }, app.fonts.f_body);
     cancel->setObjectName(u8("choose_cancel"));
     FlatButton* ok = tk_button(frame.bar, u8("切換"), [win] { win->accept(); }, app.fonts.f_bold, {.primary = true});
@@ -175,10 +183,7 @@ std::optional<std::string> choose_account(App& app, const ordered_json& accounts
     bar_box->addWidget(cancel);
     bar_box->addSpacing(8);
     bar_box->addWidget(ok);
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* enter = new QShortcut(QKeySequence(key), win);
-        QObject::connect(enter, &QShortcut::activated, win, &QDialog::accept);
-    }
+    win->on_enter = [win] { win->accept(); };
 
     if (win->exec() != QDialog::Accepted) return std::nullopt;
     for (const auto& [radio, email] : choices) {

@@ -1,22 +1,36 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
+
+#include <functional>
 
 #include <optional>
 #include <string>
 
 #include "util/json_util.h"
 
-class QDialog;
+class QKeyEvent;
 class QWidget;
 
 namespace tollvane {
 
 class App;
 
+// A small modal dialog of the program. Escape closes it (reject); Enter runs `on_enter` when set.
+class Dialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    std::function<void()> on_enter;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
 // The parts of a small modal dialog: the window, the area the caller fills, and the button bar.
 struct DialogFrame {
-    QDialog* win;
+    Dialog* win;
     QWidget* body;
     QWidget* bar;
 };
