@@ -151,6 +151,7 @@ std::optional<std::string> choose_account(App& app, const ordered_json& accounts
         paint(radio, qcolor(CARD), qcolor(TXT));
         QPalette pal = radio->palette();
         pal.setColor(QPalette::Base, qcolor(CARD));
+        pal.setColor(QPalette::Button, qcolor(CARD));
         radio->setPalette(pal);
         group->addButton(radio);
         row_box->addWidget(radio);
