@@ -151,7 +151,8 @@ void _remember_login(Session& session, const CodexState& state) {
 void _common_cleanup(const Store& store, TomlDoc& doc, std::vector<std::string>& notes, std::string_view keep) {
     for (const std::string& id : store.managed_providers()) {
         if (id.empty() || id == keep) continue;
-        if (doc.remove_table({"model_providers", id}, true)) notes.push_back("已移除用不到的 [model_providers." + id + "]");
+        if (doc.remove_table({"model_providers", id}, true))
+            notes.push_back("已移除用不到的 [model_providers." + id + "]");
     }
 }
 
@@ -167,7 +168,8 @@ void _switch_failed(Session& session, const std::exception& error, const SwitchT
 
     std::string closing;
     if (!result.failed.empty())
-        closing = "\n\n⚠ " + join(result.failed, "、") + " 沒能還原，Codex 可能停在切換一半。請關掉 Codex 後再切換一次。";
+        closing =
+            "\n\n⚠ " + join(result.failed, "、") + " 沒能還原，Codex 可能停在切換一半。請關掉 Codex 後再切換一次。";
     else if (!result.restored.empty())
         closing = "\n\n已經還原成切換前的狀態，什麼都沒有改。";
     else
@@ -304,8 +306,9 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
         }
         _log_env_skipped(skipped, log);
         host.log("呼叫節點 → " + base_url);
-        finish(session, applying_edit ? "已把「" + name + "」的新設定套用到 Codex，模型 " + model + " / " + effort + "。"
-                                      : "已切換到「" + name + "」，模型 " + model + " / " + effort + "。");
+        finish(session, applying_edit
+                            ? "已把「" + name + "」的新設定套用到 Codex，模型 " + model + " / " + effort + "。"
+                            : "已切換到「" + name + "」，模型 " + model + " / " + effort + "。");
     } catch (const std::exception& e) {
         _switch_failed(session, e, tx);
     }
@@ -414,7 +417,8 @@ std::string ask_openai_key(Session& session) {
     }
     if (key.empty()) return {};
     if (!key.starts_with(OPENAI_SECRET_KEY_PREFIX) &&
-        !host.ask_yes_no("這把 key 不是以 " + std::string(OPENAI_SECRET_KEY_PREFIX) + " 開頭，可能貼錯了。\n仍要使用嗎？"))
+        !host.ask_yes_no("這把 key 不是以 " + std::string(OPENAI_SECRET_KEY_PREFIX) +
+                         " 開頭，可能貼錯了。\n仍要使用嗎？"))
         return {};
     if (!key_ok(session, key, true, "")) {
         host.log("Key 看起來不是 OpenAI 官方的，已取消。");
@@ -507,7 +511,8 @@ void maybe_auto_enable_saver(Session& session) {
         return;
     }
     try {
-        edit_config(session._fresh_state(), [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host));
+        edit_config(
+            session._fresh_state(), [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host));
         host.log(std::string(SAVER_AUTO_ENABLED_LOG));
         session._fresh_state();
         refresh_saver(session);
@@ -524,7 +529,8 @@ void saver_toggled(Session& session, bool wanted) {
         return;
     }
     try {
-        edit_config(session._fresh_state(), [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));
+        edit_config(
+            session._fresh_state(), [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));
         session.store.set_flag(FLAG_SAVER, wanted);
         host.log(saver_toggled_log(wanted));
         host.refresh();

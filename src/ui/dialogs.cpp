@@ -177,7 +177,8 @@ std::optional<std::string> choose_account(App& app, const ordered_json& accounts
     bar_box->setSpacing(0);
     bar_box->addStretch(1);
     Dialog* win = frame.win;
-    FlatButton* cancel = tk_button(frame.bar, u8("取消"), [win] { win->reject(); }, app.fonts.f_body);
+    FlatButton* cancel = tk_button(
+        frame.bar, u8("取消"), [win] { win->reject(); }, app.fonts.f_body);
     cancel->setObjectName(u8("choose_cancel"));
     FlatButton* ok = tk_button(frame.bar, u8("切換"), [win] { win->accept(); }, app.fonts.f_bold, {.primary = true});
     ok->setObjectName(u8("choose_ok"));

@@ -68,9 +68,9 @@ void App::_build_settings(QWidget* page) {
     QLabel* sign = make_label(tip, u8("$"), fonts.f_bold, TIP_BG, qcolor(TIP_SIGN));
     sign->setContentsMargins(14, 11, 9, 11);
     tip_box->addWidget(sign, 0, Qt::AlignTop);
-    QLabel* tip_text = make_label(
-        tip, u8("調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。"),
-        fonts.f_label, TIP_BG, qcolor(TIP_TEXT));
+    QLabel* tip_text =
+        make_label(tip, u8("調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。"),
+                   fonts.f_label, TIP_BG, qcolor(TIP_TEXT));
     tip_text->setObjectName(u8("saver_tip_text"));
     tip_text->setWordWrap(true);
     tip_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -83,8 +83,8 @@ void App::_build_settings(QWidget* page) {
     settings_box->setContentsMargins(13, 10, 13, 10);
     settings_box->setSpacing(0);
     for (const auto& [key, value] : SAVER_SETTINGS) {
-        QLabel* line =
-            make_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts.f_mono_s, SETTINGS_BG, qcolor(TXT));
+        QLabel* line = make_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts.f_mono_s, SETTINGS_BG,
+                                  qcolor(TXT));
         line->setObjectName(u8("saver_setting"));
         settings_box->addWidget(line);
     }

@@ -165,18 +165,17 @@ TEST_F(WorkflowTest, EndpointWithStoredKeySwitchesWithoutAPromptAndSavesTheRenew
 
     session->to_endpoint("qervo");
 
-    EXPECT_THAT(new_lines(),
-                ElementsAre("log: 已記住 ChatGPT 帳號 amy@example.com 最新的登入資料", "busy: on",
-                            "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak", "log: 已寫入 auth.json",
-                            "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
-                            "log: 已寫入 config.toml",
-                            "log: 已寫入環境變數 QERVO_API_KEY、OPENAI_API_KEY、OPENAI_BASE_URL",
-                            "log: 呼叫節點 → " + QERVO_URL, "refresh",
-                            "log: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。",
-                            "info: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。" + RESTART, "busy: off"));
-    EXPECT_EQ(auth_text(),
-              "{\n  \"auth_mode\": \"apikey\",\n  \"OPENAI_API_KEY\": \"" + RELAY_KEY +
-                  "\",\n  \"tokens\": null,\n  \"last_refresh\": null\n}\n");
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("log: 已記住 ChatGPT 帳號 amy@example.com 最新的登入資料", "busy: on",
+                    "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak", "log: 已寫入 auth.json",
+                    "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak", "log: 已寫入 config.toml",
+                    "log: 已寫入環境變數 QERVO_API_KEY、OPENAI_API_KEY、OPENAI_BASE_URL",
+                    "log: 呼叫節點 → " + QERVO_URL, "refresh",
+                    "log: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。",
+                    "info: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。" + RESTART, "busy: off"));
+    EXPECT_EQ(auth_text(), "{\n  \"auth_mode\": \"apikey\",\n  \"OPENAI_API_KEY\": \"" + RELAY_KEY +
+                               "\",\n  \"tokens\": null,\n  \"last_refresh\": null\n}\n");
     EXPECT_EQ(config_text(),
               "# my settings\n"
               "model = \"gpt-5.6-luna\"\n"
@@ -203,7 +202,8 @@ TEST_F(WorkflowTest, EndpointWithStoredKeySwitchesWithoutAPromptAndSavesTheRenew
                   "trust_level = \"trusted\"\n");
     expect_on_endpoint("custom", QERVO_URL, "gpt-5.6-luna", "high", RELAY_KEY);
     EXPECT_EQ(store->account_auth("amy@example.com")["tokens"]["refresh_token"], "rt-new");
-    EXPECT_EQ(store->env_fps(), (std::set<std::string>{Store::_fingerprint(RELAY_KEY), Store::_fingerprint(QERVO_URL)}));
+    EXPECT_EQ(store->env_fps(),
+              (std::set<std::string>{Store::_fingerprint(RELAY_KEY), Store::_fingerprint(QERVO_URL)}));
     EXPECT_FALSE(store->auth_changed("ep:qervo", RELAY_KEY));
     EXPECT_EQ(store->config_seen("ep:qervo"), "gpt-5.6-luna|high");
     EXPECT_FALSE(host.busy());
@@ -220,13 +220,13 @@ TEST_F(WorkflowTest, SecondSwitchToTheSameEndpointRewritesOnlyAuthJson) {
 
     session->to_endpoint("qervo");
 
-    EXPECT_THAT(new_lines(), ElementsAre("busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
-                                         "log: 已寫入 auth.json",
-                                         "log: 已寫入環境變數 QERVO_API_KEY、OPENAI_API_KEY、OPENAI_BASE_URL",
-                                         "log: 呼叫節點 → " + QERVO_URL, "refresh",
-                                         "log: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。",
-                                         "info: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。" + RESTART,
-                                         "busy: off"));
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
+                    "log: 已寫入 auth.json", "log: 已寫入環境變數 QERVO_API_KEY、OPENAI_API_KEY、OPENAI_BASE_URL",
+                    "log: 呼叫節點 → " + QERVO_URL, "refresh",
+                    "log: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。",
+                    "info: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。" + RESTART, "busy: off"));
     EXPECT_EQ(backups_after_first, 1u);
     EXPECT_EQ(backup_contents().size(), 2u);
     EXPECT_EQ(config_text(), config_after_first);
@@ -278,7 +278,10 @@ TEST_F(WorkflowTest, RefusedOrCancelledEndpointKeyWritesNothing) {
         {"cancel", std::nullopt, std::nullopt, {NO_KEY}},
         {"blank", "  \t ", std::nullopt, {NO_KEY}},
         {"not ASCII", "sk-relay-金鑰", std::nullopt, {"error", NO_KEY}},
-        {"OpenAI key refused", OPENAI_KEY, false, {"ask_yes_no warning default_no", "log: Key 看起來是 OpenAI 官方的，已取消。", NO_KEY}},
+        {"OpenAI key refused",
+         OPENAI_KEY,
+         false,
+         {"ask_yes_no warning default_no", "log: Key 看起來是 OpenAI 官方的，已取消。", NO_KEY}},
     };
     write_chatgpt_login(home(), "amy@example.com", "plus");
     const std::string original_auth = auth_text();
@@ -317,10 +320,10 @@ TEST_F(WorkflowTest, ApplyingAnEditTakesTheKeyFromAuthJsonAndSkipsTheRunningCode
 
     const Lines got = new_lines();
     ASSERT_GE(got.size(), 3u);
-    EXPECT_THAT(Lines(got.end() - 3, got.end()),
-                ElementsAre("log: 已把「Qervo API 節點」的新設定套用到 Codex，模型 m-new / high。",
-                            "info: 已把「Qervo API 節點」的新設定套用到 Codex，模型 m-new / high。" + RESTART,
-                            "busy: off"));
+    EXPECT_THAT(
+        Lines(got.end() - 3, got.end()),
+        ElementsAre("log: 已把「Qervo API 節點」的新設定套用到 Codex，模型 m-new / high。",
+                    "info: 已把「Qervo API 節點」的新設定套用到 Codex，模型 m-new / high。" + RESTART, "busy: off"));
     expect_on_endpoint("custom", QERVO_URL, "m-new", "high", RELAY_KEY);
     EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
 
@@ -406,10 +409,11 @@ TEST_F(WorkflowTest, UsersOwnEnvironmentValueIsLeftAloneAndReported) {
 
     session->to_endpoint("qervo");
     const Lines first = new_lines();
-    EXPECT_THAT(Lines(first.begin() + 5, first.begin() + 8),
-                ElementsAre("log: 已寫入環境變數 QERVO_API_KEY、OPENAI_BASE_URL",
-                            "log: 沒有動環境變數 OPENAI_API_KEY：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除",
-                            "log: 呼叫節點 → " + QERVO_URL));
+    EXPECT_THAT(
+        Lines(first.begin() + 5, first.begin() + 8),
+        ElementsAre("log: 已寫入環境變數 QERVO_API_KEY、OPENAI_BASE_URL",
+                    "log: 沒有動環境變數 OPENAI_API_KEY：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除",
+                    "log: 呼叫節點 → " + QERVO_URL));
     ordered_json set = config()["shell_environment_policy"]["set"];
     EXPECT_EQ(set["OPENAI_API_KEY"], "sk-mine-own");
     EXPECT_EQ(set["QERVO_API_KEY"], RELAY_KEY);
@@ -417,14 +421,15 @@ TEST_F(WorkflowTest, UsersOwnEnvironmentValueIsLeftAloneAndReported) {
     mark();
 
     session->to_openai();
-    EXPECT_THAT(new_lines(),
-                ElementsAre("busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
-                            "log: 已寫入 auth.json", "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
-                            "log: 已寫入 config.toml", "log: 已移除用不到的 [model_providers.custom]",
-                            "log: 沒有動環境變數 OPENAI_API_KEY：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除",
-                            "log: 呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")", "refresh",
-                            "log: 已切換到原生 OpenAI API，模型 gpt-5.6-luna。",
-                            "info: 已切換到原生 OpenAI API，模型 gpt-5.6-luna。" + RESTART, "busy: off"));
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
+                    "log: 已寫入 auth.json", "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                    "log: 已寫入 config.toml", "log: 已移除用不到的 [model_providers.custom]",
+                    "log: 沒有動環境變數 OPENAI_API_KEY：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除",
+                    "log: 呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")", "refresh",
+                    "log: 已切換到原生 OpenAI API，模型 gpt-5.6-luna。",
+                    "info: 已切換到原生 OpenAI API，模型 gpt-5.6-luna。" + RESTART, "busy: off"));
     set = config()["shell_environment_policy"]["set"];
     EXPECT_EQ(set, (ordered_json{{"OPENAI_API_KEY", "sk-mine-own"}, {"PATH_EXTRA", "1"}}));
 }
@@ -432,8 +437,8 @@ TEST_F(WorkflowTest, UsersOwnEnvironmentValueIsLeftAloneAndReported) {
 TEST_F(WorkflowTest, ExposureOffRemovesOwnValuesAndRecordsNothing) {
     write_api_key(home(), RELAY_KEY);
     write_codex_file(home(), "config.toml",
-                     "[shell_environment_policy.set]\nQERVO_API_KEY = \"" + RELAY_KEY +
-                         "\"\nOPENAI_BASE_URL = \"" + QERVO_URL + "/\"\n");
+                     "[shell_environment_policy.set]\nQERVO_API_KEY = \"" + RELAY_KEY + "\"\nOPENAI_BASE_URL = \"" +
+                         QERVO_URL + "/\"\n");
     start();
     store->set_endpoint_key("qervo", RELAY_KEY);
     store->set_flag(FLAG_ENV_INJECT, false);
@@ -512,16 +517,16 @@ TEST_F(WorkflowTest, NoCodexHomeStopsEveryWorkflow) {
 // ---------------------------------------------------------------- failures
 
 TEST_F(WorkflowTest, FailureRestoresBothFilesAndSaysWhatHappened) {
-    const std::string original_config = "model_provider = \"custom\"\n\n[model_providers.custom]\nbase_url = \"" +
-                                        QERVO_URL + "\"\n";
+    const std::string original_config =
+        "model_provider = \"custom\"\n\n[model_providers.custom]\nbase_url = \"" + QERVO_URL + "\"\n";
     const std::string restored = "已經還原成切換前的狀態，什麼都沒有改。";
     struct Case {
         const char* name;
-        bool fail_refresh;           // the refresh inside finish throws
-        int fail_config_write;       // the config.toml replacement throws this often (0: never)
-        bool fail_auth_restore;      // putting auth.json back fails
-        bool busy_auth;              // the auth.json replacement is refused until the retry time is over
-        std::string log_tail;        // after "切換失敗：{kind}: {text}"
+        bool fail_refresh;       // the refresh inside finish throws
+        int fail_config_write;   // the config.toml replacement throws this often (0: never)
+        bool fail_auth_restore;  // putting auth.json back fails
+        bool busy_auth;          // the auth.json replacement is refused until the retry time is over
+        std::string log_tail;    // after "切換失敗：{kind}: {text}"
         std::string closing;
     };
     const Case cases[] = {
@@ -577,17 +582,16 @@ TEST_F(WorkflowTest, FailureRestoresBothFilesAndSaysWhatHappened) {
 
         session->to_openai();
 
-        std::string error_line = c.fail_refresh           ? "RuntimeError: screen gone"
-                                 : c.busy_auth            ? "FileBusyError: auth.json 正被 Codex（PID 4242） 使用中"
-                                                          : "OSError: [Errno 28] No space left on device: 'config.toml'";
+        std::string error_line = c.fail_refresh ? "RuntimeError: screen gone"
+                                 : c.busy_auth  ? "FileBusyError: auth.json 正被 Codex（PID 4242） 使用中"
+                                                : "OSError: [Errno 28] No space left on device: 'config.toml'";
         const std::string reason =
             c.busy_auth ? "auth.json 正被 Codex（PID 4242） 使用中，Windows 不讓工具寫入。\n\n最常見的原因是 Codex "
                           "還開著。請完全關閉 Codex（右下角工作列圖示按右鍵 → Exit）後再切換一次。"
                         : error_line;
         const Lines got = new_lines();
-        const auto failed = std::find_if(got.begin(), got.end(), [](const std::string& l) {
-            return l.starts_with("log: 切換失敗：");
-        });
+        const auto failed =
+            std::find_if(got.begin(), got.end(), [](const std::string& l) { return l.starts_with("log: 切換失敗："); });
         ASSERT_NE(failed, got.end());
         ASSERT_GE(got.end() - failed, 3);
         EXPECT_THAT(Lines(failed, failed + 3),
@@ -622,7 +626,8 @@ TEST_F(WorkflowTest, LockedAuthJsonIsReportedAsBusy) {
     EXPECT_TRUE(box.starts_with("error: 切換失敗：\nauth.json 正被 ")) << box;
     EXPECT_NE(box.find(" 使用中，Windows 不讓工具寫入。\n\n最常見的原因是 Codex 還開著。"), std::string::npos) << box;
     EXPECT_TRUE(box.ends_with("\n\n設定檔都沒有被改動。")) << box;
-    EXPECT_TRUE(got[got.size() - 4].starts_with("log: 切換失敗：FileBusyError: auth.json 正被 ")) << got[got.size() - 4];
+    EXPECT_TRUE(got[got.size() - 4].starts_with("log: 切換失敗：FileBusyError: auth.json 正被 "))
+        << got[got.size() - 4];
     EXPECT_FALSE(fs::exists(config_path()));
 }
 
@@ -641,14 +646,14 @@ TEST_F(WorkflowTest, SignedInAccountKeepsItsTokensWhileTheRelaySettingsGo) {
 
     session->to_chatgpt();
 
-    EXPECT_THAT(new_lines(),
-                ElementsAre("busy: on", "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
-                            "log: 已寫入 config.toml",
-                            "log: auth.json 已經是 amy@example.com 的登入，保留 Codex 目前的 token",
-                            "log: 已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）",
-                            "log: 已移除用不到的 [model_providers.custom]", "log: 呼叫節點回到 OpenAI 官方。", "refresh",
-                            "log: 已切換到 ChatGPT 帳號 amy@example.com。",
-                            "info: 已切換到 ChatGPT 帳號 amy@example.com。" + RESTART, "busy: off"));
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                    "log: 已寫入 config.toml", "log: auth.json 已經是 amy@example.com 的登入，保留 Codex 目前的 token",
+                    "log: 已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）",
+                    "log: 已移除用不到的 [model_providers.custom]", "log: 呼叫節點回到 OpenAI 官方。", "refresh",
+                    "log: 已切換到 ChatGPT 帳號 amy@example.com。",
+                    "info: 已切換到 ChatGPT 帳號 amy@example.com。" + RESTART, "busy: off"));
     EXPECT_EQ(auth_text(), original_auth);
     EXPECT_EQ(config_text(),
               "model_context_window = 272000\n"
@@ -662,8 +667,9 @@ TEST_F(WorkflowTest, SignedInAccountKeepsItsTokensWhileTheRelaySettingsGo) {
 
 TEST_F(WorkflowTest, ChosenAccountGetsItsSnapshotMergedIntoAuthJson) {
     write_api_key(home(), RELAY_KEY);
-    write_codex_file(home(), "auth.json",
-                     "{\n  \"OPENAI_API_KEY\": \"" + RELAY_KEY + "\",\n  \"auth_mode\": \"apikey\",\n  \"extra\": 1\n}");
+    write_codex_file(
+        home(), "auth.json",
+        "{\n  \"OPENAI_API_KEY\": \"" + RELAY_KEY + "\",\n  \"auth_mode\": \"apikey\",\n  \"extra\": 1\n}");
     start();
     ordered_json bob = chatgpt_auth("bob@example.com", "pro", "rt-bob");
     store->save_account("amy@example.com", chatgpt_auth("amy@example.com", "plus"), "plus");
@@ -742,12 +748,13 @@ TEST_F(WorkflowTest, NoSavedAccountLogsOutAfterConfirmation) {
 
     host.answer_ok_cancel(true);
     session->to_chatgpt();
-    EXPECT_THAT(new_lines(),
-                ElementsAre("busy: on", question, "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
-                            "log: 已寫入 config.toml", "log: 已移除用不到的 [model_providers.custom]",
-                            "log: 呼叫節點回到 OpenAI 官方。", "refresh",
-                            "log: 已登出，請在 Codex App 中重新登入 ChatGPT 帳號。",
-                            "info: 已登出，請在 Codex App 中重新登入 ChatGPT 帳號。" + RESTART, "busy: off"));
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", question, "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                    "log: 已寫入 config.toml", "log: 已移除用不到的 [model_providers.custom]",
+                    "log: 呼叫節點回到 OpenAI 官方。", "refresh",
+                    "log: 已登出，請在 Codex App 中重新登入 ChatGPT 帳號。",
+                    "info: 已登出，請在 Codex App 中重新登入 ChatGPT 帳號。" + RESTART, "busy: off"));
     EXPECT_FALSE(fs::exists(auth_path()));
     expect_on_openai("gpt-5.6-luna", "high");
     EXPECT_EQ(state().mode, MODE_LOGGED_OUT);
@@ -771,15 +778,17 @@ TEST_F(WorkflowTest, LogoutIsUndoneWhenConfigTomlCannotBeWritten) {
 
     const Lines got = new_lines();
     EXPECT_THAT(got, ::testing::Contains("log: 已刪除 auth.json（登出）"));
-    EXPECT_THAT(got, ::testing::Contains("log: 切換失敗：OSError: [Errno 28] No space left on device（已還原 auth.json）"));
+    EXPECT_THAT(got,
+                ::testing::Contains("log: 切換失敗：OSError: [Errno 28] No space left on device（已還原 auth.json）"));
     EXPECT_EQ(auth_text(), original_auth);
 }
 
 // ---------------------------------------------------------------- OpenAI key
 
 TEST_F(WorkflowTest, OpenAiKeyPromptChecksPrefixAndPlausibility) {
-    const std::string prompt = "ask_secret: 請貼上你的 OpenAI 官方 API Key（" + std::string(OPENAI_API_HOST) +
-                               "，現在都是 sk-proj- 開頭）：\n\n※ Qervo / BrisoltAPI 的 Key 不要填這裡，請按「取消」回去點那張節點卡片。";
+    const std::string prompt =
+        "ask_secret: 請貼上你的 OpenAI 官方 API Key（" + std::string(OPENAI_API_HOST) +
+        "，現在都是 sk-proj- 開頭）：\n\n※ Qervo / BrisoltAPI 的 Key 不要填這裡，請按「取消」回去點那張節點卡片。";
     const std::string prefix_question = "ask_yes_no: 這把 key 不是以 sk- 開頭，可能貼錯了。\n仍要使用嗎？";
     start();  // logged out, no key stored
     struct Case {
@@ -794,7 +803,8 @@ TEST_F(WorkflowTest, OpenAiKeyPromptChecksPrefixAndPlausibility) {
         {"no prefix, kept, then not plausible",
          "abc123",
          {true, false},
-         {prompt, prefix_question, "ask_yes_no warning default_no", "log: Key 看起來不是 OpenAI 官方的，已取消。", NO_KEY}},
+         {prompt, prefix_question, "ask_yes_no warning default_no", "log: Key 看起來不是 OpenAI 官方的，已取消。",
+          NO_KEY}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -841,14 +851,14 @@ TEST_F(WorkflowTest, OpenAiWithStoredKeyRemovesTheRelayAndItsAddress) {
 
     session->to_openai();
 
-    EXPECT_THAT(new_lines(),
-                ElementsAre("busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
-                            "log: 已寫入 auth.json", "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
-                            "log: 已寫入 config.toml",
-                            "log: 已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）",
-                            "log: 呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")", "refresh",
-                            "log: 已切換到原生 OpenAI API，模型 gpt-o。",
-                            "info: 已切換到原生 OpenAI API，模型 gpt-o。" + RESTART, "busy: off"));
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
+                    "log: 已寫入 auth.json", "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                    "log: 已寫入 config.toml", "log: 已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）",
+                    "log: 呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")", "refresh",
+                    "log: 已切換到原生 OpenAI API，模型 gpt-o。",
+                    "info: 已切換到原生 OpenAI API，模型 gpt-o。" + RESTART, "busy: off"));
     EXPECT_EQ(config_text(),
               "model = \"gpt-o\"\n# keep me\nhide_agent_reasoning = true\nmodel_reasoning_effort = \"xhigh\"\n"
               "model_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n");
@@ -909,9 +919,9 @@ TEST_F(SaverTest, AutomaticEnablingWritesOncePerRun) {
     mark();
 
     session->refresh();
-    EXPECT_THAT(new_lines(), ElementsAre("log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
-                                         "log: 已寫入 config.toml",
-                                         "log: 已自動啟用省額度設定（預設開啟，可在「設定」分頁取消）"));
+    EXPECT_THAT(new_lines(),
+                ElementsAre("log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                            "log: 已寫入 config.toml", "log: 已自動啟用省額度設定（預設開啟，可在「設定」分頁取消）"));
     EXPECT_EQ(config_text(), "model = \"m\"\nmodel_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n");
     ASSERT_EQ(view.shown.size(), 2u);
     EXPECT_EQ(view.shown.back().text, "✓ 已啟用");
@@ -973,11 +983,11 @@ TEST_F(SaverTest, TickingForcesTheValuesAndUntickingRemovesOnlyItsOwn) {
     mark();
 
     saver_toggled(*session, true);
-    EXPECT_THAT(new_lines(),
-                ElementsAre("log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
-                            "log: 已寫入 config.toml",
-                            "log: 省額度設定已啟用（model_context_window=272000、model_auto_compact_token_limit=240000）",
-                            "refresh", "info: 省額度設定已啟用。" + RESTART));
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak", "log: 已寫入 config.toml",
+                    "log: 省額度設定已啟用（model_context_window=272000、model_auto_compact_token_limit=240000）",
+                    "refresh", "info: 省額度設定已啟用。" + RESTART));
     EXPECT_EQ(config_text(), "model_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n");
     EXPECT_TRUE(store->get_flag(FLAG_SAVER, false));
     EXPECT_TRUE(view.shown.back().ticked);
@@ -985,10 +995,9 @@ TEST_F(SaverTest, TickingForcesTheValuesAndUntickingRemovesOnlyItsOwn) {
     write_codex_file(home(), "config.toml", "model_context_window = 272000\nmodel_auto_compact_token_limit = 100000\n");
     mark();
     saver_toggled(*session, false);
-    EXPECT_THAT(new_lines(),
-                ElementsAre("log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
-                            "log: 已寫入 config.toml", "log: 省額度設定已關閉", "refresh",
-                            "info: 省額度設定已關閉。" + RESTART));
+    EXPECT_THAT(new_lines(), ElementsAre("log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                                         "log: 已寫入 config.toml", "log: 省額度設定已關閉", "refresh",
+                                         "info: 省額度設定已關閉。" + RESTART));
     EXPECT_EQ(config_text(), "model_auto_compact_token_limit = 100000\n");
     EXPECT_FALSE(store->get_flag(FLAG_SAVER, true));
 }

@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
