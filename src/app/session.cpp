@@ -9,6 +9,7 @@
 #include "codex/discovery.h"
 #include "endpoints/endpoints.h"
 #include "endpoints/web_addresses.h"
+#include "switching/workflows.h"
 #include "util/json_text.h"
 #include "util/paths.h"
 
@@ -58,6 +59,8 @@ std::string percent_text(double percent) {
 }  // namespace
 
 QuotaBadge SessionView::_quota_for(const ordered_json&) const { return {}; }
+
+void SessionView::show_saver(bool, const SaverStatus&) {}
 
 std::string endpoint_title(const ordered_json& record) {
     const std::string name = string_member(record, "name");
@@ -325,10 +328,12 @@ void Session::adopt_current_provider() {
 
 // ---------------------------------------------------------------- switching
 
-void Session::to_chatgpt() { host.log(std::string(SWITCH_NOT_BUILT)); }
+void Session::to_chatgpt() { tollvane::to_chatgpt(*this); }
 
-void Session::to_endpoint(const std::string&) { host.log(std::string(SWITCH_NOT_BUILT)); }
+void Session::to_endpoint(const std::string& ep_id, bool applying_edit) {
+    tollvane::to_endpoint(*this, ep_id, applying_edit);
+}
 
-void Session::to_openai() { host.log(std::string(SWITCH_NOT_BUILT)); }
+void Session::to_openai() { tollvane::to_openai(*this); }
 
 }  // namespace tollvane

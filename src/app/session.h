@@ -16,7 +16,9 @@
 #include "app/env.h"
 #include "app/host.h"
 #include "codex/codex_state.h"
+#include "policies/saver.h"
 #include "store/store.h"
+#include "switching/codex_processes.h"
 #include "util/json_util.h"
 
 namespace tollvane {
@@ -29,9 +31,6 @@ struct QuotaBadge {
 };
 
 inline constexpr std::string_view QUOTA_BAD_KEY = "bad_key";
-
-// Logged by the card commands until the switch workflows exist.
-inline constexpr std::string_view SWITCH_NOT_BUILT = "切換功能尚未完成";
 
 // The parts of the window that a refresh repaints or hands on to other pages. The first three are the
 // Switch page itself; the hooks with empty bodies belong to pages and features that plug in later, and
@@ -58,6 +57,9 @@ public:
     virtual void refresh_saver() {}
     // ...then switches it on, once, the first time no saver settings are found in config.toml.
     virtual void maybe_auto_enable_saver() {}
+    // The Settings page's saver card: the box ticked exactly when `ticked`, the status text in its
+    // colour. Called by the saver's refresh, which mutes the box's handler meanwhile.
+    virtual void show_saver(bool ticked, const SaverStatus& status);
     // Usage page: fetches the current endpoint's usage (called in endpoint mode when the endpoint has a
     // usage address).
     virtual void fetch_usage() {}
@@ -122,11 +124,19 @@ public:
     // A new CodexState of the home with the stored endpoint list, made the current state. Needs a home.
     CodexState& _fresh_state();
 
-    // The mode cards' commands. The switch workflows are not built yet: each only logs SWITCH_NOT_BUILT
-    // and changes nothing.
+    // The mode cards' commands: the switch workflows (switching/workflows.h).
     void to_chatgpt();
-    void to_endpoint(const std::string& endpoint_id);
+    void to_endpoint(const std::string& ep_id, bool applying_edit = false);
     void to_openai();
+
+    // Where the running-Codex check looks; tests put a fake one here.
+    ProcessProbe process_probe = system_process_probe();
+    // The saver's automatic enabling has had its one attempt in this run.
+    bool _saver_autochecked = false;
+    // The saver's refresh is setting the check box: the box's handler ignores the change.
+    bool _saver_syncing = false;
+
+    SessionView& view() { return view_; }
 
 private:
     void _learn(const CodexState& state);

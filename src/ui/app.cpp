@@ -160,8 +160,9 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
         page_host->layout()->addWidget(page);
         pages[key] = page;
     }
-    // The page builders in tab order; the nodes, skill, settings and usage pages come with their parts.
+    // The page builders in tab order; the nodes, skill and usage pages come with their parts.
     _build_switch(pages.at(u8("switch")));
+    _build_settings(pages.at(u8("settings")));
     show_tab(u8("switch"));
     // The automatic update check (1.5 s after the build) is scheduled here once it exists.
     if (first_run_on_start) after(120, "first_run", [this] { session().first_run(); });

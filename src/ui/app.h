@@ -17,6 +17,7 @@
 #include "app/session.h"
 #include "ui/theme.h"
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QScrollArea;
@@ -60,8 +61,6 @@ public:
     std::string usage_raw;                  // JSON text of the last usage reply
     std::string usage_name;                 // endpoint shown on the usage page
     int _wheel_acc = 0;                     // wheel remainder of the page area
-    bool _saver_autochecked = false;
-    bool _saver_syncing = false;
 
     FontSet fonts;
 
@@ -94,16 +93,26 @@ public:
     // The central update (Session::refresh); without a Codex home there is nothing to do.
     void refresh();
 
+    // ---- Settings page (built by _build_settings)
+    QLabel* saver_status = nullptr;  // the saver card's state, right in its head row
+    QCheckBox* saver_var = nullptr;  // the saver's on/off box; its command is saver_toggled
+
     // ---- Switch page (switch_page.cpp)
     void _build_switch(QWidget* page);
     // The model chooser of the current mode opens here once it is built; until then "更換模型…" does
     // nothing.
     void change_model();
 
+    // ---- Settings page (settings_page.cpp)
+    void _build_settings(QWidget* page);
+
     // SessionView
     void show_home(const std::filesystem::path& home) override;
     void show_state(const CodexState& state) override;
     void rebuild_mode_buttons() override;
+    void refresh_saver() override;
+    void maybe_auto_enable_saver() override;
+    void show_saver(bool ticked, const SaverStatus& status) override;
 
     // The unexpected-error handler: logs the error and the last six lines of its trace, shows one error
     // box, and lets the window carry on.

@@ -7,10 +7,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <stdexcept>
-
 #include "app/constants.h"
 #include "ui/app.h"
+#include "ui/dialogs.h"
 #include "util/paths.h"
 
 namespace tollvane {
@@ -95,8 +94,8 @@ std::optional<std::filesystem::path> QtHost::choose_folder(const std::string& ti
     return path_from_utf8(chosen.toStdString());
 }
 
-std::optional<std::string> QtHost::choose_account(const ordered_json&) {
-    throw std::logic_error("the ChatGPT account chooser is not built yet");
+std::optional<std::string> QtHost::choose_account(const ordered_json& accounts) {
+    return tollvane::choose_account(app_, accounts);
 }
 
 void QtHost::set_busy(bool busy) {

@@ -28,8 +28,7 @@ public:
     std::optional<std::string> ask_secret(const std::string& prompt, const std::string& initial) override;
     std::optional<std::filesystem::path> choose_folder(const std::string& title,
                                                        const std::filesystem::path& start) override;
-    // Not built yet: the account chooser dialog comes with the ChatGPT switch; until then this throws
-    // std::logic_error.
+    // The account chooser dialog over the main window.
     std::optional<std::string> choose_account(const ordered_json& accounts) override;
     void set_busy(bool busy) override;
     void refresh() override;

@@ -1,12 +1,15 @@
 #include "ui/widgets.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +83,24 @@ FlatButton* tk_button(QWidget* parent, const QString& text, std::function<void()
     button->set_width_chars(options.width_chars);
     if (command) QObject::connect(button, &QAbstractButton::clicked, button, [command] { command(); });
     return button;
+}
+
+// ---------------------------------------------------------------- check box
+
+QCheckBox* _check_box(QWidget* parent, const QString& text, const QFont& font) {
+    auto* box = new QCheckBox(text, parent);
+    box->setFont(font);
+    box->setCursor(Qt::PointingHandCursor);
+    box->setFocusPolicy(Qt::NoFocus);
+    // The flat theme draws the indicator from the palette's base colour, so it stays white everywhere.
+    if (QStyle* style = themed_style()) box->setStyle(style);
+    paint(box, qcolor(CARD), qcolor(TXT));
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, qcolor("#ffffff"));
+    pal.setColor(QPalette::Button, qcolor(CARD));
+    box->setPalette(pal);
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return box;
 }
 
 // ---------------------------------------------------------------- colours

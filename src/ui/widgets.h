@@ -16,6 +16,7 @@
 #include "ui/theme.h"
 
 class QBoxLayout;
+class QCheckBox;
 
 namespace tollvane {
 
@@ -132,6 +133,10 @@ void pack_left(QWidget* parent, QWidget* widget);
 // Adds `widget` at the right end of a row whose layout has a stretch (a card's head row): the first
 // widget packed sits at the right edge, each later one to the left of the previous ones.
 void pack_right(QWidget* row, QWidget* widget);
+
+// A check box of the pages: card background (also while pressed), main text colour, white indicator,
+// pointing-hand cursor, no border and no focus ring, anchored left.
+QCheckBox* _check_box(QWidget* parent, const QString& text, const QFont& font);
 
 // Adds a wheel delta to the accumulator and takes whole notches (±120 each) out of it; the rest
 // stays for the next event. Returns the signed number of notches, positive for turns away from the

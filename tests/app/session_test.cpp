@@ -549,13 +549,5 @@ TEST_F(SessionTest, CardSubtitlesShowTheQuotaAndAFailedKey) {
     EXPECT_EQ(subtitles()[1], "已存 Key");
 }
 
-TEST_F(SessionTest, CardCommandsSayThatSwitchingIsNotBuiltYet) {
-    start();
-    session->to_chatgpt();
-    session->to_endpoint("qervo");
-    session->to_openai();
-    EXPECT_THAT(host.log_lines(), ElementsAre("切換功能尚未完成", "切換功能尚未完成", "切換功能尚未完成"));
-}
-
 }  // namespace
 }  // namespace tollvane::test

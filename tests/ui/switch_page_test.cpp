@@ -137,22 +137,25 @@ TEST_F(SwitchPageTest, HoverPaintsEveryPartAndLeavingRestoresIt) {
 
 TEST_F(SwitchPageTest, ACardIgnoresClicksWhileBusy) {
     open_home();
-    const QString not_built = QStringLiteral("切換功能尚未完成");
+    // A click on the Qervo card asks for its key; cancelling leaves one log line per click that got through.
+    test::ModalAnswerer cancel([](QDialog* dialog) { dialog->reject(); });
+    const QString no_key = QStringLiteral("未提供 API Key，取消切換。");
     app.set_busy(true);
     for (ModeCard* card : cards()) test::send_click(card->title_label());
-    EXPECT_EQ(log_count(not_built), 0);
+    EXPECT_EQ(cancel.count(), 0);
     EXPECT_EQ(cards()[0]->cursor().shape(), Qt::WaitCursor);
 
     app.refresh();  // cards rebuilt during a switch stay disabled
     settle();
     test::send_click(cards()[1]);
-    EXPECT_EQ(log_count(not_built), 0);
+    EXPECT_EQ(cancel.count(), 0);
 
     app.set_busy(false);
     test::send_click(cards()[1]->subtitle_label());  // a press on a label counts once, not again on the frame
-    EXPECT_EQ(log_count(not_built), 1);
-    test::send_click(cards()[0]->holder());
-    EXPECT_EQ(log_count(not_built), 2);
+    EXPECT_EQ(log_count(no_key), 1);
+    test::send_click(cards()[1]->holder());
+    EXPECT_EQ(log_count(no_key), 2);
+    EXPECT_EQ(cancel.count(), 2);
 }
 
 TEST_F(SwitchPageTest, PillShowsTheModeInItsColoursAndTheAdoptButtonOnlyForAnUnknownRelay) {

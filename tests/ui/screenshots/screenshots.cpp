@@ -12,8 +12,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,7 @@
 #include "support/codex_fixtures.h"
 #include "ui/app.h"
 #include "ui/application.h"
+#include "ui/dialogs.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
@@ -47,6 +50,9 @@ struct Case {
     std::function<void(App& app)> decorate;
     // Quota badges per endpoint id, standing in for replies of the usage service.
     std::map<std::string, QuotaBadge> quotas = {};
+    // Opens a modal dialog over the window (and waits for it); it is pictured as "{case}_dialog.png" and
+    // with the screen around it as "{case}_dialog_screen.png", then closed.
+    std::function<void(App& app)> dialog = nullptr;
 };
 
 // The real window, with quota badges from the case instead of the network.
@@ -158,6 +164,22 @@ const std::vector<Case>& cases() {
              test::write_codex_file(codex_in(home), "config.toml", "model_provider = \"custom\"\nmodel = \n");
          },
          nullptr},
+        {"saver_custom",
+         [](const fs::path& home) {
+             test::write_chatgpt_login(codex_in(home), "lin.meiling@example.com", "plus");
+             test::write_codex_file(codex_in(home), "config.toml", "model_context_window = 128000\n");
+         },
+         nullptr},
+        {"account_chooser",
+         [](const fs::path& home) {
+             test::write_chatgpt_login(codex_in(home), "lin.meiling@example.com", "plus");
+             Store store(home / "tollvane" / "profiles.json", machine_id());
+             store.save_account("chen.wei@example.org", test::chatgpt_auth("chen.wei@example.org", "pro"), "pro");
+             store.save_account("lab-shared@example.edu", test::chatgpt_auth("lab-shared@example.edu", ""), "");
+         },
+         nullptr,
+         {},
+         [](App& app) { choose_account(app, app.store().accounts()); }},
         {"empty", nullptr, nullptr},
         {"widgets", nullptr, widget_sampler},
         {"update_banner", nullptr,
@@ -207,6 +229,30 @@ int main(int argc, char** argv) {
         app.show();
         settle(200);  // lets timers scheduled by the build run
         if (c.decorate) c.decorate(app);
+        if (c.dialog) {
+            bool saved = true;
+            QTimer::singleShot(300, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!dialog) {
+                    saved = false;
+                    return;
+                }
+                const std::string base = path_to_utf8(out / (std::string(c.name) + "_dialog"));
+                saved = dialog->grab().save(QString::fromStdString(base + ".png"));
+                if (QScreen* screen = app.screen()) {
+                    const QRect area = app.frameGeometry().united(dialog->frameGeometry());
+                    saved = saved && screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                         .save(QString::fromStdString(base + "_screen.png"));
+                }
+                dialog->close();
+            });
+            c.dialog(app);
+            if (!saved) {
+                std::cerr << "no picture of the dialog of " << c.name << "\n";
+                return 1;
+            }
+            written += 2;
+        }
         for (const QSize size : {QSize(900, 1000), QSize(820, 560)}) {
             app.resize(size);
             settle();

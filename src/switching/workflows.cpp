@@ -1,0 +1,551 @@
+#include "switching/workflows.h"
+
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "app/session.h"
+#include "endpoints/endpoints.h"
+#include "endpoints/web_addresses.h"
+#include "files/atomic_write.h"
+#include "files/codex_files.h"
+#include "policies/env_policy.h"
+#include "policies/saver.h"
+#include "store/secrets.h"
+#include "store/store.h"
+#include "switching/codex_processes.h"
+#include "switching/key_check.h"
+#include "util/errors.h"
+#include "util/json_text.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace tollvane {
+
+namespace {
+
+const char* const CONFIG_INLINE_PROVIDERS =
+    "你的 config.toml 用內嵌或點號寫法設定 model_providers，工具沒辦法安全地修改它。\n"
+    "請改成 [model_providers.{provider}] 這種表頭寫法後再切換。";
+
+const char* const SNAPSHOT_UNREADABLE =
+    "\n\n快照是用 Windows 帳號綁定加密的，換過 Windows 使用者或重灌後就解不開。\n"
+    "請在 Codex App 中重新登入這個帳號，本工具會自動重新記住。";
+
+const char* const LOGOUT_QUESTION =
+    "目前沒有存過任何 ChatGPT 帳號快照。\n\n"
+    "將會登出（刪除 auth.json，會先備份），然後你需要在 Codex App 裡重新登入。\n\n"
+    "要繼續嗎？";
+
+constexpr std::string_view PROJECT_KEY_PREFIX = OPENAI_KEY_PREFIXES[0];
+
+// Marks the window busy for its lifetime; clear() ends the mark early (before a box that ends the
+// workflow), and only once.
+class BusyMark {
+public:
+    explicit BusyMark(Host& host) : host_(host) { host_.set_busy(true); }
+    ~BusyMark() {
+        try {
+            clear();
+        } catch (...) {
+            // Leaving the busy state cannot fail in a way worth more than the error already underway.
+        }
+    }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+    void clear() {
+        if (!on_) return;
+        on_ = false;
+        host_.set_busy(false);
+    }
+
+private:
+    Host& host_;
+    bool on_ = true;
+};
+
+LogCallback log_to(Host& host) {
+    return [&host](const std::string& line) { host.log(line); };
+}
+
+void log_all(Host& host, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) host.log(line);
+}
+
+// "（已用 Windows DPAPI 加密）" or "（未加密）" for a key's stored form.
+std::string storage_note(std::string_view stored) {
+    return is_encrypted_secret(stored) ? "（已用 Windows DPAPI 加密）" : "（未加密）";
+}
+
+std::string stored_text(const ordered_json& object, std::string_view key) {
+    const ordered_json* value = json_member(object, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+std::string record_text(const ordered_json& record, std::string_view key, std::string_view fallback = {}) {
+    const std::string value = member_text(record, key);
+    return value.empty() ? std::string(fallback) : value;
+}
+
+std::string display_name(const ordered_json& record) { return endpoint_title(record); }
+
+ordered_json api_key_patch(std::string_view key) {
+    ordered_json patch = ordered_json::object();
+    patch["auth_mode"] = "apikey";
+    patch["OPENAI_API_KEY"] = std::string(key);
+    patch["tokens"] = nullptr;
+    patch["last_refresh"] = nullptr;
+    return patch;
+}
+
+// The failure box's reason: the busy file with its holders, or the error's kind and text.
+std::string failure_reason(const std::exception& error) {
+    if (const auto* busy = dynamic_cast<const FileBusyError*>(&error)) {
+        const std::string holders = busy->holders.empty() ? std::string("其他程式") : join(busy->holders, "、");
+        return path_to_utf8(busy->path.filename()) + " 正被 " + holders +
+               " 使用中，Windows 不讓工具寫入。\n\n"
+               "最常見的原因是 Codex 還開著。請完全關閉 Codex（右下角工作列圖示按右鍵 → Exit）後再切換一次。";
+    }
+    return error_text(error);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- framework
+
+std::string preflight_question(const std::vector<std::string>& names) {
+    return "偵測到 Codex 還在執行中：\n    " + join(names, "、") +
+           "\n\nCodex 是在啟動時把 auth.json 讀進記憶體的，沒有完全關閉就切換，設定不會生效、還可能被執行中的"
+           "程式覆蓋回去。\n\n請先完全關閉 Codex App（新版改名叫 ChatGPT）：\n  1. 在 App 裡結束\n"
+           "  2. 檢查螢幕右下角工作列通知區域是否還有它的小圖示\n  3. 若有，在圖示上按右鍵 → Exit\n\n"
+           "關好後按「確定」繼續，或按「取消」返回。";
+}
+
+bool preflight(Session& session) {
+    if (!session.home || !session.state_obj) {
+        session.host.warning(std::string(NO_HOME_WARNING));
+        return false;
+    }
+    const std::vector<std::string> names = running_codex_processes(session.process_probe);
+    if (names.empty()) return true;
+    return session.host.ask_ok_cancel(preflight_question(names));
+}
+
+bool key_ok(Session& session, std::string_view key, bool for_openai, std::string_view endpoint_name) {
+    const std::string warning = key_mismatch(key, for_openai, endpoint_name, session.store);
+    if (warning.empty()) return true;
+    return session.host.ask_yes_no(key_ok_question(warning), YesNoStyle{.warning_icon = true, .default_no = true});
+}
+
+void _remember_login(Session& session, const CodexState& state) {
+    Store& store = session.store;
+    if (state.mode != MODE_CHATGPT || state.email.empty()) return;
+    if (!state.auth.is_object() || !state.auth_error.empty()) return;
+    if (store.is_forgotten(state.email)) return;
+    if (store.account_auth(state.email) == state.auth) return;
+    store.save_account(state.email, state.auth, state.plan);
+    session.host.log("已記住 ChatGPT 帳號 " + state.email + " 最新的登入資料");
+}
+
+void _common_cleanup(const Store& store, TomlDoc& doc, std::vector<std::string>& notes, std::string_view keep) {
+    for (const std::string& id : store.managed_providers()) {
+        if (id.empty() || id == keep) continue;
+        if (doc.remove_table({"model_providers", id}, true))
+            notes.push_back("已移除用不到的 [model_providers." + id + "]");
+    }
+}
+
+void finish(Session& session, const std::string& message) {
+    session.host.refresh();
+    session.host.log(message);
+    session.host.info(message + std::string(RESTART_HINT));
+}
+
+void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx) {
+    Host& host = session.host;
+    const RollbackResult result = tx.rollback();
+
+    std::string closing;
+    if (!result.failed.empty())
+        closing =
+            "\n\n⚠ " + join(result.failed, "、") + " 沒能還原，Codex 可能停在切換一半。請關掉 Codex 後再切換一次。";
+    else if (!result.restored.empty())
+        closing = "\n\n已經還原成切換前的狀態，什麼都沒有改。";
+    else
+        closing = "\n\n設定檔都沒有被改動。";
+
+    std::string line = "切換失敗：" + error_text(error);
+    if (!result.restored.empty()) line += "（已還原 " + join(result.restored, "、") + "）";
+    if (!result.failed.empty()) line += "（⚠ " + join(result.failed, "、") + " 還原失敗）";
+    host.log(line);
+    host.error("切換失敗：\n" + failure_reason(error) + closing);
+    try {
+        host.refresh();
+    } catch (const std::exception&) {
+        // The box above already told the user what happened; a second report would only confuse.
+    }
+}
+
+// ---------------------------------------------------------------- endpoint
+
+std::string ask_endpoint_key(Session& session, const ordered_json& record) {
+    Host& host = session.host;
+    Store& store = session.store;
+    const std::string id = member_text(record, "id");
+    const std::string name = display_name(record);
+
+    const std::optional<std::string> answer = host.ask_secret(
+        "請貼上「" + name + "」的 API Key（通常以 " + std::string(OPENAI_SECRET_KEY_PREFIX) + " 開頭）：", "");
+    if (!answer || answer->empty()) return {};
+    const auto [key, problem] = clean_key(*answer);
+    if (!problem.empty()) {
+        host.error(problem);
+        return {};
+    }
+    if (key.empty()) return {};
+    if (!key_ok(session, key, false, name)) {
+        host.log("Key 看起來是 OpenAI 官方的，已取消。");
+        return {};
+    }
+    store.set_endpoint_key(id, key);
+    store.mark_auth_seen(endpoint_slot(id), key);
+    const ordered_json* keys = json_member(store.data, "endpoint_keys");
+    host.log("已儲存「" + name + "」的 API Key：" + mask_key(key) +
+             storage_note(keys ? stored_text(*keys, id) : std::string()));
+    return key;
+}
+
+void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit) {
+    Host& host = session.host;
+    Store& store = session.store;
+
+    if (applying_edit) {
+        // The editor re-applies only what Codex uses now, so a home is known; without one there is
+        // nothing to write to.
+        if (!session.home) {
+            host.warning(std::string(NO_HOME_WARNING));
+            return;
+        }
+    } else if (!preflight(session)) {
+        return;
+    }
+
+    const ordered_json* found = store.endpoint(ep_id);
+    if (!found) {
+        host.error("找不到這個節點，可能已被刪除。");
+        host.refresh();
+        return;
+    }
+    const ordered_json record = *found;  // the store may change below
+    const std::string id = member_text(record, "id");
+    const std::string name = display_name(record);
+
+    std::string key = store.endpoint_key(id);
+    if (key.empty()) key = applying_edit ? session._fresh_state().api_key : ask_endpoint_key(session, record);
+    if (key.empty()) {
+        host.log(std::string(NO_KEY_LOG));
+        return;
+    }
+
+    const std::string model = record_text(record, "model", NODE_DEFAULT_MODEL);
+    const std::string effort = record_text(record, "effort", NODE_DEFAULT_EFFORT);
+    const std::string provider = record_text(record, "provider", DEFAULT_PROVIDER);
+    const std::string base_url = member_text(record, "base_url");
+    const std::string exposed_url = rstrip_slashes(base_url);
+    const bool saver_on = store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT);
+    const bool expose_on = store.get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT);
+
+    CodexState& state = session._fresh_state();
+    _remember_login(session, state);
+
+    std::set<std::string> owned = _owned_env_values(store, state.api_key);
+    owned.insert(key);
+    if (!exposed_url.empty()) owned.insert(exposed_url);
+    const SwitchTransaction tx(state);
+    std::vector<std::string> notes;
+    std::vector<std::string> skipped;
+    bool table_created = false;
+
+    BusyMark busy(host);
+    try {
+        const LogCallback log = log_to(host);
+        write_auth(state, api_key_patch(key), log);
+
+        const TomlPath table = {"model_providers", provider};
+        edit_config(
+            state,
+            [&](TomlDoc& doc) {
+                if (doc.defined_without_header({"model_providers"}) || doc.defined_without_header(table)) {
+                    std::string message = CONFIG_INLINE_PROVIDERS;
+                    message.replace(message.find("{provider}"), 10, provider);
+                    throw ConfigError(message);
+                }
+                _common_cleanup(store, doc, notes, provider);
+                doc.set_root_key("model_provider", provider);
+                doc.set_root_key("model", model);
+                doc.set_root_key("model_reasoning_effort", effort);
+                table_created = !doc._find_table(table).has_value();
+                doc.update_table(table, endpoint_provider_table(record));
+                skipped = apply_env_policy(doc, expose_on, key, base_url, owned, false, store.env_fps());
+                apply_saver(doc, saver_on);
+            },
+            log);
+
+        const ordered_json* adopted = json_member(record, "adopted");
+        if (table_created && !(adopted && json_truthy(*adopted))) store.add_managed_provider(provider);
+        const std::string slot = endpoint_slot(id);
+        store.mark_auth_seen(slot, key);
+        store.mark_config_seen(slot, model + "|" + effort);
+
+        log_all(host, notes);
+        // The policy writes only with both values; without an address nothing was exposed.
+        if (expose_on && !exposed_url.empty() && skipped.size() < ENV_KEYS.size()) {
+            store.add_env_values({key, exposed_url});
+            host.log(env_written_line(skipped));
+        }
+        _log_env_skipped(skipped, log);
+        host.log("呼叫節點 → " + base_url);
+        finish(session, applying_edit
+                            ? "已把「" + name + "」的新設定套用到 Codex，模型 " + model + " / " + effort + "。"
+                            : "已切換到「" + name + "」，模型 " + model + " / " + effort + "。");
+    } catch (const std::exception& e) {
+        _switch_failed(session, e, tx);
+    }
+    busy.clear();
+}
+
+// ---------------------------------------------------------------- ChatGPT
+
+void to_chatgpt(Session& session) {
+    Host& host = session.host;
+    Store& store = session.store;
+    if (!preflight(session)) return;
+
+    _remember_login(session, session._fresh_state());
+
+    const ordered_json accounts = store.accounts();
+    std::optional<std::string> chosen;
+    if (accounts.size() == 1) {
+        chosen = accounts.begin().key();
+    } else if (accounts.size() > 1) {
+        chosen = host.choose_account(accounts);
+        if (!chosen) return;
+    }
+
+    CodexState& state = session._fresh_state();
+    const std::string previous_key = state.api_key;  // before auth.json changes
+    const SwitchTransaction tx(state);
+    std::vector<std::string> notes;
+
+    BusyMark busy(host);
+    try {
+        const LogCallback log = log_to(host);
+        std::string message;
+        if (chosen && state.mode == MODE_CHATGPT && state.email == *chosen) {
+            notes.push_back("auth.json 已經是 " + *chosen + " 的登入，保留 Codex 目前的 token");
+            message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
+        } else if (chosen) {
+            const ordered_json snapshot = store.account_auth(*chosen);
+            const ordered_json* tokens = json_member(snapshot, "tokens");
+            if (!tokens || !json_truthy(*tokens)) {
+                busy.clear();
+                host.error("讀不出 " + *chosen + " 的登入快照。" + SNAPSHOT_UNREADABLE);
+                return;
+            }
+            ordered_json patch = ordered_json::object();
+            patch["auth_mode"] = "chatgpt";
+            patch["OPENAI_API_KEY"] = nullptr;
+            patch["tokens"] = *tokens;
+            const ordered_json* last_refresh = json_member(snapshot, "last_refresh");
+            patch["last_refresh"] = last_refresh ? *last_refresh : ordered_json(nullptr);
+            write_auth(state, patch, log);
+            message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
+        } else {
+            if (!host.ask_ok_cancel(LOGOUT_QUESTION)) {
+                busy.clear();
+                return;
+            }
+            remove_auth(state, log);
+            message = "已登出，請在 Codex App 中重新登入 ChatGPT 帳號。";
+        }
+
+        const bool saver_on = store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT);
+        const std::set<std::string> owned = _owned_env_values(store, previous_key);
+        std::vector<std::string> skipped;
+        const std::string model = store.get_model(MODE_CHATGPT, OPENAI_DEFAULT_MODEL);
+        const std::string effort = store.get_effort(MODE_CHATGPT, NODE_DEFAULT_EFFORT);
+        edit_config(
+            state,
+            [&](TomlDoc& doc) {
+                doc.remove_root_key("model_provider");
+                if (doc.remove_root_key("openai_base_url"))
+                    notes.push_back("已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）");
+                _common_cleanup(store, doc, notes);
+                skipped = apply_env_policy(doc, false, "", "", owned, false, store.env_fps());
+                apply_saver(doc, saver_on);
+                doc.set_root_key("model", model);
+                doc.set_root_key("model_reasoning_effort", effort);
+            },
+            log);
+
+        log_all(host, notes);
+        _log_env_skipped(skipped, log);
+        host.log("呼叫節點回到 OpenAI 官方。");
+        finish(session, message);
+    } catch (const std::exception& e) {
+        _switch_failed(session, e, tx);
+    }
+    busy.clear();
+}
+
+// ---------------------------------------------------------------- OpenAI key
+
+std::string ask_openai_key(Session& session) {
+    Host& host = session.host;
+    Store& store = session.store;
+    const std::optional<std::string> answer =
+        host.ask_secret("請貼上你的 OpenAI 官方 API Key（" + std::string(OPENAI_API_HOST) + "，現在都是 " +
+                            std::string(PROJECT_KEY_PREFIX) +
+                            " 開頭）：\n\n※ Qervo / BrisoltAPI 的 Key 不要填這裡，請按「取消」回去點那張節點卡片。",
+                        store.get_key("openai"));
+    if (!answer) return {};
+    const auto [key, problem] = clean_key(*answer);
+    if (!problem.empty()) {
+        host.error(problem);
+        return {};
+    }
+    if (key.empty()) return {};
+    if (!key.starts_with(OPENAI_SECRET_KEY_PREFIX) &&
+        !host.ask_yes_no("這把 key 不是以 " + std::string(OPENAI_SECRET_KEY_PREFIX) +
+                         " 開頭，可能貼錯了。\n仍要使用嗎？"))
+        return {};
+    if (!key_ok(session, key, true, "")) {
+        host.log("Key 看起來不是 OpenAI 官方的，已取消。");
+        return {};
+    }
+    store.set_key("openai", key);
+    host.log("已儲存 OpenAI API Key：" + mask_key(key) + storage_note(stored_text(store.data, "openai_key")));
+    return key;
+}
+
+void to_openai(Session& session) {
+    Host& host = session.host;
+    Store& store = session.store;
+    if (!preflight(session)) return;
+
+    std::string key = store.get_key("openai");
+    if (key.empty()) key = ask_openai_key(session);
+    if (key.empty()) {
+        host.log(std::string(NO_KEY_LOG));
+        return;
+    }
+
+    const std::string model = store.get_model(MODE_OPENAI_API, OPENAI_DEFAULT_MODEL);
+    const std::string effort = store.get_effort(MODE_OPENAI_API, NODE_DEFAULT_EFFORT);
+    const bool saver_on = store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT);
+
+    CodexState& state = session._fresh_state();
+    _remember_login(session, state);
+    const std::set<std::string> owned = _owned_env_values(store, state.api_key);
+    const SwitchTransaction tx(state);
+    std::vector<std::string> notes;
+    std::vector<std::string> skipped;
+
+    BusyMark busy(host);
+    try {
+        const LogCallback log = log_to(host);
+        write_auth(state, api_key_patch(key), log);
+        edit_config(
+            state,
+            [&](TomlDoc& doc) {
+                doc.remove_root_key("model_provider");
+                if (doc.remove_root_key("openai_base_url"))
+                    notes.push_back("已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）");
+                _common_cleanup(store, doc, notes);
+                doc.set_root_key("model", model);
+                doc.set_root_key("model_reasoning_effort", effort);
+                skipped = apply_env_policy(doc, false, "", "", owned, false, store.env_fps());
+                apply_saver(doc, saver_on);
+            },
+            log);
+        store.mark_auth_seen(SLOT_OPENAI, key);
+
+        log_all(host, notes);
+        _log_env_skipped(skipped, log);
+        host.log("呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")");
+        finish(session, "已切換到原生 OpenAI API，模型 " + model + "。");
+    } catch (const std::exception& e) {
+        _switch_failed(session, e, tx);
+    }
+    busy.clear();
+}
+
+// ---------------------------------------------------------------- context saver
+
+void refresh_saver(Session& session) {
+    if (!session.state_obj) return;
+    const CodexState& state = *session.state_obj;
+    // An unreadable or broken file counts as empty, so it shows as off.
+    const std::string_view now = saver_state(state.config_error.empty() ? state.config : ordered_json::object());
+    struct Muted {
+        bool& flag;
+        bool before;
+        explicit Muted(bool& f) : flag(f), before(f) { flag = true; }
+        ~Muted() { flag = before; }
+    } muted(session._saver_syncing);
+    session.view().show_saver(now == SAVER_ON, saver_status(now));
+}
+
+void maybe_auto_enable_saver(Session& session) {
+    if (session._saver_autochecked || !session.state_obj) return;
+    session._saver_autochecked = true;
+    Store& store = session.store;
+    Host& host = session.host;
+    if (!store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT)) return;
+    const CodexState& current = *session.state_obj;
+    if (!current.config_error.empty() || saver_state(current.config) != SAVER_OFF) return;
+    if (!running_codex_processes(session.process_probe).empty()) {
+        // Codex may write its settings back when it exits; the next switch or start applies the saver.
+        host.log(std::string(SAVER_POSTPONED_LOG));
+        return;
+    }
+    try {
+        edit_config(
+            session._fresh_state(), [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host));
+        host.log(std::string(SAVER_AUTO_ENABLED_LOG));
+        session._fresh_state();
+        refresh_saver(session);
+    } catch (const std::exception& e) {
+        host.log(saver_auto_failed_log(error_text(e)));
+    }
+}
+
+void saver_toggled(Session& session, bool wanted) {
+    if (session._saver_syncing) return;
+    Host& host = session.host;
+    if (!preflight(session)) {
+        refresh_saver(session);
+        return;
+    }
+    try {
+        edit_config(
+            session._fresh_state(), [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));
+        session.store.set_flag(FLAG_SAVER, wanted);
+        host.log(saver_toggled_log(wanted));
+        host.refresh();
+        host.info(saver_toggled_box(wanted));
+    } catch (const std::exception& e) {
+        const std::string text = error_text(e);
+        host.log(saver_write_failed_log(text));
+        host.error(saver_write_failed_box(text));
+        refresh_saver(session);
+    }
+}
+
+void env_toggled(Session& session, bool enabled) {
+    session.store.set_flag(FLAG_ENV_INJECT, enabled);
+    session.host.log(env_toggled_log(enabled));
+}
+
+}  // namespace tollvane

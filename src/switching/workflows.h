@@ -1,0 +1,90 @@
+#pragma once
+
+// The switch workflows and the context saver's window operations. They are operations of the main
+// window and run on the user-interface thread over its Session: what they show or ask goes through the
+// session's Host, what they repaint through its view, and every file change through the guarded writers.
+//
+// Every workflow follows one skeleton: the pre-switch check, then gathering what is missing (a key, an
+// account) with nothing written yet, then a fresh snapshot and the saving of the current ChatGPT login,
+// then the guarded region, in which the window is busy, auth.json and config.toml are written and the
+// log lines follow. A failure in the guarded region restores both files and says so; the busy mark is
+// cleared on every way out.
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codex/codex_state.h"
+#include "codex/toml_doc.h"
+#include "files/switch_transaction.h"
+#include "util/json_util.h"
+
+namespace tollvane {
+
+class Session;
+class Store;
+
+inline constexpr std::string_view NO_HOME_WARNING = "還沒選好 .codex 資料夾。";
+inline constexpr std::string_view NO_KEY_LOG = "未提供 API Key，取消切換。";
+inline constexpr std::string_view RESTART_HINT = "\n\n請重新啟動 Codex App 讓設定生效。";
+
+// The OK/Cancel question when Codex processes were found.
+std::string preflight_question(const std::vector<std::string>& names);
+
+// The checks before a switch: a Codex home must be chosen and read (else a warning and false); when
+// Codex runs, the user confirms with OK. OK is taken as it is, without looking again.
+bool preflight(Session& session);
+
+// True when the key fits the slot, or when the user keeps it after the warning (warning icon, "No" as
+// the default). `endpoint_name` is the endpoint's display name; empty for the OpenAI slot.
+bool key_ok(Session& session, std::string_view key, bool for_openai, std::string_view endpoint_name);
+
+// Saves the ChatGPT login of `state` into the store before auth.json is overwritten, unless it is saved
+// already in exactly this form or the user asked to forget the account.
+void _remember_login(Session& session, const CodexState& state);
+
+// Removes the provider tables the tool created (the store's managed list), except `keep`, with their
+// sub-tables, and notes each removal.
+void _common_cleanup(const Store& store, TomlDoc& doc, std::vector<std::string>& notes, std::string_view keep = {});
+
+// A switch's completion: refresh, log the message, then the information box with the restart hint.
+void finish(Session& session, const std::string& message);
+
+// A switch's failure: restores both files, logs one line naming what was restored (or could not be),
+// shows the failure box and refreshes (a failing refresh is ignored).
+void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx);
+
+// Asks for an endpoint's key, checks and stores it (before any switch, so a failed switch keeps it).
+// Empty text when cancelled or refused.
+std::string ask_endpoint_key(Session& session, const ordered_json& record);
+
+// Points Codex at a stored endpoint. `applying_edit` re-applies an edited endpoint that Codex uses now:
+// no running-Codex question and no key prompt.
+void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit = false);
+
+// Signs Codex in with a saved ChatGPT account (the chooser asks when there are several), keeps the
+// current login when it is that account, or signs Codex out when no account is saved.
+void to_chatgpt(Session& session);
+
+// Points Codex at OpenAI's own API with the stored (or asked-for) OpenAI key.
+void to_openai(Session& session);
+
+// Asks for the OpenAI key, checks and stores it. Empty text when cancelled or refused.
+std::string ask_openai_key(Session& session);
+
+// Shows the saver state of the current config.toml through the view; the toggle handler ignores the
+// box change this makes. Nothing happens before a state exists.
+void refresh_saver(Session& session);
+
+// Writes the saver settings the first time they are found missing in this run, unless the user turned
+// the saver off, the file has custom values or errors, or Codex runs (then only a log line).
+void maybe_auto_enable_saver(Session& session);
+
+// The saver check box changed to `wanted` by the user.
+void saver_toggled(Session& session, bool wanted);
+
+// The exposure check box changed: stored as the flag; takes effect at the next switch.
+void env_toggled(Session& session, bool enabled);
+
+}  // namespace tollvane

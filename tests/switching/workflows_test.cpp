@@ -1,0 +1,1051 @@
+#include "switching/workflows.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <regex>
+#include <stdexcept>
+
+#include "app/session.h"
+#include "endpoints/web_addresses.h"
+#include "files/atomic_write.h"
+#include "platform/platform.h"
+#include "policies/saver.h"
+#include "store/secrets.h"
+#include "store/store.h"
+#include "support/codex_fixtures.h"
+#include "support/codex_home.h"
+#include "support/scripted_host.h"
+#include "util/json_util.h"
+#include "util/paths.h"
+#include "util/toml_read.h"
+
+namespace tollvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using Lines = std::vector<std::string>;
+
+const std::string QERVO_URL(QERVO_BASE_URL);
+const std::string RELAY_KEY = "sk-relay-0123456789abcdefABCDEF";
+const std::string OTHER_RELAY_KEY = "sk-relay-zyxwvutsrqponm987654";
+const std::string OPENAI_KEY = "sk-proj-T3BlbkFJ0123456789abcdefghij";
+const std::string RESTART = "\n\n請重新啟動 Codex App 讓設定生效。";
+const std::string NO_KEY = "log: 未提供 API Key，取消切換。";
+
+std::string stored_note() { return platform::is_windows() ? "（已用 Windows DPAPI 加密）" : "（未加密）"; }
+
+// The view of a window with the Settings page: the saver hooks run the saver's operations, and what
+// they show is recorded together with whether the box's handler was muted meanwhile.
+class SaverView : public SessionView {
+public:
+    Session* session = nullptr;
+    struct Shown {
+        bool ticked;
+        std::string text;
+        std::string color;
+        bool muted;
+    };
+    std::vector<Shown> shown;
+
+    void show_home(const fs::path&) override {}
+    void show_state(const CodexState&) override {}
+    void rebuild_mode_buttons() override {}
+    void refresh_saver() override { tollvane::refresh_saver(*session); }
+    void maybe_auto_enable_saver() override { tollvane::maybe_auto_enable_saver(*session); }
+    void show_saver(bool ticked, const SaverStatus& status) override {
+        shown.push_back({ticked, std::string(status.text), std::string(status.color), session->_saver_syncing});
+        // What the check box does when the refresh sets it: the handler runs and must ignore it.
+        saver_toggled(*session, ticked);
+    }
+};
+
+ProcessProbe codex_running() {
+    ProcessProbe probe;
+    probe.windows = true;
+    probe.image_paths = [] {
+        return std::vector<std::string>{"C:\\Windows\\explorer.exe", "C:\\Users\\me\\AppData\\Local\\codex.exe",
+                                        "C:\\tools\\Codex.exe"};
+    };
+    return probe;
+}
+
+class WorkflowTest : public CodexHomeTest {
+protected:
+    // A store over a temporary file and a session on the Codex home, after its first refresh.
+    Session& start() {
+        store = std::make_unique<Store>(dir / "store/profiles.json", "pc1|me");
+        session = std::make_unique<Session>(*store, host, view);
+        view.session = session.get();
+        session->process_probe = ProcessProbe{};  // Codex is not running
+        session->_saver_autochecked = true;       // only the saver tests want the automatic enabling
+        host.on_refresh = [this] { session->refresh(); };
+        session->home = home();
+        session->refresh();
+        mark();
+        return *session;
+    }
+    void mark() { seen_ = host.transcript().size(); }
+    // Host lines since the last mark, with the backup files' time stamps replaced by "{stamp}".
+    Lines new_lines() const {
+        static const std::regex stamp(R"(\.\d{8}-\d{6}(-\d+)?\.bak)");
+        const Lines all = host.lines();
+        Lines out;
+        for (auto it = all.begin() + static_cast<std::ptrdiff_t>(seen_); it != all.end(); ++it)
+            out.push_back(std::regex_replace(*it, stamp, ".{stamp}.bak"));
+        return out;
+    }
+    void add_endpoint(const ordered_json& record) {
+        EndpointList list = store->endpoint_list();
+        list.push_back(record);
+        store->save_endpoints(list);
+    }
+    std::string auth_text() const { return *bytes_of(auth_path()); }
+    std::string config_text() const { return *bytes_of(config_path()); }
+    ordered_json auth() const { return parse_json(auth_text()); }
+    ordered_json config() const { return parse_toml(config_text()); }
+    const CodexState& state() const { return *session->state_obj; }
+
+    // config.toml selects exactly this provider, address, model and effort; auth.json holds the key only.
+    void expect_on_endpoint(const std::string& provider, const std::string& base_url, const std::string& model,
+                            const std::string& effort, const std::string& key) const {
+        const ordered_json cfg = config();
+        EXPECT_EQ(cfg.value("model_provider", ""), provider);
+        EXPECT_EQ(cfg["model_providers"][provider].value("base_url", ""), base_url);
+        EXPECT_EQ(cfg.value("model", ""), model);
+        EXPECT_EQ(cfg.value("model_reasoning_effort", ""), effort);
+        EXPECT_FALSE(cfg.contains("openai_base_url"));
+        const ordered_json a = auth();
+        EXPECT_EQ(a["auth_mode"], "apikey");
+        EXPECT_EQ(a["OPENAI_API_KEY"], key);
+        EXPECT_TRUE(a["tokens"].is_null());
+        EXPECT_EQ(state().mode, MODE_ENDPOINT);
+    }
+    // No relay is left in config.toml: Codex's built-in OpenAI provider with this model and effort.
+    void expect_on_openai(const std::string& model, const std::string& effort) const {
+        const ordered_json cfg = config();
+        EXPECT_FALSE(cfg.contains("model_provider"));
+        EXPECT_FALSE(cfg.contains("openai_base_url"));
+        EXPECT_EQ(cfg.value("model", ""), model);
+        EXPECT_EQ(cfg.value("model_reasoning_effort", ""), effort);
+    }
+
+    ScriptedHost host;
+    SaverView view;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Session> session;
+
+private:
+    std::size_t seen_ = 0;
+};
+
+// ---------------------------------------------------------------- endpoint
+
+const std::string USER_CONFIG =
+    "# my settings\n"
+    "model = \"gpt-5\"\n"
+    "approval_policy = \"never\"\n"
+    "\n"
+    "[projects.\"/home/me/work\"]\n"
+    "trust_level = \"trusted\"\n";
+
+TEST_F(WorkflowTest, EndpointWithStoredKeySwitchesWithoutAPromptAndSavesTheRenewedLogin) {
+    write_chatgpt_login(home(), "amy@example.com", "plus", "rt-old");
+    write_codex_file(home(), "config.toml", USER_CONFIG);
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    // Codex renewed its tokens after the last refresh; the switch must keep the newest ones.
+    write_chatgpt_login(home(), "amy@example.com", "plus", "rt-new");
+    mark();
+
+    session->to_endpoint("qervo");
+
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("log: 已記住 ChatGPT 帳號 amy@example.com 最新的登入資料", "busy: on",
+                    "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak", "log: 已寫入 auth.json",
+                    "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak", "log: 已寫入 config.toml",
+                    "log: 已寫入環境變數 QERVO_API_KEY、OPENAI_API_KEY、OPENAI_BASE_URL",
+                    "log: 呼叫節點 → " + QERVO_URL, "refresh",
+                    "log: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。",
+                    "info: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。" + RESTART, "busy: off"));
+    EXPECT_EQ(auth_text(), "{\n  \"auth_mode\": \"apikey\",\n  \"OPENAI_API_KEY\": \"" + RELAY_KEY +
+                               "\",\n  \"tokens\": null,\n  \"last_refresh\": null\n}\n");
+    EXPECT_EQ(config_text(),
+              "# my settings\n"
+              "model = \"gpt-5.6-luna\"\n"
+              "approval_policy = \"never\"\n"
+              "model_provider = \"custom\"\n"
+              "model_reasoning_effort = \"high\"\n"
+              "model_context_window = 272000\n"
+              "model_auto_compact_token_limit = 240000\n"
+              "\n"
+              "[shell_environment_policy.set]\n"
+              "QERVO_API_KEY = \"" +
+                  RELAY_KEY + "\"\nOPENAI_API_KEY = \"" + RELAY_KEY + "\"\nOPENAI_BASE_URL = \"" + QERVO_URL +
+                  "\"\n"
+                  "\n"
+                  "[model_providers.custom]\n"
+                  "name = \"Qervo API 節點\"\n"
+                  "base_url = \"" +
+                  QERVO_URL +
+                  "\"\n"
+                  "requires_openai_auth = true\n"
+                  "wire_api = \"responses\"\n"
+                  "\n"
+                  "[projects.\"/home/me/work\"]\n"
+                  "trust_level = \"trusted\"\n");
+    expect_on_endpoint("custom", QERVO_URL, "gpt-5.6-luna", "high", RELAY_KEY);
+    EXPECT_EQ(store->account_auth("amy@example.com")["tokens"]["refresh_token"], "rt-new");
+    EXPECT_EQ(store->env_fps(),
+              (std::set<std::string>{Store::_fingerprint(RELAY_KEY), Store::_fingerprint(QERVO_URL)}));
+    EXPECT_FALSE(store->auth_changed("ep:qervo", RELAY_KEY));
+    EXPECT_EQ(store->config_seen("ep:qervo"), "gpt-5.6-luna|high");
+    EXPECT_FALSE(host.busy());
+}
+
+TEST_F(WorkflowTest, SecondSwitchToTheSameEndpointRewritesOnlyAuthJson) {
+    write_api_key(home(), OTHER_RELAY_KEY);
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    session->to_endpoint("qervo");
+    const std::string config_after_first = config_text();
+    const std::size_t backups_after_first = backup_contents().size();  // auth.json only: no config.toml yet
+    mark();
+
+    session->to_endpoint("qervo");
+
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
+                    "log: 已寫入 auth.json", "log: 已寫入環境變數 QERVO_API_KEY、OPENAI_API_KEY、OPENAI_BASE_URL",
+                    "log: 呼叫節點 → " + QERVO_URL, "refresh",
+                    "log: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。",
+                    "info: 已切換到「Qervo API 節點」，模型 gpt-5.6-luna / high。" + RESTART, "busy: off"));
+    EXPECT_EQ(backups_after_first, 1u);
+    EXPECT_EQ(backup_contents().size(), 2u);
+    EXPECT_EQ(config_text(), config_after_first);
+    expect_on_endpoint("custom", QERVO_URL, "gpt-5.6-luna", "high", RELAY_KEY);
+}
+
+TEST_F(WorkflowTest, EndpointKeyIsAskedForCheckedAndStoredEvenWhenTheSwitchFails) {
+    // Both forms define the provider table without its own header; a header would define it twice.
+    const std::string configs[] = {
+        "model_providers = { custom = { base_url = \"https://x.example/v1\" } }\n",
+        "[model_providers]\ncustom.base_url = \"https://x.example/v1\"\n",
+    };
+    for (const std::string& original : configs) {
+        SCOPED_TRACE(original);
+        fs::remove_all(dir / "store");
+        write_chatgpt_login(home(), "amy@example.com", "plus");
+        write_codex_file(home(), "config.toml", original);
+        const std::string original_auth = auth_text();
+        start();
+        host.answer_secret(" " + RELAY_KEY.substr(0, 10) + "\n" + RELAY_KEY.substr(10) + " ");
+
+        session->to_endpoint("qervo");
+
+        const std::string message =
+            "ConfigError: 你的 config.toml 用內嵌或點號寫法設定 model_providers，工具沒辦法安全地修改它。\n"
+            "請改成 [model_providers.custom] 這種表頭寫法後再切換。";
+        EXPECT_THAT(new_lines(),
+                    ElementsAre("ask_secret: 請貼上「Qervo API 節點」的 API Key（通常以 sk- 開頭）：",
+                                "log: 已儲存「Qervo API 節點」的 API Key：" + mask_key(RELAY_KEY) + stored_note(),
+                                "busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
+                                "log: 已寫入 auth.json", "log: 切換失敗：" + message + "（已還原 auth.json）",
+                                "error: 切換失敗：\n" + message + "\n\n已經還原成切換前的狀態，什麼都沒有改。",
+                                "refresh", "busy: off"));
+        EXPECT_EQ(auth_text(), original_auth);
+        EXPECT_EQ(config_text(), original);
+        EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
+        EXPECT_FALSE(store->auth_changed("ep:qervo", RELAY_KEY));
+        EXPECT_EQ(state().mode, MODE_CHATGPT);
+    }
+}
+
+TEST_F(WorkflowTest, RefusedOrCancelledEndpointKeyWritesNothing) {
+    const struct {
+        const char* name;
+        std::optional<std::string> answer;
+        std::optional<bool> keep_openai_key;  // the answer to the key-check question, when it comes
+        Lines lines;                          // after the prompt
+    } cases[] = {
+        {"cancel", std::nullopt, std::nullopt, {NO_KEY}},
+        {"blank", "  \t ", std::nullopt, {NO_KEY}},
+        {"not ASCII", "sk-relay-金鑰", std::nullopt, {"error", NO_KEY}},
+        {"OpenAI key refused",
+         OPENAI_KEY,
+         false,
+         {"ask_yes_no warning default_no", "log: Key 看起來是 OpenAI 官方的，已取消。", NO_KEY}},
+    };
+    write_chatgpt_login(home(), "amy@example.com", "plus");
+    const std::string original_auth = auth_text();
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mark();
+        host.answer_secret(c.answer);
+        if (c.keep_openai_key) host.answer_yes_no(*c.keep_openai_key);
+        session->to_endpoint("qervo");
+        Lines got = new_lines();
+        ASSERT_FALSE(got.empty());
+        got.erase(got.begin());
+        // Only the kind of a box: the texts of clean_key and key_mismatch are their own modules'.
+        for (std::string& line : got)
+            if (!line.starts_with("log")) line = line.substr(0, line.find(':'));
+        EXPECT_EQ(got, c.lines);
+        EXPECT_EQ(store->endpoint_key("qervo"), "");
+    }
+    EXPECT_EQ(auth_text(), original_auth);
+    EXPECT_FALSE(fs::exists(config_path()));
+}
+
+TEST_F(WorkflowTest, ApplyingAnEditTakesTheKeyFromAuthJsonAndSkipsTheRunningCodexQuestion) {
+    write_api_key(home(), RELAY_KEY);
+    write_codex_file(home(), "config.toml", provider_config("custom", QERVO_URL, "m-old", "low"));
+    start();
+    session->process_probe = codex_running();  // no question comes: the editor re-applies at once
+    EndpointList list = store->endpoint_list();
+    list[0]["model"] = "m-new";
+    list[0]["provider"] = "";  // an empty provider writes "custom"
+    store->save_endpoints(list);
+    mark();
+
+    session->to_endpoint("qervo", true);
+
+    const Lines got = new_lines();
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_THAT(
+        Lines(got.end() - 3, got.end()),
+        ElementsAre("log: 已把「Qervo API 節點」的新設定套用到 Codex，模型 m-new / high。",
+                    "info: 已把「Qervo API 節點」的新設定套用到 Codex，模型 m-new / high。" + RESTART, "busy: off"));
+    expect_on_endpoint("custom", QERVO_URL, "m-new", "high", RELAY_KEY);
+    EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
+
+    // With neither a stored key nor one in auth.json there is nothing to apply.
+    store->set_endpoint_key("qervo", "");
+    write_codex_file(home(), "auth.json", "{}");
+    mark();
+    session->to_endpoint("qervo", true);
+    EXPECT_THAT(new_lines(), ElementsAre(NO_KEY));
+}
+
+TEST_F(WorkflowTest, VanishedEndpointIsReportedBeforeAnythingIsWritten) {
+    start();
+    session->to_endpoint("gone");
+    EXPECT_THAT(new_lines(), ElementsAre("error: 找不到這個節點，可能已被刪除。", "refresh"));
+    EXPECT_THAT(files_in_home(), IsEmpty());
+}
+
+// A provider table the user wrote stays theirs: switching to it keeps its extra keys and never enters
+// it in the managed list, so leaving it later keeps it too. The managed "custom" table goes.
+TEST_F(WorkflowTest, HandWrittenProviderTableSurvivesWhileTheManagedOneIsRemoved) {
+    write_api_key(home(), RELAY_KEY);
+    write_codex_file(home(), "config.toml",
+                     "model_provider = \"custom\"\n\n"
+                     "[model_providers.custom]\nbase_url = \"" +
+                         QERVO_URL +
+                         "\"\n\n"
+                         "[model_providers.mine]\n"
+                         "# my relay\n"
+                         "base_url = \"https://mine.example/v1\"\n"
+                         "env_key = \"MINE_KEY\"\n");
+    start();
+    add_endpoint({{"id", "node1"},
+                  {"name", "Mine"},
+                  {"provider", "mine"},
+                  {"base_url", "https://mine.example/v1/"},
+                  {"model", "m1"},
+                  {"effort", "medium"}});
+    store->set_endpoint_key("node1", OTHER_RELAY_KEY);
+    mark();
+
+    session->to_endpoint("node1");
+
+    EXPECT_THAT(new_lines(), ::testing::Contains("log: 已移除用不到的 [model_providers.custom]"));
+    EXPECT_EQ(config_text(),
+              "model_provider = \"mine\"\n"
+              "model = \"m1\"\n"
+              "model_reasoning_effort = \"medium\"\n"
+              "model_context_window = 272000\n"
+              "model_auto_compact_token_limit = 240000\n"
+              "\n"
+              "[shell_environment_policy.set]\n"
+              "QERVO_API_KEY = \"" +
+                  OTHER_RELAY_KEY + "\"\nOPENAI_API_KEY = \"" + OTHER_RELAY_KEY +
+                  "\"\nOPENAI_BASE_URL = \"https://mine.example/v1\"\n"
+                  "\n"
+                  "[model_providers.mine]\n"
+                  "# my relay\n"
+                  "base_url = \"https://mine.example/v1\"\n"
+                  "env_key = \"MINE_KEY\"\n"
+                  "name = \"Mine\"\n"
+                  "requires_openai_auth = true\n"
+                  "wire_api = \"responses\"\n");
+    expect_on_endpoint("mine", "https://mine.example/v1", "m1", "medium", OTHER_RELAY_KEY);
+    EXPECT_EQ(store->managed_providers(), Lines{"custom"});
+
+    host.answer_ok_cancel(true);  // no account saved: log out
+    session->to_chatgpt();
+    const ordered_json cfg = config();
+    EXPECT_EQ(cfg["model_providers"]["mine"].value("env_key", ""), "MINE_KEY");
+    EXPECT_TRUE(cfg["shell_environment_policy"]["set"].empty());
+    expect_on_openai("gpt-5.6-luna", "high");
+}
+
+TEST_F(WorkflowTest, UsersOwnEnvironmentValueIsLeftAloneAndReported) {
+    write_api_key(home(), OTHER_RELAY_KEY);
+    write_codex_file(home(), "config.toml",
+                     "[shell_environment_policy.set]\nOPENAI_API_KEY = \"sk-mine-own\"\nPATH_EXTRA = \"1\"\n");
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    store->set_key("openai", OPENAI_KEY);
+    mark();
+
+    session->to_endpoint("qervo");
+    const Lines first = new_lines();
+    EXPECT_THAT(
+        Lines(first.begin() + 5, first.begin() + 8),
+        ElementsAre("log: 已寫入環境變數 QERVO_API_KEY、OPENAI_BASE_URL",
+                    "log: 沒有動環境變數 OPENAI_API_KEY：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除",
+                    "log: 呼叫節點 → " + QERVO_URL));
+    ordered_json set = config()["shell_environment_policy"]["set"];
+    EXPECT_EQ(set["OPENAI_API_KEY"], "sk-mine-own");
+    EXPECT_EQ(set["QERVO_API_KEY"], RELAY_KEY);
+    EXPECT_EQ(set["OPENAI_BASE_URL"], QERVO_URL);
+    mark();
+
+    session->to_openai();
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
+                    "log: 已寫入 auth.json", "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                    "log: 已寫入 config.toml", "log: 已移除用不到的 [model_providers.custom]",
+                    "log: 沒有動環境變數 OPENAI_API_KEY：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除",
+                    "log: 呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")", "refresh",
+                    "log: 已切換到原生 OpenAI API，模型 gpt-5.6-luna。",
+                    "info: 已切換到原生 OpenAI API，模型 gpt-5.6-luna。" + RESTART, "busy: off"));
+    set = config()["shell_environment_policy"]["set"];
+    EXPECT_EQ(set, (ordered_json{{"OPENAI_API_KEY", "sk-mine-own"}, {"PATH_EXTRA", "1"}}));
+}
+
+TEST_F(WorkflowTest, ExposureOffRemovesOwnValuesAndRecordsNothing) {
+    write_api_key(home(), RELAY_KEY);
+    write_codex_file(home(), "config.toml",
+                     "[shell_environment_policy.set]\nQERVO_API_KEY = \"" + RELAY_KEY + "\"\nOPENAI_BASE_URL = \"" +
+                         QERVO_URL + "/\"\n");
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    store->set_flag(FLAG_ENV_INJECT, false);
+    mark();
+
+    session->to_endpoint("qervo");
+
+    for (const std::string& line : new_lines()) EXPECT_FALSE(line.starts_with("log: 已寫入環境變數")) << line;
+    EXPECT_TRUE(config()["shell_environment_policy"]["set"].empty());
+    EXPECT_THAT(store->env_fps(), IsEmpty());
+}
+
+// ---------------------------------------------------------------- context saver in a switch
+
+TEST_F(WorkflowTest, SaverAddsOnlyMissingValuesAndRemovesOnlyItsOwn) {
+    write_api_key(home(), RELAY_KEY);
+    write_codex_file(home(), "config.toml", "model_context_window = 128000\n");
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    store->set_key("openai", OPENAI_KEY);
+
+    session->to_endpoint("qervo");
+    EXPECT_EQ(config()["model_context_window"], 128000);
+    EXPECT_EQ(config()["model_auto_compact_token_limit"], 240000);
+
+    store->set_flag(FLAG_SAVER, false);
+    session->to_openai();
+    EXPECT_EQ(config()["model_context_window"], 128000);
+    EXPECT_FALSE(config().contains("model_auto_compact_token_limit"));
+    expect_on_openai("gpt-5.6-luna", "high");
+}
+
+// ---------------------------------------------------------------- preflight
+
+TEST_F(WorkflowTest, RunningCodexIsConfirmedBeforeTheSwitch) {
+    write_api_key(home(), OTHER_RELAY_KEY);
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    session->process_probe = codex_running();
+    const std::string question =
+        "ask_ok_cancel: 偵測到 Codex 還在執行中：\n    codex.exe、Codex.exe\n\nCodex 是在啟動時把 auth.json "
+        "讀進記憶體的，沒有完全關閉就切換，設定不會生效、還可能被執行中的程式覆蓋回去。\n\n請先完全關閉 Codex "
+        "App（新版改名叫 ChatGPT）：\n  1. 在 App 裡結束\n  2. 檢查螢幕右下角工作列通知區域是否還有它的小圖示\n  "
+        "3. 若有，在圖示上按右鍵 → Exit\n\n關好後按「確定」繼續，或按「取消」返回。";
+    const std::string original_auth = auth_text();
+    mark();
+
+    host.answer_ok_cancel(false);
+    session->to_endpoint("qervo");
+    EXPECT_THAT(new_lines(), ElementsAre(question));
+    EXPECT_EQ(auth_text(), original_auth);
+    EXPECT_FALSE(fs::exists(config_path()));
+    mark();
+
+    host.answer_ok_cancel(true);  // the user's word is taken although Codex still runs
+    session->to_endpoint("qervo");
+    const Lines got = new_lines();
+    EXPECT_EQ(got.front(), question);
+    EXPECT_EQ(got[1], "busy: on");
+    expect_on_endpoint("custom", QERVO_URL, "gpt-5.6-luna", "high", RELAY_KEY);
+}
+
+TEST_F(WorkflowTest, NoCodexHomeStopsEveryWorkflow) {
+    store = std::make_unique<Store>(dir / "store/profiles.json", "pc1|me");
+    session = std::make_unique<Session>(*store, host, view);
+    view.session = session.get();
+    session->to_endpoint("qervo");
+    session->to_chatgpt();
+    session->to_openai();
+    saver_toggled(*session, true);
+    EXPECT_THAT(host.lines(), ElementsAre("warning: 還沒選好 .codex 資料夾。", "warning: 還沒選好 .codex 資料夾。",
+                                          "warning: 還沒選好 .codex 資料夾。", "warning: 還沒選好 .codex 資料夾。"));
+    EXPECT_TRUE(view.shown.empty());
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST_F(WorkflowTest, FailureRestoresBothFilesAndSaysWhatHappened) {
+    const std::string original_config =
+        "model_provider = \"custom\"\n\n[model_providers.custom]\nbase_url = \"" + QERVO_URL + "\"\n";
+    const std::string restored = "已經還原成切換前的狀態，什麼都沒有改。";
+    struct Case {
+        const char* name;
+        bool fail_refresh;       // the refresh inside finish throws
+        int fail_config_write;   // the config.toml replacement throws this often (0: never)
+        bool fail_auth_restore;  // putting auth.json back fails
+        bool busy_auth;          // the auth.json replacement is refused until the retry time is over
+        std::string log_tail;    // after "切換失敗：{kind}: {text}"
+        std::string closing;
+    };
+    const Case cases[] = {
+        {"config write fails", false, 1, false, false, "（已還原 auth.json）", restored},
+        {"refresh fails", true, 0, false, false, "（已還原 auth.json、config.toml）", restored},
+        {"restore fails", false, 1, true, false, "（⚠ auth.json 還原失敗）",
+         "⚠ auth.json 沒能還原，Codex 可能停在切換一半。請關掉 Codex 後再切換一次。"},
+        {"auth.json busy", false, 0, false, true, "", "設定檔都沒有被改動。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home());
+        fs::remove_all(dir / "store");
+        write_api_key(home(), OTHER_RELAY_KEY);
+        write_codex_file(home(), "config.toml", original_config);
+        const std::string original_auth = auth_text();
+        start();
+        store->set_endpoint_key("qervo", RELAY_KEY);
+        store->set_key("openai", OPENAI_KEY);
+
+        int config_failures = 0;
+        int auth_writes = 0;
+        std::chrono::steady_clock::time_point clock{};
+        ReplaceSteps steps;
+        steps.replace = [&](const fs::path& from, const fs::path& to) {
+            const std::string name = path_to_utf8(to.filename());
+            if (name == "config.toml" && config_failures < c.fail_config_write) {
+                ++config_failures;
+                throw OSError("[Errno 28] No space left on device: 'config.toml'", 28);
+            }
+            if (name == "auth.json") {
+                ++auth_writes;
+                if (c.busy_auth) throw PermissionError("[WinError 32] sharing violation", 32);
+                if (c.fail_auth_restore && auth_writes == 2) throw OSError("[Errno 5] Input/output error", 5);
+            }
+            platform::replace_file(from, to);
+        };
+        steps.now = [&] { return clock; };
+        steps.sleep = [&](std::chrono::duration<double> pause) {
+            clock += std::chrono::duration_cast<std::chrono::steady_clock::duration>(pause);
+        };
+        steps.holders = [](const fs::path&) { return Lines{"Codex（PID 4242）"}; };
+        ScopedReplaceSteps scope(steps);
+        bool refresh_failed = false;
+        host.on_refresh = [&] {
+            if (c.fail_refresh && !refresh_failed) {
+                refresh_failed = true;
+                throw std::runtime_error("screen gone");
+            }
+            session->refresh();
+        };
+        mark();
+
+        session->to_openai();
+
+        std::string error_line = c.fail_refresh ? "RuntimeError: screen gone"
+                                 : c.busy_auth  ? "FileBusyError: auth.json 正被 Codex（PID 4242） 使用中"
+                                                : "OSError: [Errno 28] No space left on device: 'config.toml'";
+        const std::string reason =
+            c.busy_auth ? "auth.json 正被 Codex（PID 4242） 使用中，Windows 不讓工具寫入。\n\n最常見的原因是 Codex "
+                          "還開著。請完全關閉 Codex（右下角工作列圖示按右鍵 → Exit）後再切換一次。"
+                        : error_line;
+        const Lines got = new_lines();
+        const auto failed =
+            std::find_if(got.begin(), got.end(), [](const std::string& l) { return l.starts_with("log: 切換失敗："); });
+        ASSERT_NE(failed, got.end());
+        ASSERT_GE(got.end() - failed, 3);
+        EXPECT_THAT(Lines(failed, failed + 3),
+                    ElementsAre("log: 切換失敗：" + error_line + c.log_tail,
+                                "error: 切換失敗：\n" + reason + "\n\n" + c.closing, "refresh"));
+        EXPECT_EQ(got.back(), "busy: off");
+        if (c.fail_auth_restore)
+            EXPECT_EQ(auth()["OPENAI_API_KEY"], OPENAI_KEY);  // half switched, as the box says
+        else
+            EXPECT_EQ(auth_text(), original_auth);
+        EXPECT_EQ(config_text(), original_config);
+        EXPECT_EQ(files_in_home(), (Lines{"auth.json", "config.toml"}));
+    }
+}
+
+// [windows] A running Codex keeps auth.json open without sharing: even its backup is refused, so the
+// failure comes at once and nothing has changed.
+TEST_F(WorkflowTest, LockedAuthJsonIsReportedAsBusy) {
+    write_api_key(home(), OTHER_RELAY_KEY);
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    auto hold = platform::hold_exclusively(auth_path());
+    if (!hold) GTEST_SKIP() << "files cannot be held exclusively on this system";
+    mark();
+
+    session->to_endpoint("qervo");
+    hold.reset();
+
+    const Lines got = new_lines();
+    ASSERT_GE(got.size(), 4u);
+    const std::string& box = got[got.size() - 3];
+    EXPECT_TRUE(box.starts_with("error: 切換失敗：\nauth.json 正被 ")) << box;
+    EXPECT_NE(box.find(" 使用中，Windows 不讓工具寫入。\n\n最常見的原因是 Codex 還開著。"), std::string::npos) << box;
+    EXPECT_TRUE(box.ends_with("\n\n設定檔都沒有被改動。")) << box;
+    EXPECT_TRUE(got[got.size() - 4].starts_with("log: 切換失敗：FileBusyError: auth.json 正被 "))
+        << got[got.size() - 4];
+    EXPECT_FALSE(fs::exists(config_path()));
+}
+
+// ---------------------------------------------------------------- ChatGPT
+
+TEST_F(WorkflowTest, SignedInAccountKeepsItsTokensWhileTheRelaySettingsGo) {
+    write_chatgpt_login(home(), "amy@example.com", "plus");
+    const std::string original_auth = auth_text();
+    write_codex_file(home(), "config.toml",
+                     "model_provider = \"custom\"\nopenai_base_url = \"https://proxy.example/v1\"\n\n"
+                     "[model_providers.custom]\nbase_url = \"" +
+                         QERVO_URL + "\"\n");
+    start();  // the first refresh saved the login
+    store->set_model(MODE_CHATGPT, "gpt-chat", "medium");
+    mark();
+
+    session->to_chatgpt();
+
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                    "log: 已寫入 config.toml", "log: auth.json 已經是 amy@example.com 的登入，保留 Codex 目前的 token",
+                    "log: 已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）",
+                    "log: 已移除用不到的 [model_providers.custom]", "log: 呼叫節點回到 OpenAI 官方。", "refresh",
+                    "log: 已切換到 ChatGPT 帳號 amy@example.com。",
+                    "info: 已切換到 ChatGPT 帳號 amy@example.com。" + RESTART, "busy: off"));
+    EXPECT_EQ(auth_text(), original_auth);
+    EXPECT_EQ(config_text(),
+              "model_context_window = 272000\n"
+              "model_auto_compact_token_limit = 240000\n"
+              "model = \"gpt-chat\"\n"
+              "model_reasoning_effort = \"medium\"\n"
+              "\n");  // the blank line that stood before the removed table
+    expect_on_openai("gpt-chat", "medium");
+    EXPECT_EQ(state().mode, MODE_CHATGPT);
+}
+
+TEST_F(WorkflowTest, ChosenAccountGetsItsSnapshotMergedIntoAuthJson) {
+    write_api_key(home(), RELAY_KEY);
+    write_codex_file(
+        home(), "auth.json",
+        "{\n  \"OPENAI_API_KEY\": \"" + RELAY_KEY + "\",\n  \"auth_mode\": \"apikey\",\n  \"extra\": 1\n}");
+    start();
+    ordered_json bob = chatgpt_auth("bob@example.com", "pro", "rt-bob");
+    store->save_account("amy@example.com", chatgpt_auth("amy@example.com", "plus"), "plus");
+    store->save_account("bob@example.com", bob, "pro");
+    host.answer_account("bob@example.com");
+    mark();
+
+    session->to_chatgpt();
+
+    const Lines got = new_lines();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0], "choose_account: amy@example.com, bob@example.com");
+    EXPECT_EQ(got[1], "busy: on");
+    // Members keep their place, the file's own member stays, the new ones follow.
+    ordered_json expected = ordered_json::object();
+    expected["OPENAI_API_KEY"] = nullptr;
+    expected["auth_mode"] = "chatgpt";
+    expected["extra"] = 1;
+    expected["tokens"] = bob["tokens"];
+    expected["last_refresh"] = bob["last_refresh"];
+    EXPECT_EQ(auth_text(), expected.dump(2) + "\n");
+    EXPECT_EQ(state().mode, MODE_CHATGPT);
+    EXPECT_EQ(state().email, "bob@example.com");
+    expect_on_openai("gpt-5.6-luna", "high");
+}
+
+TEST_F(WorkflowTest, CancelledChooserWritesAndLogsNothing) {
+    write_api_key(home(), RELAY_KEY);
+    start();
+    store->save_account("amy@example.com", chatgpt_auth("amy@example.com", "plus"), "plus");
+    store->save_account("bob@example.com", chatgpt_auth("bob@example.com", "pro"), "pro");
+    const std::string original_auth = auth_text();
+    host.answer_account(std::nullopt);
+    mark();
+
+    session->to_chatgpt();
+
+    EXPECT_THAT(new_lines(), ElementsAre("choose_account: amy@example.com, bob@example.com"));
+    EXPECT_EQ(auth_text(), original_auth);
+    EXPECT_FALSE(fs::exists(config_path()));
+}
+
+TEST_F(WorkflowTest, SnapshotWithoutTokensIsRefusedBeforeAnyWrite) {
+    write_api_key(home(), RELAY_KEY);
+    start();
+    ordered_json broken = chatgpt_auth("amy@example.com", "plus");
+    broken.erase("tokens");
+    store->save_account("amy@example.com", broken, "plus");
+    const std::string original_auth = auth_text();
+    mark();
+
+    session->to_chatgpt();
+
+    EXPECT_THAT(new_lines(), ElementsAre("busy: on", "busy: off",
+                                         "error: 讀不出 amy@example.com 的登入快照。\n\n快照是用 Windows "
+                                         "帳號綁定加密的，換過 Windows 使用者或重灌後就解不開。\n請在 Codex App "
+                                         "中重新登入這個帳號，本工具會自動重新記住。"));
+    EXPECT_EQ(auth_text(), original_auth);
+    EXPECT_FALSE(fs::exists(config_path()));
+}
+
+TEST_F(WorkflowTest, NoSavedAccountLogsOutAfterConfirmation) {
+    const std::string question =
+        "ask_ok_cancel: 目前沒有存過任何 ChatGPT 帳號快照。\n\n將會登出（刪除 auth.json，會先備份），然後你需要在 "
+        "Codex App 裡重新登入。\n\n要繼續嗎？";
+    write_codex_file(home(), "config.toml", "model_provider = \"custom\"\n\n[model_providers.custom]\nname = \"x\"\n");
+    start();
+    const std::string original_config = config_text();
+    mark();
+
+    host.answer_ok_cancel(false);
+    session->to_chatgpt();
+    EXPECT_THAT(new_lines(), ElementsAre("busy: on", question, "busy: off"));
+    EXPECT_EQ(config_text(), original_config);
+    mark();
+
+    host.answer_ok_cancel(true);
+    session->to_chatgpt();
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", question, "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                    "log: 已寫入 config.toml", "log: 已移除用不到的 [model_providers.custom]",
+                    "log: 呼叫節點回到 OpenAI 官方。", "refresh",
+                    "log: 已登出，請在 Codex App 中重新登入 ChatGPT 帳號。",
+                    "info: 已登出，請在 Codex App 中重新登入 ChatGPT 帳號。" + RESTART, "busy: off"));
+    EXPECT_FALSE(fs::exists(auth_path()));
+    expect_on_openai("gpt-5.6-luna", "high");
+    EXPECT_EQ(state().mode, MODE_LOGGED_OUT);
+}
+
+TEST_F(WorkflowTest, LogoutIsUndoneWhenConfigTomlCannotBeWritten) {
+    write_api_key(home(), RELAY_KEY);
+    write_codex_file(home(), "config.toml", "model = \"m\"\n");
+    const std::string original_auth = auth_text();
+    start();
+    ReplaceSteps steps;
+    steps.replace = [](const fs::path& from, const fs::path& to) {
+        if (to.filename() == "config.toml") throw OSError("[Errno 28] No space left on device", 28);
+        platform::replace_file(from, to);
+    };
+    ScopedReplaceSteps scope(steps);
+    host.answer_ok_cancel(true);
+    mark();
+
+    session->to_chatgpt();
+
+    const Lines got = new_lines();
+    EXPECT_THAT(got, ::testing::Contains("log: 已刪除 auth.json（登出）"));
+    EXPECT_THAT(got,
+                ::testing::Contains("log: 切換失敗：OSError: [Errno 28] No space left on device（已還原 auth.json）"));
+    EXPECT_EQ(auth_text(), original_auth);
+}
+
+// ---------------------------------------------------------------- OpenAI key
+
+TEST_F(WorkflowTest, OpenAiKeyPromptChecksPrefixAndPlausibility) {
+    const std::string prompt =
+        "ask_secret: 請貼上你的 OpenAI 官方 API Key（" + std::string(OPENAI_API_HOST) +
+        "，現在都是 sk-proj- 開頭）：\n\n※ Qervo / BrisoltAPI 的 Key 不要填這裡，請按「取消」回去點那張節點卡片。";
+    const std::string prefix_question = "ask_yes_no: 這把 key 不是以 sk- 開頭，可能貼錯了。\n仍要使用嗎？";
+    start();  // logged out, no key stored
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;
+        std::vector<bool> yes_no;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"cancel", std::nullopt, {}, {prompt, NO_KEY}},
+        {"no prefix, refused", "abc123", {false}, {prompt, prefix_question, NO_KEY}},
+        {"no prefix, kept, then not plausible",
+         "abc123",
+         {true, false},
+         {prompt, prefix_question, "ask_yes_no warning default_no", "log: Key 看起來不是 OpenAI 官方的，已取消。",
+          NO_KEY}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mark();
+        host.answer_secret(c.answer);
+        for (bool yes : c.yes_no) host.answer_yes_no(yes);
+        session->to_openai();
+        Lines got = new_lines();
+        for (std::string& line : got)
+            if (line.starts_with("ask_yes_no warning")) line = line.substr(0, line.find(':'));
+        EXPECT_EQ(got, c.lines);
+        EXPECT_EQ(store->get_key("openai"), "");
+    }
+    EXPECT_FALSE(fs::exists(config_path()));
+
+    mark();
+    host.answer_secret(" " + OPENAI_KEY + " ");
+    session->to_openai();
+    const Lines got = new_lines();
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0], prompt);
+    EXPECT_EQ(got[1], "log: 已儲存 OpenAI API Key：" + mask_key(OPENAI_KEY) + stored_note());
+    EXPECT_EQ(got[2], "busy: on");
+    EXPECT_EQ(auth_text(), "{\n  \"auth_mode\": \"apikey\",\n  \"OPENAI_API_KEY\": \"" + OPENAI_KEY +
+                               "\",\n  \"tokens\": null,\n  \"last_refresh\": null\n}\n");
+    EXPECT_EQ(state().mode, MODE_OPENAI_API);
+
+    // A later prompt offers the stored key.
+    host.answer_secret(std::nullopt);
+    EXPECT_EQ(ask_openai_key(*session), "");
+    EXPECT_EQ(host.transcript().back().kind, "ask_secret");
+    EXPECT_EQ(host.transcript().back().detail, OPENAI_KEY);
+}
+
+TEST_F(WorkflowTest, OpenAiWithStoredKeyRemovesTheRelayAndItsAddress) {
+    write_chatgpt_login(home(), "amy@example.com", "plus");
+    write_codex_file(home(), "config.toml",
+                     "model = \"m\"\nopenai_base_url = \"https://proxy.example/v1\"\n# keep me\nhide_agent_reasoning = "
+                     "true\n");
+    start();
+    store->set_key("openai", OPENAI_KEY);
+    store->set_model(MODE_OPENAI_API, "gpt-o", "xhigh");
+    mark();
+
+    session->to_openai();
+
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("busy: on", "log: 已備份 auth.json → _switcher_backups\\auth.json.{stamp}.bak",
+                    "log: 已寫入 auth.json", "log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                    "log: 已寫入 config.toml", "log: 已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）",
+                    "log: 呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")", "refresh",
+                    "log: 已切換到原生 OpenAI API，模型 gpt-o。",
+                    "info: 已切換到原生 OpenAI API，模型 gpt-o。" + RESTART, "busy: off"));
+    EXPECT_EQ(config_text(),
+              "model = \"gpt-o\"\n# keep me\nhide_agent_reasoning = true\nmodel_reasoning_effort = \"xhigh\"\n"
+              "model_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n");
+    EXPECT_EQ(auth()["OPENAI_API_KEY"], OPENAI_KEY);
+    EXPECT_TRUE(auth()["tokens"].is_null());
+    expect_on_openai("gpt-o", "xhigh");
+    EXPECT_EQ(state().mode, MODE_OPENAI_API);
+    // The login that was overwritten stays saved for the way back.
+    EXPECT_EQ(store->account_auth("amy@example.com"), chatgpt_auth("amy@example.com", "plus"));
+}
+
+// ---------------------------------------------------------------- saver window operations
+
+class SaverTest : public WorkflowTest {
+protected:
+    Session& start_saver() {
+        start();
+        session->_saver_autochecked = false;
+        view.shown.clear();
+        return *session;
+    }
+};
+
+TEST_F(SaverTest, RefreshShowsTheFileWithoutRunningTheToggle) {
+    const struct {
+        const char* config;
+        bool ticked;
+        const char* text;
+        const char* color;
+    } cases[] = {
+        {"model_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n", true, "✓ 已啟用", "#046c4e"},
+        {"model = \"m\"\n", false, "○ 未啟用", "#98a0ad"},
+        {"model_context_window = 128000\n", false, "● 你自訂的上下文設定（工具不會動它）", "#98a0ad"},
+        {"model_context_window = [\n", false, "○ 未啟用", "#98a0ad"},  // unreadable counts as empty
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        write_codex_file(home(), "config.toml", c.config);
+        start();
+        view.shown.clear();
+        mark();
+        session->refresh();
+        ASSERT_EQ(view.shown.size(), 1u);
+        EXPECT_EQ(view.shown[0].ticked, c.ticked);
+        EXPECT_EQ(view.shown[0].text, c.text);
+        EXPECT_EQ(view.shown[0].color, c.color);
+        EXPECT_TRUE(view.shown[0].muted);
+        EXPECT_FALSE(session->_saver_syncing);
+        EXPECT_THAT(new_lines(), IsEmpty());  // the box's handler did nothing
+        EXPECT_EQ(config_text(), c.config);
+    }
+}
+
+TEST_F(SaverTest, AutomaticEnablingWritesOncePerRun) {
+    write_api_key(home(), RELAY_KEY);
+    write_codex_file(home(), "config.toml", "model = \"m\"\n");
+    start_saver();
+    mark();
+
+    session->refresh();
+    EXPECT_THAT(new_lines(),
+                ElementsAre("log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                            "log: 已寫入 config.toml", "log: 已自動啟用省額度設定（預設開啟，可在「設定」分頁取消）"));
+    EXPECT_EQ(config_text(), "model = \"m\"\nmodel_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n");
+    ASSERT_EQ(view.shown.size(), 2u);
+    EXPECT_EQ(view.shown.back().text, "✓ 已啟用");
+
+    write_codex_file(home(), "config.toml", "model = \"m\"\n");  // removed by hand: respected in this run
+    mark();
+    session->refresh();
+    EXPECT_THAT(new_lines(), IsEmpty());
+    EXPECT_EQ(config_text(), "model = \"m\"\n");
+}
+
+TEST_F(SaverTest, AutomaticEnablingStaysAwayFromChoicesAndErrors) {
+    const struct {
+        const char* name;
+        const char* config;
+        bool flag;
+        bool running;
+        Lines lines;
+    } cases[] = {
+        {"user turned it off", "model = \"m\"\n", false, false, {}},
+        {"custom values", "model_context_window = 128000\n", true, false, {}},
+        {"broken file", "model = \n", true, false, {}},
+        {"Codex running", "model = \"m\"\n", true, true, {"log: 省額度設定尚未啟用，但 Codex 正在執行中，暫不寫入。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_codex_file(home(), "config.toml", c.config);
+        start_saver();
+        store->set_flag(FLAG_SAVER, c.flag);
+        if (c.running) session->process_probe = codex_running();
+        mark();
+        session->refresh();
+        session->process_probe = ProcessProbe{};
+        session->refresh();  // no second attempt in the same run
+        EXPECT_EQ(new_lines(), c.lines);
+        EXPECT_EQ(config_text(), c.config);
+        EXPECT_TRUE(session->_saver_autochecked);
+    }
+}
+
+TEST_F(SaverTest, AutomaticEnablingFailureIsOnlyLogged) {
+    write_codex_file(home(), "config.toml", "model = \"m\"\n");
+    start_saver();
+    ReplaceSteps steps;
+    steps.replace = [](const fs::path&, const fs::path&) { throw OSError("[Errno 28] No space left on device", 28); };
+    ScopedReplaceSteps scope(steps);
+    mark();
+    session->refresh();
+    const Lines got = new_lines();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "log: 自動啟用省額度失敗：OSError: [Errno 28] No space left on device");
+    EXPECT_EQ(config_text(), "model = \"m\"\n");
+}
+
+TEST_F(SaverTest, TickingForcesTheValuesAndUntickingRemovesOnlyItsOwn) {
+    write_codex_file(home(), "config.toml", "model_context_window = 128000\n");
+    start();
+    store->set_flag(FLAG_SAVER, false);
+    mark();
+
+    saver_toggled(*session, true);
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak", "log: 已寫入 config.toml",
+                    "log: 省額度設定已啟用（model_context_window=272000、model_auto_compact_token_limit=240000）",
+                    "refresh", "info: 省額度設定已啟用。" + RESTART));
+    EXPECT_EQ(config_text(), "model_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n");
+    EXPECT_TRUE(store->get_flag(FLAG_SAVER, false));
+    EXPECT_TRUE(view.shown.back().ticked);
+
+    write_codex_file(home(), "config.toml", "model_context_window = 272000\nmodel_auto_compact_token_limit = 100000\n");
+    mark();
+    saver_toggled(*session, false);
+    EXPECT_THAT(new_lines(), ElementsAre("log: 已備份 config.toml → _switcher_backups\\config.toml.{stamp}.bak",
+                                         "log: 已寫入 config.toml", "log: 省額度設定已關閉", "refresh",
+                                         "info: 省額度設定已關閉。" + RESTART));
+    EXPECT_EQ(config_text(), "model_auto_compact_token_limit = 100000\n");
+    EXPECT_FALSE(store->get_flag(FLAG_SAVER, true));
+}
+
+TEST_F(SaverTest, RefusedOrFailedToggleResetsTheBoxAndKeepsTheFlag) {
+    write_codex_file(home(), "config.toml", "model = \"m\"\n");
+    start();
+    store->set_flag(FLAG_SAVER, false);
+    session->process_probe = codex_running();
+    host.answer_ok_cancel(false);
+    view.shown.clear();
+    mark();
+
+    saver_toggled(*session, true);
+    Lines got = new_lines();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0].starts_with("ask_ok_cancel: 偵測到 Codex 還在執行中："));
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_FALSE(view.shown[0].ticked);
+    EXPECT_FALSE(store->get_flag(FLAG_SAVER, true));
+
+    session->process_probe = ProcessProbe{};
+    write_codex_file(home(), "config.toml", "model = [\n");
+    view.shown.clear();
+    mark();
+    saver_toggled(*session, true);
+    got = new_lines();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(got[0].starts_with("log: 寫入失敗：ConfigError: config.toml 本身有格式錯誤：")) << got[0];
+    EXPECT_EQ(got[1], "error: 寫入失敗：\n" + got[0].substr(std::string("log: 寫入失敗：").size()));
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_FALSE(view.shown[0].ticked);
+    EXPECT_FALSE(store->get_flag(FLAG_SAVER, true));
+    EXPECT_EQ(config_text(), "model = [\n");
+}
+
+TEST_F(SaverTest, ExposureToggleStoresTheFlagOnly) {
+    write_codex_file(home(), "config.toml", "model = \"m\"\n");
+    start();
+    mark();
+    env_toggled(*session, false);
+    EXPECT_FALSE(store->get_flag(FLAG_ENV_INJECT, true));
+    env_toggled(*session, true);
+    EXPECT_TRUE(store->get_flag(FLAG_ENV_INJECT, false));
+    EXPECT_THAT(new_lines(), ElementsAre("log: 環境變數注入已關閉（下次切換到 Qervo 時生效）",
+                                         "log: 環境變數注入已開啟（下次切換到 Qervo 時生效）"));
+    EXPECT_EQ(config_text(), "model = \"m\"\n");
+}
+
+}  // namespace
+}  // namespace tollvane::test
