@@ -162,6 +162,26 @@ void finish(Session& session, const std::string& message) {
     session.host.info(message + std::string(RESTART_HINT));
 }
 
+// Half switched, auth.json may hold the new key while config.toml points where it pointed before. The
+// refresh that follows would take that key for a change the user made and store it as the old target's
+// key, replacing the right one (and later sending it to the wrong server). Marking it as seen keeps the
+// store as it was; the user is told to switch again.
+namespace {
+void _keep_half_switched_key_unlearned(Session& session) {
+    try {
+        if (!session.home) return;
+        const CodexState state(*session.home, session.store.endpoint_list());
+        if (state.api_key.empty() || !state.auth_error.empty() || !state.config_error.empty()) return;
+        if (state.mode == MODE_ENDPOINT && state.endpoint)
+            session.store.mark_auth_seen(endpoint_slot(member_text(*state.endpoint, "id")), state.api_key);
+        else if (state.mode == MODE_OPENAI_API)
+            session.store.mark_auth_seen(SLOT_OPENAI, state.api_key);
+    } catch (const std::exception&) {
+        // Only a safeguard for the store; the failure itself has been reported.
+    }
+}
+}  // namespace
+
 void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx) {
     Host& host = session.host;
     const RollbackResult result = tx.rollback();
@@ -180,6 +200,7 @@ void _switch_failed(Session& session, const std::exception& error, const SwitchT
     if (!result.failed.empty()) line += "（⚠ " + join(result.failed, "、") + " 還原失敗）";
     host.log(line);
     host.error("切換失敗：\n" + failure_reason(error) + closing);
+    if (!result.failed.empty()) _keep_half_switched_key_unlearned(session);
     try {
         host.refresh();
     } catch (const std::exception&) {

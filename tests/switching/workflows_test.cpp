@@ -598,8 +598,11 @@ TEST_F(WorkflowTest, FailureRestoresBothFilesAndSaysWhatHappened) {
                     ElementsAre("log: 切換失敗：" + error_line + c.log_tail,
                                 "error: 切換失敗：\n" + reason + "\n\n" + c.closing, "refresh"));
         EXPECT_EQ(got.back(), "busy: off");
-        if (c.fail_auth_restore)
+        if (c.fail_auth_restore) {
             EXPECT_EQ(auth()["OPENAI_API_KEY"], OPENAI_KEY);  // half switched, as the box says
+            // ...and the refresh must not take the OpenAI key for the relay's new key.
+            EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
+        }
         else
             EXPECT_EQ(auth_text(), original_auth);
         EXPECT_EQ(config_text(), original_config);
