@@ -53,9 +53,7 @@ const char* const KEYS[] = {"model",
                             "nl\n"};
 constexpr size_t KEY_COUNT = sizeof(KEYS) / sizeof(KEYS[0]);
 
-std::string key(Ops& ops) {
-    return KEYS[ops.next() % KEY_COUNT];
-}
+std::string key(Ops& ops) { return KEYS[ops.next() % KEY_COUNT]; }
 
 TomlPath path(Ops& ops, const TomlDoc& doc) {
     const uint8_t b = ops.next();

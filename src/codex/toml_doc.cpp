@@ -13,9 +13,7 @@ namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-unsigned char byte_at(std::string_view s, size_t i) {
-    return static_cast<unsigned char>(s[i]);
-}
+unsigned char byte_at(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
 
 // Byte length of the white-space character starting at `i`, or 0. White space is the Unicode set (the
 // ASCII controls 09-0D and 1C-1F, the blank, and U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028,
@@ -70,9 +68,7 @@ std::string_view without_line_end(std::string_view line) {
     return line;
 }
 
-bool is_blank(std::string_view line) {
-    return skip_space(line, 0) == line.size();
-}
+bool is_blank(std::string_view line) { return skip_space(line, 0) == line.size(); }
 
 bool is_comment(std::string_view line) {
     const size_t i = skip_space(line, 0);
@@ -163,9 +159,7 @@ bool bare_key_char(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-bool is_control(unsigned char c) {
-    return c < 0x20 || c == 0x7F;
-}
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 std::string basic_string(std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";

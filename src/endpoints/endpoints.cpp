@@ -16,9 +16,7 @@ bool is_provider_char(char c) {
 }
 
 // The form in which addresses are compared.
-std::string url_key(std::string_view url) {
-    return to_lower_ascii(rstrip_slashes(url));
-}
+std::string url_key(std::string_view url) { return to_lower_ascii(rstrip_slashes(url)); }
 
 ordered_json make_fill(std::string_view name, std::string_view base_url, std::string_view model,
                        std::string_view usage_path) {

@@ -94,9 +94,7 @@ int model_group(std::string_view id) {
 
 }  // namespace
 
-std::vector<std::string> general_efforts() {
-    return {EFFORTS.begin(), EFFORTS.end()};
-}
+std::vector<std::string> general_efforts() { return {EFFORTS.begin(), EFFORTS.end()}; }
 
 ModelCatalog FALLBACK_MODEL_CATALOG() {
     return {
@@ -115,9 +113,7 @@ const std::regex& NON_CHAT_MODEL_RE() {
     return re;
 }
 
-bool is_non_chat_model(const std::string& model_id) {
-    return std::regex_search(model_id, NON_CHAT_MODEL_RE());
-}
+bool is_non_chat_model(const std::string& model_id) { return std::regex_search(model_id, NON_CHAT_MODEL_RE()); }
 
 ModelCatalog codex_model_catalog(const std::filesystem::path& codex_home) {
     ModelCatalog catalog = read_model_cache(codex_home);

@@ -20,13 +20,9 @@ const ReplaceSteps& system_steps() {
 
 const ReplaceSteps* g_steps = nullptr;
 
-const ReplaceSteps& current_steps() {
-    return g_steps ? *g_steps : system_steps();
-}
+const ReplaceSteps& current_steps() { return g_steps ? *g_steps : system_steps(); }
 
-std::string file_name(const fs::path& path) {
-    return path_to_utf8(path.filename());
-}
+std::string file_name(const fs::path& path) { return path_to_utf8(path.filename()); }
 
 std::string busy_message(const fs::path& path, const std::vector<std::string>& holders) {
     return file_name(path) + " 正被 " + (holders.empty() ? std::string("其他程式") : join(holders, "、")) + " 使用中";
@@ -177,13 +173,9 @@ void _replace_with_retry(const fs::path& tmp, const fs::path& target) {
     }
 }
 
-void write_text_atomic(const fs::path& target, std::string_view text) {
-    write_then_replace(target, text);
-}
+void write_text_atomic(const fs::path& target, std::string_view text) { write_then_replace(target, text); }
 
-void write_bytes_atomic(const fs::path& target, std::string_view bytes) {
-    write_then_replace(target, bytes);
-}
+void write_bytes_atomic(const fs::path& target, std::string_view bytes) { write_then_replace(target, bytes); }
 
 std::vector<fs::path> remove_tree(const fs::path& folder) {
     if (!path_exists(folder)) return {};
@@ -197,8 +189,6 @@ ScopedReplaceSteps::ScopedReplaceSteps(ReplaceSteps steps) : steps_(std::move(st
     g_steps = &steps_;
 }
 
-ScopedReplaceSteps::~ScopedReplaceSteps() {
-    g_steps = previous_;
-}
+ScopedReplaceSteps::~ScopedReplaceSteps() { g_steps = previous_; }
 
 }  // namespace tollvane

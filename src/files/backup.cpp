@@ -110,12 +110,8 @@ void backup_file(const fs::path& path, const LogCallback& log, const fs::path& b
     prune(folder);
 }
 
-ScopedBackupCopy::ScopedBackupCopy(Copy copy) : copy_(std::move(copy)), previous_(g_copy) {
-    g_copy = &copy_;
-}
+ScopedBackupCopy::ScopedBackupCopy(Copy copy) : copy_(std::move(copy)), previous_(g_copy) { g_copy = &copy_; }
 
-ScopedBackupCopy::~ScopedBackupCopy() {
-    g_copy = previous_;
-}
+ScopedBackupCopy::~ScopedBackupCopy() { g_copy = previous_; }
 
 }  // namespace tollvane

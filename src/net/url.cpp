@@ -13,9 +13,7 @@ struct UriParts {
     std::optional<std::string> fragment;
 };
 
-bool is_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool valid_scheme(std::string_view s) {
     if (s.empty() || !is_alpha(s[0])) return false;

@@ -57,9 +57,7 @@ const ordered_json& at(const ordered_json* object, std::string_view name) {
     return m ? *m : null_json();
 }
 
-bool given(const ordered_json& value) {
-    return !value.is_null();
-}
+bool given(const ordered_json& value) { return !value.is_null(); }
 
 bool truthy(const ordered_json& value) {
     switch (value.type()) {
@@ -83,9 +81,7 @@ bool truthy(const ordered_json& value) {
     }
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // ---------------------------------------------------------------- numbers
 
@@ -248,9 +244,7 @@ std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-bool leap_year(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int days_in_month(int y, int m) {
     static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

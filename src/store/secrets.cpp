@@ -32,9 +32,7 @@ std::string plain_form(std::string_view secret) {
     return std::string(SECRET_SCHEME_PLAIN) + ":" + base64_encode(secret);
 }
 
-std::string valid_utf8_or_empty(std::string bytes) {
-    return is_valid_utf8(bytes) ? bytes : std::string();
-}
+std::string valid_utf8_or_empty(std::string bytes) { return is_valid_utf8(bytes) ? bytes : std::string(); }
 
 // "Bearer" followed by whitespace and a token keeps the word and the whitespace; the token becomes "***".
 std::string hide_bearer_tokens(std::string_view text) {
@@ -160,8 +158,6 @@ bool looks_like_node_key(std::string_view key) {
     return false;
 }
 
-std::string scrub_secrets(std::string_view text) {
-    return mask_key_runs(hide_bearer_tokens(text));
-}
+std::string scrub_secrets(std::string_view text) { return mask_key_runs(hide_bearer_tokens(text)); }
 
 }  // namespace tollvane

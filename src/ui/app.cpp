@@ -34,9 +34,7 @@
 namespace tollvane {
 namespace {
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
+QString u8(const char* text) { return QString::fromUtf8(text); }
 
 // A widget that reports presses, for the parts of the window that act on a click without being buttons.
 class ClickFrame : public QWidget {
@@ -172,9 +170,7 @@ App::~App() {
     if (Application* application = Application::instance()) application->set_error_handler(nullptr);
 }
 
-Host& App::host() {
-    return *host_;
-}
+Host& App::host() { return *host_; }
 
 // ---------------------------------------------------------------- layout
 
@@ -387,9 +383,7 @@ void App::open_url(const QString& url) {
     QDesktopServices::openUrl(QUrl(url));
 }
 
-void App::refresh() {
-    session().refresh();
-}
+void App::refresh() { session().refresh(); }
 
 void App::after(int ms, const std::string& what, std::function<void()> fn) {
     QTimer::singleShot(ms, this, guarded(what, std::move(fn)));
@@ -444,9 +438,7 @@ void App::_sync_scroll() {
     QCoreApplication::sendEvent(canvas, &request);
 }
 
-QWidget* App::_widget_path_at(const QPoint& global) const {
-    return QApplication::widgetAt(global);
-}
+QWidget* App::_widget_path_at(const QPoint& global) const { return QApplication::widgetAt(global); }
 
 bool App::_wheel_should_scroll(const QWidget* widget) const {
     if (!widget) return false;

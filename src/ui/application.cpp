@@ -13,13 +13,9 @@ namespace tollvane {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
-Application* Application::instance() {
-    return dynamic_cast<Application*>(QCoreApplication::instance());
-}
+Application* Application::instance() { return dynamic_cast<Application*>(QCoreApplication::instance()); }
 
-void Application::set_error_handler(ErrorHandler handler) {
-    handler_ = std::move(handler);
-}
+void Application::set_error_handler(ErrorHandler handler) { handler_ = std::move(handler); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

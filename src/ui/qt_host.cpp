@@ -15,9 +15,7 @@
 namespace tollvane {
 namespace {
 
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // Standard buttons carry the words a Traditional Chinese Windows shows on its own boxes; the texts
 // of the program refer to them (「確定」, 「取消」).
@@ -46,9 +44,7 @@ QWidget* QtHost::box_parent() const {
     return &app_;
 }
 
-void QtHost::log(const std::string& message) {
-    app_.log(q(message));
-}
+void QtHost::log(const std::string& message) { app_.log(q(message)); }
 
 void QtHost::info(const std::string& text) {
     run_box(box_parent(), QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
@@ -98,14 +94,8 @@ std::optional<std::string> QtHost::choose_account(const ordered_json& accounts) 
     return tollvane::choose_account(app_, accounts);
 }
 
-void QtHost::set_busy(bool busy) {
-    app_.set_busy(busy);
-}
-void QtHost::refresh() {
-    app_.refresh();
-}
-void QtHost::open_url(const std::string& url) {
-    app_.open_url(q(url));
-}
+void QtHost::set_busy(bool busy) { app_.set_busy(busy); }
+void QtHost::refresh() { app_.refresh(); }
+void QtHost::open_url(const std::string& url) { app_.open_url(q(url)); }
 
 }  // namespace tollvane

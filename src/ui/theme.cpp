@@ -11,9 +11,7 @@
 
 namespace tollvane {
 
-QColor qcolor(const char* hex) {
-    return QColor::fromString(QLatin1String(hex));
-}
+QColor qcolor(const char* hex) { return QColor::fromString(QLatin1String(hex)); }
 
 QString ui_family(const QStringList& families) {
     for (const char* name : {"Microsoft JhengHei UI", "Microsoft JhengHei"}) {

@@ -181,9 +181,7 @@ void Bar::paintEvent(QPaintEvent*) {
     }
 }
 
-void Bar::resizeEvent(QResizeEvent*) {
-    _draw();
-}
+void Bar::resizeEvent(QResizeEvent*) { _draw(); }
 
 // ---------------------------------------------------------------- packing
 
@@ -266,12 +264,8 @@ QLabel* plain_label(QWidget* parent, const QString& text, const QFont& font, con
 
 }  // namespace
 
-void pack_top(QWidget* parent, QWidget* widget) {
-    pack(parent, widget, QBoxLayout::TopToBottom);
-}
-void pack_left(QWidget* parent, QWidget* widget) {
-    pack(parent, widget, QBoxLayout::LeftToRight);
-}
+void pack_top(QWidget* parent, QWidget* widget) { pack(parent, widget, QBoxLayout::TopToBottom); }
+void pack_left(QWidget* parent, QWidget* widget) { pack(parent, widget, QBoxLayout::LeftToRight); }
 
 void pack_right(QWidget* row, QWidget* widget) {
     auto* box = qobject_cast<QBoxLayout*>(row->layout());

@@ -75,12 +75,8 @@ private:
 
 }  // namespace
 
-std::string base64_encode(std::string_view bytes) {
-    return encode(bytes, STANDARD);
-}
-std::string base64url_encode(std::string_view bytes) {
-    return encode(bytes, URL_SAFE);
-}
+std::string base64_encode(std::string_view bytes) { return encode(bytes, STANDARD); }
+std::string base64url_encode(std::string_view bytes) { return encode(bytes, URL_SAFE); }
 
 std::optional<std::string> base64_decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;

@@ -12,12 +12,18 @@ ordered_json parse_json(std::string_view text) {
 
 std::string json_kind_name(const ordered_json& value) {
     switch (value.type()) {
-        case ordered_json::value_t::object: return "object";
-        case ordered_json::value_t::array: return "array";
-        case ordered_json::value_t::string: return "string";
-        case ordered_json::value_t::boolean: return "boolean";
-        case ordered_json::value_t::null: return "null";
-        default: return "number";
+        case ordered_json::value_t::object:
+            return "object";
+        case ordered_json::value_t::array:
+            return "array";
+        case ordered_json::value_t::string:
+            return "string";
+        case ordered_json::value_t::boolean:
+            return "boolean";
+        case ordered_json::value_t::null:
+            return "null";
+        default:
+            return "number";
     }
 }
 

@@ -63,7 +63,7 @@ TEST(StoreDir, ProgramInsideTempFolderFallsBackWithoutProbe) {
 TEST(StoreDir, FallbackFolderOrder) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> vars;  // name, sub-folder of root ("" = empty value)
-        fs::path expected;                                       // relative to root
+        fs::path expected;                                      // relative to root
     };
     const Case cases[] = {
         {{{"LOCALAPPDATA", "la"}, {"XDG_STATE_HOME", "xdg"}, {"APPDATA", "ad"}}, "la/Tollvane"},

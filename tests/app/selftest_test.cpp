@@ -54,31 +54,39 @@ std::string nl(std::string text) {
 TEST(Selftest, ExactReportWithoutCodexHome) {
     Machine m;
     const fs::path dir = fs::canonical(m.program);
-    const std::string expected = nl(
-        "{\n"
-        "  \"version\": \"1.6.3\",\n"
-        "  \"packaged\": false,\n"
-        "  \"resource_root\": null,\n"
-        "  \"runtime\": \"Qt 6.4.2, GCC 12\",\n"
-        "  \"skill\": {\n"
-        "    \"path\": " + m.q(dir / "skill/SKILL.md") + ",\n"
-        "    \"chars\": " + std::to_string(kSkill.size()) + ",\n"
-        "    \"has_frontmatter\": true,\n"
-        "    \"name_line_ok\": true,\n"
-        "    \"description_single_line\": true\n"
-        "  },\n"
-        "  \"store\": {\n"
-        "    \"app_dir\": " + m.q(dir) + ",\n"
-        "    \"path\": " + m.q(dir / "profiles.json") + ",\n"
-        "    \"portable\": true,\n"
-        "    \"fallback_reason\": \"\",\n"
-        "    \"former_files\": []\n"
-        "  },\n"
-        "  \"codex_home\": {\n"
-        "    \"best\": null,\n"
-        "    \"candidates\": []\n"
-        "  }\n"
-        "}");
+    const std::string expected =
+        nl("{\n"
+           "  \"version\": \"1.6.3\",\n"
+           "  \"packaged\": false,\n"
+           "  \"resource_root\": null,\n"
+           "  \"runtime\": \"Qt 6.4.2, GCC 12\",\n"
+           "  \"skill\": {\n"
+           "    \"path\": " +
+           m.q(dir / "skill/SKILL.md") +
+           ",\n"
+           "    \"chars\": " +
+           std::to_string(kSkill.size()) +
+           ",\n"
+           "    \"has_frontmatter\": true,\n"
+           "    \"name_line_ok\": true,\n"
+           "    \"description_single_line\": true\n"
+           "  },\n"
+           "  \"store\": {\n"
+           "    \"app_dir\": " +
+           m.q(dir) +
+           ",\n"
+           "    \"path\": " +
+           m.q(dir / "profiles.json") +
+           ",\n"
+           "    \"portable\": true,\n"
+           "    \"fallback_reason\": \"\",\n"
+           "    \"former_files\": []\n"
+           "  },\n"
+           "  \"codex_home\": {\n"
+           "    \"best\": null,\n"
+           "    \"candidates\": []\n"
+           "  }\n"
+           "}");
     EXPECT_EQ(m.run(), expected);
 }
 
@@ -115,8 +123,7 @@ TEST(Selftest, UnwritableProgramFolderReportsFallbackInAsciiEscapes) {
     const auto report = nlohmann::ordered_json::parse(text);
     EXPECT_EQ(report["store"]["portable"], false);
     EXPECT_EQ(report["store"]["path"], native_path_text(m.root / "local" / "Tollvane" / "profiles.json"));
-    EXPECT_EQ(report["store"]["fallback_reason"],
-              native_path_text(fs::canonical(m.program)) + "（PermissionError）");
+    EXPECT_EQ(report["store"]["fallback_reason"], native_path_text(fs::canonical(m.program)) + "（PermissionError）");
 }
 
 TEST(Selftest, LineEndsAreThePlatformsAndBeyondBmpUsesSurrogates) {

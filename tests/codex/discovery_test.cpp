@@ -25,9 +25,9 @@ TEST(LooksLikeCodexHome, Rules) {
         std::string rel;
         bool expected;
     };
-    for (const auto& c : {Case{"with-config", true}, Case{"with-auth", true}, Case{"empty/.codex", true},
-                          Case{"other", false}, Case{"upper/.Codex", false}, Case{"file/.codex", false},
-                          Case{"missing", false}}) {
+    for (const auto& c :
+         {Case{"with-config", true}, Case{"with-auth", true}, Case{"empty/.codex", true}, Case{"other", false},
+          Case{"upper/.Codex", false}, Case{"file/.codex", false}, Case{"missing", false}}) {
         SCOPED_TRACE(c.rel);
         EXPECT_EQ(looks_like_codex_home(root / c.rel), c.expected);
     }

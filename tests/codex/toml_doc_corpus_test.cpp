@@ -34,18 +34,14 @@ const std::map<std::string, std::string> KNOWN_FAILURES = {
     {"valid/table/array-empty-name.toml", "empty header parts are dropped: [[\"\"]] has an empty path"},
 };
 
-std::string without_bom(const std::string& text) {
-    return text.starts_with(BOM) ? text.substr(BOM.size()) : text;
-}
+std::string without_bom(const std::string& text) { return text.starts_with(BOM) ? text.substr(BOM.size()) : text; }
 
 std::string without_line_end(std::string line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     return line;
 }
 
-std::string path_text(const TomlPath& path) {
-    return "[" + join(path, ".") + "]";
-}
+std::string path_text(const TomlPath& path) { return "[" + join(path, ".") + "]"; }
 
 // Scalars of a parsed document by location; a location part is "k:" and an object key or "i:" and an
 // array position. Empty tables are left out: removing a sub-table may leave its parent empty or absent.

@@ -14,9 +14,7 @@ namespace {
 
 using Rows = std::vector<UsageRow>;
 
-ordered_json J(const char* text) {
-    return ordered_json::parse(text);
-}
+ordered_json J(const char* text) { return ordered_json::parse(text); }
 
 // The minute shown for a Unix time in this machine's zone, formed independently of fmt_time so that
 // the expectations hold in every zone (and under Wine). `fallback` when the system cannot convert it.

@@ -106,7 +106,8 @@ TEST(Platform, PercentExpansionOnlyOnWindows) {
 
 // [windows] The second CreateMutexW of the same name reports ERROR_ALREADY_EXISTS; POSIX never refuses.
 TEST(Platform, NamedMutexRefusesSecondAcquisition) {
-    const std::string name = "Local\\Tollvane.Test." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::string name =
+        "Local\\Tollvane.Test." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     EXPECT_TRUE(platform::acquire_named_mutex(name));
     EXPECT_EQ(platform::acquire_named_mutex(name), !platform::is_windows());
 }

@@ -31,8 +31,7 @@ std::string FakeEnv::expand_vars(const std::string& text) const {
 }
 
 void FakeEnv::write_probe(const std::filesystem::path& file) const {
-    if (probe_denied)
-        throw PermissionError("[Errno 13] Permission denied: '" + path_to_utf8(file) + "'", 13);
+    if (probe_denied) throw PermissionError("[Errno 13] Permission denied: '" + path_to_utf8(file) + "'", 13);
     Env::write_probe(file);
 }
 

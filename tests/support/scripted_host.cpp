@@ -68,18 +68,10 @@ std::vector<std::string> ScriptedHost::log_lines() const {
     return out;
 }
 
-void ScriptedHost::log(const std::string& message) {
-    transcript_.push_back({"log", message, {}});
-}
-void ScriptedHost::info(const std::string& text) {
-    transcript_.push_back({"info", text, {}});
-}
-void ScriptedHost::warning(const std::string& text) {
-    transcript_.push_back({"warning", text, {}});
-}
-void ScriptedHost::error(const std::string& text) {
-    transcript_.push_back({"error", text, {}});
-}
+void ScriptedHost::log(const std::string& message) { transcript_.push_back({"log", message, {}}); }
+void ScriptedHost::info(const std::string& text) { transcript_.push_back({"info", text, {}}); }
+void ScriptedHost::warning(const std::string& text) { transcript_.push_back({"warning", text, {}}); }
+void ScriptedHost::error(const std::string& text) { transcript_.push_back({"error", text, {}}); }
 
 bool ScriptedHost::ask_yes_no(const std::string& text, YesNoStyle style) {
     std::string kind = "ask_yes_no";
@@ -122,8 +114,6 @@ void ScriptedHost::refresh() {
     if (on_refresh) on_refresh();
 }
 
-void ScriptedHost::open_url(const std::string& url) {
-    transcript_.push_back({"open_url", url, {}});
-}
+void ScriptedHost::open_url(const std::string& url) { transcript_.push_back({"open_url", url, {}}); }
 
 }  // namespace tollvane::test

@@ -602,8 +602,7 @@ TEST_F(WorkflowTest, FailureRestoresBothFilesAndSaysWhatHappened) {
             EXPECT_EQ(auth()["OPENAI_API_KEY"], OPENAI_KEY);  // half switched, as the box says
             // ...and the refresh must not take the OpenAI key for the relay's new key.
             EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
-        }
-        else
+        } else
             EXPECT_EQ(auth_text(), original_auth);
         EXPECT_EQ(config_text(), original_config);
         EXPECT_EQ(files_in_home(), (Lines{"auth.json", "config.toml"}));

@@ -32,12 +32,8 @@ namespace {
 
 using test::ModalAnswerer;
 
-QColor text_color(QWidget* w) {
-    return w->palette().color(QPalette::WindowText);
-}
-QColor back_color(QWidget* w) {
-    return w->palette().color(QPalette::Window);
-}
+QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
 
 template <typename T = QWidget>
 T* child(App& app, const QString& name) {

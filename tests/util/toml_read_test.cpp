@@ -61,4 +61,3 @@ TEST(JsonUtil, ParseAndKinds) {
 
 }  // namespace
 }  // namespace tollvane
-

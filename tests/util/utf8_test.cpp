@@ -15,15 +15,15 @@ TEST(Utf8, FirstBadByteOffset) {
     const Case cases[] = {
         {"", std::nullopt},
         {"plain ascii", std::nullopt},
-        {"\xe4\xb8\xad\xe6\x96\x87", std::nullopt},          // 中文
-        {"\xf0\x9f\x98\x80", std::nullopt},                  // outside the BMP
-        {"ab\xff", 2},                                       // never valid
-        {"a\xc0\x80", 1},                                    // overlong NUL
-        {"\xed\xa0\x80", 0},                                 // surrogate
-        {"\xf4\x90\x80\x80", 0},                             // above U+10FFFF
-        {"ok\xe4\xb8", 2},                                   // cut short at the end
-        {"\xe4\x41\x41", 0},                                 // bad continuation
-        {"x\xe4\xb8\xad\x80", 4},                            // stray continuation byte
+        {"\xe4\xb8\xad\xe6\x96\x87", std::nullopt},  // 中文
+        {"\xf0\x9f\x98\x80", std::nullopt},          // outside the BMP
+        {"ab\xff", 2},                               // never valid
+        {"a\xc0\x80", 1},                            // overlong NUL
+        {"\xed\xa0\x80", 0},                         // surrogate
+        {"\xf4\x90\x80\x80", 0},                     // above U+10FFFF
+        {"ok\xe4\xb8", 2},                           // cut short at the end
+        {"\xe4\x41\x41", 0},                         // bad continuation
+        {"x\xe4\xb8\xad\x80", 4},                    // stray continuation byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -39,11 +39,16 @@ TEST(Utf8, StrictDecodingNamesThePosition) {
         EXPECT_STREQ(e.kind(), "UnicodeDecodeError");
         EXPECT_NE(std::string(e.what()).find("position 3"), std::string::npos);
     }
-    EXPECT_EQ(decode_utf8_replace("a\xff" "b"), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(decode_utf8_replace("a\xff"
+                                  "b"),
+              "a\xef\xbf\xbd"
+              "b");
 }
 
 TEST(Utf8, CountsCharactersAndNormalisesLineEnds) {
-    EXPECT_EQ(utf8_length("\xe4\xb8\xad" "a\xf0\x9f\x98\x80"), 3u);
+    EXPECT_EQ(utf8_length("\xe4\xb8\xad"
+                          "a\xf0\x9f\x98\x80"),
+              3u);
     EXPECT_EQ(normalize_newlines("a\r\nb\rc\nd\r"), "a\nb\nc\nd\n");
     std::string bom = "\xef\xbb\xbfx";
     EXPECT_TRUE(strip_utf8_bom(bom));
