@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "util/errors.h"
 #include "util/paths.h"
+#include "util/strings.h"
 #include "util/utf8.h"
 
 namespace tollvane {
@@ -114,14 +115,7 @@ nlohmann::ordered_json selftest_report(const RuntimeInfo& info, const Env& env) 
 
 std::string selftest_text(const nlohmann::ordered_json& report) {
     const std::string text = report.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
-    if (!platform::is_windows()) return text;
-    std::string crlf;
-    crlf.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return crlf;
+    return platform::is_windows() ? crlf_line_ends(text) : text;
 }
 
 void selftest(const fs::path& out, const RuntimeInfo& info, const Env& env) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/platform.h"
+#include "util/json_text.h"
 #include "util/strings.h"
 
 namespace tollvane {
@@ -31,17 +32,9 @@ constexpr std::size_t BRISOLT_MODELS_SHOWN = 8;
 // Containers inside a value shown as text are written as JSON only up to this depth: the writer recurses.
 constexpr std::size_t VALUE_TEXT_MAX_DEPTH = 64;
 
-const ordered_json* member(const ordered_json& object, std::string_view name) {
-    if (!object.is_object()) return nullptr;
-    const auto& members = object.get_ref<const ordered_json::object_t&>();
-    for (const auto& [key, value] : members)
-        if (key == name) return &value;
-    return nullptr;
-}
-
 // A member that is an object, or nullptr; groups of the wrong kind count as empty.
 const ordered_json* group(const ordered_json& report, std::string_view name) {
-    const ordered_json* g = member(report, name);
+    const ordered_json* g = json_member(report, name);
     return g && g->is_object() ? g : nullptr;
 }
 
@@ -53,33 +46,11 @@ const ordered_json& null_json() {
 // The member, or null when it is missing; the group may be absent.
 const ordered_json& at(const ordered_json* object, std::string_view name) {
     if (!object) return null_json();
-    const ordered_json* m = member(*object, name);
+    const ordered_json* m = json_member(*object, name);
     return m ? *m : null_json();
 }
 
 bool given(const ordered_json& value) { return !value.is_null(); }
-
-bool truthy(const ordered_json& value) {
-    switch (value.type()) {
-        case ordered_json::value_t::null:
-            return false;
-        case ordered_json::value_t::boolean:
-            return value.get<bool>();
-        case ordered_json::value_t::number_integer:
-            return value.get<std::int64_t>() != 0;
-        case ordered_json::value_t::number_unsigned:
-            return value.get<std::uint64_t>() != 0;
-        case ordered_json::value_t::number_float:
-            return value.get<double>() != 0.0;  // NaN counts as set
-        case ordered_json::value_t::string:
-            return !value.get_ref<const std::string&>().empty();
-        case ordered_json::value_t::array:
-        case ordered_json::value_t::object:
-            return !value.empty();
-        default:
-            return false;
-    }
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -501,13 +472,13 @@ std::optional<double> clamp_percent(double remaining, double total) {
 // ---------------------------------------------------------------- public helpers
 
 bool usage_given(const ordered_json& object, std::string_view name) {
-    const ordered_json* m = member(object, name);
+    const ordered_json* m = json_member(object, name);
     return m && given(*m);
 }
 
 bool usage_set(const ordered_json& object, std::string_view name) {
-    const ordered_json* m = member(object, name);
-    return m && truthy(*m);
+    const ordered_json* m = json_member(object, name);
+    return m && json_truthy(*m);
 }
 
 std::string value_text(const ordered_json& value) {
@@ -655,10 +626,10 @@ UsageRendering _render_usage_known(const ordered_json& report) {
     auto row = [&](std::string_view label, std::string value) { out.rows.emplace_back(label, std::move(value)); };
 
     {
-        const std::string name = truthy(at(user, "name")) ? value_text(at(user, "name")) : "";
+        const std::string name = json_truthy(at(user, "name")) ? value_text(at(user, "name")) : "";
         std::vector<std::string> parts;
         for (std::string_view key : {"account", "role"})
-            if (truthy(at(user, key))) parts.push_back(value_text(at(user, key)));
+            if (json_truthy(at(user, key))) parts.push_back(value_text(at(user, key)));
         if (!parts.empty())
             row("帳號", name + "（" + join(parts, " · ") + "）");
         else
@@ -673,7 +644,7 @@ UsageRendering _render_usage_known(const ordered_json& report) {
         row("已用", text);
     }
     if (given(at(openai, "cost_usd"))) row("已花", fmt_money(at(openai, "cost_usd")));
-    if (truthy(at(openai, "quota_usd"))) {
+    if (json_truthy(at(openai, "quota_usd"))) {
         row("額度", fmt_money(at(openai, "quota_usd")));
         out.quota = usage_number(at(openai, "quota_usd"));
     }
@@ -683,21 +654,21 @@ UsageRendering _render_usage_known(const ordered_json& report) {
     }
     if (given(at(limits, "max_concurrent_requests"))) {
         std::string text = value_text(at(limits, "max_concurrent_requests"));
-        if (truthy(at(limits, "max_rpm"))) text += "（每分鐘上限 " + fmt_int(at(limits, "max_rpm")) + " 次）";
+        if (json_truthy(at(limits, "max_rpm"))) text += "（每分鐘上限 " + fmt_int(at(limits, "max_rpm")) + " 次）";
         row("同時請求上限", text);
     }
     const ordered_json& local_quota = at(local, "quota_tokens");
     const ordered_json& local_left = at(local, "remaining_tokens");
-    if (truthy(local_quota)) {
+    if (json_truthy(local_quota)) {
         if (given(local_left))
             row("閘道 Token 額度", "剩餘 " + fmt_int(local_left) + " / " + fmt_int(local_quota) + " Tokens");
         else
             row("閘道 Token 額度", fmt_int(local_quota) + " Tokens");
     }
-    if (truthy(at(openai, "last_active"))) row("最後使用", fmt_time(value_text(at(openai, "last_active"))));
+    if (json_truthy(at(openai, "last_active"))) row("最後使用", fmt_time(value_text(at(openai, "last_active"))));
 
     // The gateway's own token allowance fills the bar only when the upstream group names no quota.
-    if (!out.quota && truthy(local_quota) && given(local_left)) {
+    if (!out.quota && json_truthy(local_quota) && given(local_left)) {
         const auto q = usage_number(local_quota);
         const auto r = usage_number(local_left);
         if (q && r) {
@@ -722,8 +693,8 @@ UsageRendering _render_usage_brisolt(const ordered_json& report) {
     const bool limited = usd && *usd != 0;
 
     {
-        const bool has_name = truthy(at(user, "name"));
-        const bool has_account = truthy(at(user, "account"));
+        const bool has_name = json_truthy(at(user, "name"));
+        const bool has_account = json_truthy(at(user, "account"));
         std::string name = has_name ? value_text(at(user, "name")) : has_account ? value_text(at(user, "account")) : "";
         if (has_name && has_account)
             row("帳號", name + "（帳號 " + value_text(at(user, "account")) + "）");
@@ -739,7 +710,7 @@ UsageRendering _render_usage_brisolt(const ordered_json& report) {
     } else if (used) {
         row("本期已用", money_text(*used));
     }
-    if (truthy(at(quota, "period_end"))) row("額度重置", fmt_time(value_text(at(quota, "period_end"))));
+    if (json_truthy(at(quota, "period_end"))) row("額度重置", fmt_time(value_text(at(quota, "period_end"))));
 
     const ordered_json& requests = at(today, "requests");
     const ordered_json& cost = at(today, "cost_usd");
@@ -751,10 +722,10 @@ UsageRendering _render_usage_brisolt(const ordered_json& report) {
     }
     const ordered_json& rpm = at(limits, "rpm");
     const ordered_json& concurrency = at(limits, "max_concurrency");
-    if (truthy(rpm) || truthy(concurrency)) {
+    if (json_truthy(rpm) || json_truthy(concurrency)) {
         std::vector<std::string> parts;
-        if (truthy(rpm)) parts.push_back("每分鐘 " + fmt_int(rpm) + " 次");
-        if (truthy(concurrency)) parts.push_back("同時 " + fmt_int(concurrency) + " 個");
+        if (json_truthy(rpm)) parts.push_back("每分鐘 " + fmt_int(rpm) + " 次");
+        if (json_truthy(concurrency)) parts.push_back("同時 " + fmt_int(concurrency) + " 個");
         row("請求上限", join(parts, "、"));
     }
     const ordered_json& models = at(limits, "allowed_models");
@@ -766,7 +737,7 @@ UsageRendering _render_usage_brisolt(const ordered_json& report) {
     } else {
         row("可用模型", "全部模型");
     }
-    if (truthy(at(user, "expires_at"))) row("金鑰到期", fmt_time(value_text(at(user, "expires_at"))));
+    if (json_truthy(at(user, "expires_at"))) row("金鑰到期", fmt_time(value_text(at(user, "expires_at"))));
 
     if (limited) {
         out.quota = usd;
@@ -779,7 +750,7 @@ namespace {
 
 bool brisolt_shape(const ordered_json& report) {
     const ordered_json* quota = group(report, "quota");
-    return quota && (member(*quota, "usd") || member(*quota, "used"));
+    return quota && (json_member(*quota, "usd") || json_member(*quota, "used"));
 }
 
 }  // namespace
@@ -795,14 +766,14 @@ std::optional<double> quota_percent(const ordered_json& report) {
 
     if (brisolt_shape(report)) {
         const ordered_json* quota = group(report, "quota");
-        const double usd = truthy(at(quota, "usd")) ? usage_number(at(quota, "usd")).value_or(0.0) : 0.0;
+        const double usd = json_truthy(at(quota, "usd")) ? usage_number(at(quota, "usd")).value_or(0.0) : 0.0;
         if (usd <= 0) return std::nullopt;  // no spending limit
         std::optional<double> remaining;
         if (given(at(quota, "remaining"))) {
             remaining = usage_number(at(quota, "remaining"));
         } else {
             const std::optional<double> used =
-                truthy(at(quota, "used")) ? usage_number(at(quota, "used")) : std::optional<double>(0.0);
+                json_truthy(at(quota, "used")) ? usage_number(at(quota, "used")) : std::optional<double>(0.0);
             if (used) remaining = usd - *used;
         }
         if (!remaining) return std::nullopt;
@@ -819,7 +790,7 @@ std::optional<double> quota_percent(const ordered_json& report) {
     for (const auto& [object, names] : sources) {
         const ordered_json& remaining = at(object, names.first);
         const ordered_json& total = at(object, names.second);
-        if (!given(remaining) || !truthy(total)) continue;
+        if (!given(remaining) || !json_truthy(total)) continue;
         const auto r = usage_number(remaining);
         const auto t = usage_number(total);
         if (!r || !t || *t <= 0) continue;

@@ -84,14 +84,7 @@ bool usable_account(const ordered_json& record) {
 }
 
 std::string native_line_ends(const std::string& text) {
-    if (!platform::is_windows()) return text;
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
+    return platform::is_windows() ? crlf_line_ends(text) : text;
 }
 
 void remove_quietly(const fs::path& file) noexcept {

@@ -34,7 +34,6 @@
 namespace tollvane {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
 
 // A widget that reports presses, for the parts of the window that act on a click without being buttons.
 class ClickFrame : public QWidget {
@@ -70,28 +69,6 @@ class LogBox : public QTextEdit {
 public:
     explicit LogBox(QWidget* parent) : QTextEdit(parent) { setViewportMargins(13, 10, 13, 10); }
 };
-
-QLabel* label(QWidget* parent, const QString& text, const QFont& font, const char* bg, const char* fg) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    paint(l, qcolor(bg), qcolor(fg));
-    return l;
-}
-
-QVBoxLayout* column(QWidget* w, int left, int top, int right, int bottom, int spacing = 0) {
-    auto* box = new QVBoxLayout(w);
-    box->setContentsMargins(left, top, right, bottom);
-    box->setSpacing(spacing);
-    return box;
-}
-
-QHBoxLayout* row(QWidget* w, int left, int top, int right, int bottom, int spacing = 0) {
-    auto* box = new QHBoxLayout(w);
-    box->setContentsMargins(left, top, right, bottom);
-    box->setSpacing(spacing);
-    return box;
-}
 
 const char* const TIME_COLOR = "#6b7684";
 
@@ -178,10 +155,10 @@ void App::build_header(QWidget* header) {
     header->setObjectName(u8("header"));
     paint(header, qcolor(BG));
     auto* box = column(header, 20, 13, 20, 8, 3);
-    QLabel* title = label(header, QString::fromUtf8(APP_NAME), fonts.f_h1, BG, TXT);
+    QLabel* title = plain_label(header, QString::fromUtf8(APP_NAME), fonts.f_h1, qcolor(BG), qcolor(TXT));
     title->setObjectName(u8("title"));
     box->addWidget(title);
-    QLabel* subtitle = label(header, u8("切換 Codex 的登入身分與呼叫節點"), fonts.f_small, BG, SUB);
+    QLabel* subtitle = plain_label(header, u8("切換 Codex 的登入身分與呼叫節點"), fonts.f_small, qcolor(BG), qcolor(SUB));
     subtitle->setObjectName(u8("subtitle"));
     box->addWidget(subtitle);
 }
@@ -204,7 +181,7 @@ void App::build_update_bar(QWidget* parent) {
     auto* line = row(banner, 0, 0, 0, 0);
     border_box->addWidget(banner);
 
-    update_msg = label(banner, QString(), fonts.f_bold, "#eef4ff", "#1b4fd8");
+    update_msg = plain_label(banner, QString(), fonts.f_bold, qcolor("#eef4ff"), qcolor("#1b4fd8"));
     update_msg->setObjectName(u8("update_msg"));
     update_msg->setContentsMargins(14, 9, 0, 9);
     update_msg->setWordWrap(true);  // a long message wraps instead of running under the buttons
@@ -271,7 +248,7 @@ QWidget* App::build_log(QWidget* parent) {
     frame->setObjectName(u8("log_frame"));
     paint(frame, qcolor(BG));
     auto* box = column(frame, 20, 6, 20, 16, 6);
-    QLabel* caption = label(frame, u8("操作紀錄"), fonts.f_label, BG, SUB);
+    QLabel* caption = plain_label(frame, u8("操作紀錄"), fonts.f_label, qcolor(BG), qcolor(SUB));
     caption->setObjectName(u8("log_caption"));
     box->addWidget(caption);
 

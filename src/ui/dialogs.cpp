@@ -26,24 +26,12 @@
 namespace tollvane {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* text_label(QWidget* parent, const QString& text, const QFont& font, const char* fg) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+    QLabel* label = plain_label(parent, text, font, qcolor(CARD), qcolor(fg));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    paint(label, qcolor(CARD), qcolor(fg));
     return label;
-}
-
-QVBoxLayout* column(QWidget* w, int left, int top, int right, int bottom) {
-    auto* box = new QVBoxLayout(w);
-    box->setContentsMargins(left, top, right, bottom);
-    box->setSpacing(0);
-    return box;
 }
 
 // The line under an address: plan and save time, the ones that are set.

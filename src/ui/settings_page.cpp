@@ -15,17 +15,7 @@
 namespace tollvane {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const char* bg, const QColor& fg) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    paint(label, qcolor(bg), fg);
-    return label;
-}
 
 // A frame with a 1-pixel outline in `border` around a filled inside; returns the inside.
 QFrame* outlined(QWidget* parent, QVBoxLayout* into, const char* border, const char* fill, const char* name) {
@@ -53,7 +43,7 @@ const char* const SETTINGS_BG = "#f4f6f9";
 void App::_build_settings(QWidget* page) {
     Card saver = _card(page, u8("省額度設定"), fonts);
     saver.frame->setObjectName(u8("saver_card"));
-    saver_status = make_label(saver.head, QString(), fonts.f_bold, CARD, qcolor(MUTED));
+    saver_status = plain_label(saver.head, QString(), fonts.f_bold, qcolor(CARD), qcolor(MUTED));
     saver_status->setObjectName(u8("saver_status"));
     pack_right(saver.head, saver_status);
 
@@ -65,12 +55,12 @@ void App::_build_settings(QWidget* page) {
     auto* tip_box = new QHBoxLayout(tip);
     tip_box->setContentsMargins(0, 0, 0, 0);
     tip_box->setSpacing(0);
-    QLabel* sign = make_label(tip, u8("$"), fonts.f_bold, TIP_BG, qcolor(TIP_SIGN));
+    QLabel* sign = plain_label(tip, u8("$"), fonts.f_bold, qcolor(TIP_BG), qcolor(TIP_SIGN));
     sign->setContentsMargins(14, 11, 9, 11);
     tip_box->addWidget(sign, 0, Qt::AlignTop);
     QLabel* tip_text =
-        make_label(tip, u8("調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。"),
-                   fonts.f_label, TIP_BG, qcolor(TIP_TEXT));
+        plain_label(tip, u8("調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。"),
+                   fonts.f_label, qcolor(TIP_BG), qcolor(TIP_TEXT));
     tip_text->setObjectName(u8("saver_tip_text"));
     tip_text->setWordWrap(true);
     tip_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -83,7 +73,7 @@ void App::_build_settings(QWidget* page) {
     settings_box->setContentsMargins(13, 10, 13, 10);
     settings_box->setSpacing(0);
     for (const auto& [key, value] : SAVER_SETTINGS) {
-        QLabel* line = make_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts.f_mono_s, SETTINGS_BG,
+        QLabel* line = plain_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts.f_mono_s, qcolor(SETTINGS_BG),
                                   qcolor(TXT));
         line->setObjectName(u8("saver_setting"));
         settings_box->addWidget(line);

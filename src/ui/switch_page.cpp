@@ -19,34 +19,10 @@
 namespace tollvane {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QColor color_of(std::string_view hex) {
     return QColor::fromString(QString::fromUtf8(hex.data(), static_cast<qsizetype>(hex.size())));
-}
-
-QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const QColor& bg, const QColor& fg) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    paint(label, bg, fg);
-    return label;
-}
-
-QVBoxLayout* column(QWidget* w, int left, int top, int right, int bottom) {
-    auto* box = new QVBoxLayout(w);
-    box->setContentsMargins(left, top, right, bottom);
-    box->setSpacing(0);
-    return box;
-}
-
-QHBoxLayout* row(QWidget* w, int left, int top, int right, int bottom) {
-    auto* box = new QHBoxLayout(w);
-    box->setContentsMargins(left, top, right, bottom);
-    box->setSpacing(0);
-    return box;
 }
 
 QWidget* card_colored(QWidget* parent) {
@@ -187,7 +163,7 @@ void App::_build_switch(QWidget* page) {
     auto* body = column(status.body, 0, 0, 0, 0);
     QWidget* pill_row = card_colored(status.body);
     auto* pill_box = row(pill_row, 0, 0, 0, 0);
-    pill = make_label(pill_row, u8("讀取中…"), fonts.f_pill, qcolor("#e9ecf1"), qcolor("#4b5563"));
+    pill = plain_label(pill_row, u8("讀取中…"), fonts.f_pill, qcolor("#e9ecf1"), qcolor("#4b5563"));
     pill->setObjectName(u8("pill"));
     pill->setContentsMargins(16, 8, 16, 8);
     pill_box->addWidget(pill, 0, Qt::AlignVCenter);
@@ -214,7 +190,7 @@ void App::_build_switch(QWidget* page) {
     body->addSpacing(11);
     QWidget* foot = card_colored(status.body);
     auto* foot_box = row(foot, 0, 0, 0, 0);
-    foot_box->addWidget(make_label(foot, u8("Codex 資料夾"), fonts.f_label, qcolor(CARD), qcolor(SUB)), 0,
+    foot_box->addWidget(plain_label(foot, u8("Codex 資料夾"), fonts.f_label, qcolor(CARD), qcolor(SUB)), 0,
                         Qt::AlignVCenter);
     lbl_home = new PathLabel(u8("尋找中…"), foot);
     lbl_home->setObjectName(u8("lbl_home"));
@@ -254,10 +230,10 @@ void App::_build_switch(QWidget* page) {
     paint(notice, qcolor("#fff8e8"));
     border_box->addWidget(notice);
     auto* notice_box = row(notice, 0, 0, 0, 0);
-    QLabel* sign = make_label(notice, u8("⚠"), fonts.f_bold, qcolor("#fff8e8"), qcolor("#9a5b06"));
+    QLabel* sign = plain_label(notice, u8("⚠"), fonts.f_bold, qcolor("#fff8e8"), qcolor("#9a5b06"));
     sign->setContentsMargins(12, 8, 8, 8);
     notice_box->addWidget(sign, 0, Qt::AlignTop);
-    QLabel* text = make_label(notice,
+    QLabel* text = plain_label(notice,
                               u8("切換前請完全關閉 Codex App（新版改名叫 ChatGPT；右下角工作列圖示按右鍵 → "
                                  "Exit），切換後重開才生效。"),
                               fonts.f_label, qcolor("#fff8e8"), qcolor("#7a4a06"));

@@ -373,11 +373,30 @@ QLabel* _link(QWidget* parent, const QString& text, const QString& url, const Fo
 
 QWidget* pad(QWidget* inner, int left, int top, int right, int bottom) {
     auto* holder = new QWidget(inner->parentWidget());
-    auto* box = new QVBoxLayout(holder);
-    box->setContentsMargins(left, top, right, bottom);
-    box->setSpacing(0);
-    box->addWidget(inner);
+    column(holder, left, top, right, bottom)->addWidget(inner);
     return holder;
+}
+
+QLabel* plain_label(QWidget* parent, const QString& text, const QFont& font, const QColor& bg, const QColor& fg) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    paint(label, bg, fg);
+    return label;
+}
+
+QVBoxLayout* column(QWidget* w, int left, int top, int right, int bottom, int spacing) {
+    auto* box = new QVBoxLayout(w);
+    box->setContentsMargins(left, top, right, bottom);
+    box->setSpacing(spacing);
+    return box;
+}
+
+QHBoxLayout* row(QWidget* w, int left, int top, int right, int bottom, int spacing) {
+    auto* box = new QHBoxLayout(w);
+    box->setContentsMargins(left, top, right, bottom);
+    box->setSpacing(spacing);
+    return box;
 }
 
 // ---------------------------------------------------------------- wheel

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@
 
 class QBoxLayout;
 class QCheckBox;
+class QHBoxLayout;
+class QVBoxLayout;
 
 namespace tollvane {
 
@@ -142,6 +145,17 @@ QCheckBox* _check_box(QWidget* parent, const QString& text, const QFont& font);
 // stays for the next event. Returns the signed number of notches, positive for turns away from the
 // user.
 int wheel_steps(int& accumulator, int delta);
+
+// UTF-8 literals and std::strings as QStrings.
+inline QString u8(const char* text) { return QString::fromUtf8(text); }
+inline QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A label that shows its text as typed (never as rich text) on the given colours.
+QLabel* plain_label(QWidget* parent, const QString& text, const QFont& font, const QColor& bg, const QColor& fg);
+
+// Box layouts with the given margins and spacing (none by default).
+QVBoxLayout* column(QWidget* w, int left, int top, int right, int bottom, int spacing = 0);
+QHBoxLayout* row(QWidget* w, int left, int top, int right, int bottom, int spacing = 0);
 
 // Wraps `inner` in a transparent holder with the given outer padding (the parent's colour shows in it).
 QWidget* pad(QWidget* inner, int left, int top, int right, int bottom);

@@ -70,4 +70,14 @@ std::string group_thousands(long long value) {
     return negative ? "-" + out : out;
 }
 
+std::string crlf_line_ends(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace tollvane

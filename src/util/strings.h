@@ -27,4 +27,7 @@ std::vector<std::string> split(std::string_view text, char separator);
 // Decimal digits grouped by three with commas: 15353 -> "15,353".
 std::string group_thousands(long long value);
 
+// Windows line ends: a "\r" before every "\n" of a text written with bare LF.
+std::string crlf_line_ends(std::string_view text);
+
 }  // namespace tollvane

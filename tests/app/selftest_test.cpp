@@ -8,6 +8,7 @@
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
 #include "util/paths.h"
+#include "util/strings.h"
 
 namespace tollvane {
 namespace {
@@ -41,15 +42,7 @@ struct Machine {
     }
 };
 
-std::string nl(std::string text) {
-    if (!platform::is_windows()) return text;
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+std::string nl(const std::string& text) { return platform::is_windows() ? crlf_line_ends(text) : text; }
 
 TEST(Selftest, ExactReportWithoutCodexHome) {
     Machine m;

@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "util/errors.h"
 #include "util/paths.h"
+#include "util/strings.h"
 
 namespace tollvane {
 namespace {
@@ -37,13 +38,7 @@ std::string damaged_message(const std::string& kind, const std::string& where) {
 // The text the store writes for a document, with this platform's line ends.
 std::string file_text(const ordered_json& doc) {
     const std::string text = doc.dump(2, ' ', false);
-    if (!platform::is_windows()) return text;
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
+    return platform::is_windows() ? crlf_line_ends(text) : text;
 }
 
 std::vector<std::string> member_names(const ordered_json& object) {
