@@ -83,9 +83,7 @@ bool usable_account(const ordered_json& record) {
     return enc.empty() || !unprotect_secret(enc).empty();
 }
 
-std::string native_line_ends(const std::string& text) {
-    return platform::is_windows() ? crlf_line_ends(text) : text;
-}
+std::string native_line_ends(const std::string& text) { return platform::is_windows() ? crlf_line_ends(text) : text; }
 
 void remove_quietly(const fs::path& file) noexcept {
     try {

@@ -34,7 +34,6 @@
 namespace tollvane {
 namespace {
 
-
 // A widget that reports presses, for the parts of the window that act on a click without being buttons.
 class ClickFrame : public QWidget {
 public:
@@ -158,7 +157,8 @@ void App::build_header(QWidget* header) {
     QLabel* title = plain_label(header, QString::fromUtf8(APP_NAME), fonts.f_h1, qcolor(BG), qcolor(TXT));
     title->setObjectName(u8("title"));
     box->addWidget(title);
-    QLabel* subtitle = plain_label(header, u8("切換 Codex 的登入身分與呼叫節點"), fonts.f_small, qcolor(BG), qcolor(SUB));
+    QLabel* subtitle =
+        plain_label(header, u8("切換 Codex 的登入身分與呼叫節點"), fonts.f_small, qcolor(BG), qcolor(SUB));
     subtitle->setObjectName(u8("subtitle"));
     box->addWidget(subtitle);
 }

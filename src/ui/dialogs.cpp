@@ -26,8 +26,6 @@
 namespace tollvane {
 namespace {
 
-
-
 QLabel* text_label(QWidget* parent, const QString& text, const QFont& font, const char* fg) {
     QLabel* label = plain_label(parent, text, font, qcolor(CARD), qcolor(fg));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

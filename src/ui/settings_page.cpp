@@ -15,8 +15,6 @@
 namespace tollvane {
 namespace {
 
-
-
 // A frame with a 1-pixel outline in `border` around a filled inside; returns the inside.
 QFrame* outlined(QWidget* parent, QVBoxLayout* into, const char* border, const char* fill, const char* name) {
     auto* outer = new QFrame(parent);
@@ -60,7 +58,7 @@ void App::_build_settings(QWidget* page) {
     tip_box->addWidget(sign, 0, Qt::AlignTop);
     QLabel* tip_text =
         plain_label(tip, u8("調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。"),
-                   fonts.f_label, qcolor(TIP_BG), qcolor(TIP_TEXT));
+                    fonts.f_label, qcolor(TIP_BG), qcolor(TIP_TEXT));
     tip_text->setObjectName(u8("saver_tip_text"));
     tip_text->setWordWrap(true);
     tip_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -73,8 +71,8 @@ void App::_build_settings(QWidget* page) {
     settings_box->setContentsMargins(13, 10, 13, 10);
     settings_box->setSpacing(0);
     for (const auto& [key, value] : SAVER_SETTINGS) {
-        QLabel* line = plain_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts.f_mono_s, qcolor(SETTINGS_BG),
-                                  qcolor(TXT));
+        QLabel* line = plain_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts.f_mono_s,
+                                   qcolor(SETTINGS_BG), qcolor(TXT));
         line->setObjectName(u8("saver_setting"));
         settings_box->addWidget(line);
     }

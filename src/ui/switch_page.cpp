@@ -19,8 +19,6 @@
 namespace tollvane {
 namespace {
 
-
-
 QColor color_of(std::string_view hex) {
     return QColor::fromString(QString::fromUtf8(hex.data(), static_cast<qsizetype>(hex.size())));
 }
@@ -234,9 +232,9 @@ void App::_build_switch(QWidget* page) {
     sign->setContentsMargins(12, 8, 8, 8);
     notice_box->addWidget(sign, 0, Qt::AlignTop);
     QLabel* text = plain_label(notice,
-                              u8("切換前請完全關閉 Codex App（新版改名叫 ChatGPT；右下角工作列圖示按右鍵 → "
-                                 "Exit），切換後重開才生效。"),
-                              fonts.f_label, qcolor("#fff8e8"), qcolor("#7a4a06"));
+                               u8("切換前請完全關閉 Codex App（新版改名叫 ChatGPT；右下角工作列圖示按右鍵 → "
+                                  "Exit），切換後重開才生效。"),
+                               fonts.f_label, qcolor("#fff8e8"), qcolor("#7a4a06"));
     text->setObjectName(u8("notice_text"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
