@@ -28,6 +28,23 @@ std::string local_minute(std::int64_t unix_seconds, const std::string& fallback 
 
 constexpr std::int64_t NEW_YEAR_2026_UTC = 1767225600;  // 2026-01-01T00:00:00Z
 
+// A report, the rows it renders to, and the bar figures it gives.
+struct RenderCase {
+    const char* report;
+    Rows rows;
+    std::optional<double> quota, remaining, percent;
+};
+
+void expect_rendering(const RenderCase& c) {
+    SCOPED_TRACE(c.report);
+    const ordered_json report = J(c.report);
+    const UsageRendering r = render_usage(report);
+    EXPECT_EQ(r.rows, c.rows);
+    EXPECT_EQ(r.quota, c.quota);
+    EXPECT_EQ(r.remaining, c.remaining);
+    EXPECT_EQ(quota_percent(report), c.percent);
+}
+
 // ---------------------------------------------------------------- value texts and number formats
 
 TEST(UsageText, ValueText) {
@@ -409,11 +426,7 @@ TEST(UsageBrisolt, FullReport) {
 }
 
 TEST(UsageBrisolt, Variants) {
-    const struct {
-        const char* report;
-        Rows rows;
-        std::optional<double> quota, remaining, percent;
-    } cases[] = {
+    const RenderCase cases[] = {
         {R"({"quota": {"usd": 0, "used": 5}, "limits": {"allowed_models": []}})",
          {{"帳號", "（未提供）"}, {"本期額度", "不限額度"}, {"本期已用", "US$5"}, {"可用模型", "全部模型"}},
          std::nullopt,
@@ -446,25 +459,13 @@ TEST(UsageBrisolt, Variants) {
          30.0,
          100.0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.report);
-        const ordered_json report = J(c.report);
-        const UsageRendering r = render_usage(report);
-        EXPECT_EQ(r.rows, c.rows);
-        EXPECT_EQ(r.quota, c.quota);
-        EXPECT_EQ(r.remaining, c.remaining);
-        EXPECT_EQ(quota_percent(report), c.percent);
-    }
+    for (const auto& c : cases) expect_rendering(c);
 }
 
 // ---------------------------------------------------------------- generic reports
 
 TEST(UsageGeneric, Examples) {
-    const struct {
-        const char* report;
-        Rows rows;
-        std::optional<double> quota, remaining, percent;
-    } cases[] = {
+    const RenderCase cases[] = {
         // Rows in table order, not report order.
         {R"({"data": {"balance": 3.2, "total_quota": 10}})", {{"額度", "US$10"}, {"剩餘", "US$3.2"}}, 10.0, 3.2, 32.0},
         // The first path the first pattern matches wins, even when a later one looks better.
@@ -493,15 +494,7 @@ TEST(UsageGeneric, Examples) {
         {R"({"QUOTA": -10, "Balance": 5})", {{"額度", "US$-10"}, {"剩餘", "US$5"}}, -10.0, 5.0, std::nullopt},
         {R"({"credit": 0, "balance": 5})", {{"額度", "US$0"}, {"剩餘", "US$5"}}, 0.0, 5.0, std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.report);
-        const ordered_json report = J(c.report);
-        const UsageRendering r = render_usage(report);
-        EXPECT_EQ(r.rows, c.rows);
-        EXPECT_EQ(r.quota, c.quota);
-        EXPECT_EQ(r.remaining, c.remaining);
-        EXPECT_EQ(quota_percent(report), c.percent);
-    }
+    for (const auto& c : cases) expect_rendering(c);
 }
 
 TEST(UsageGeneric, AtMostTwelveExtraRows) {
