@@ -1,0 +1,32 @@
+#pragma once
+
+// The only two ways the tool talks to the network. Both block the calling thread until the reply,
+// the time-out or an error, never throw, and keep no shared state, so several may run at once on
+// worker threads. Callers on the user-interface thread must not call them directly: run them off
+// that thread and hand the result back through the event loop.
+
+#include <optional>
+#include <string>
+
+#include "util/json_util.h"
+
+namespace tollvane {
+
+struct TextFetch {
+    std::string text;   // empty on failure
+    std::string error;  // empty on success; written for the user, first line fit for the log
+};
+
+struct JsonFetch {
+    std::optional<ordered_json> value;  // absent on failure; any JSON kind (null included) on success
+    std::string error;
+};
+
+// Page fetch without credentials (the update check). Body capped at 2,000,000 bytes.
+TextFetch http_get_text(const std::string& url, double timeout_seconds = 10);
+
+// Authorised JSON request ("Bearer " + key). Body capped at 4,000,000 bytes. Authorization is dropped
+// for good at the first redirect hop that changes scheme, host or port.
+JsonFetch http_get_json(const std::string& url, const std::string& key, double timeout_seconds = 25);
+
+}  // namespace tollvane
