@@ -9,9 +9,11 @@
 #include "codex/discovery.h"
 #include "endpoints/endpoints.h"
 #include "endpoints/web_addresses.h"
+#include "files/switch_journal.h"
 #include "switching/workflows.h"
 #include "util/json_text.h"
 #include "util/paths.h"
+#include "util/strings.h"
 
 namespace tollvane {
 namespace fs = std::filesystem;
@@ -200,9 +202,12 @@ CodexState& Session::_fresh_state() {
 
 void Session::refresh() {
     if (!home) return;
+    _recover_interrupted_switch();
     const CodexState& state = _fresh_state();
     view_.show_state(state);
-    _learn(state);
+    // Half switched, auth.json may hold a relay's key while config.toml still points at OpenAI: learning
+    // would store it as the user's OpenAI key.
+    if (!half_switched) _learn(state);
     view_.rebuild_mode_buttons();
     view_.refresh_quotas();
     view_.rebuild_endpoint_list();
@@ -217,6 +222,42 @@ void Session::refresh() {
     if (state_obj && state_obj->mode == MODE_ENDPOINT && state_obj->endpoint &&
         !string_member(*state_obj->endpoint, "usage_path").empty())
         view_.fetch_usage();
+}
+
+void Session::_recover_interrupted_switch() {
+    const JournalRecovery found = recover_switch_journal(*home);
+    half_switched = found.found && !found.resolved;
+    if (!found.found) {
+        _last_journal_problem.clear();
+        return;
+    }
+
+    const std::string what = found.target.empty() ? std::string("修改 Codex 設定檔") : found.target;
+    const std::string half = "上一次" + what + "沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，" +
+                             "或是失敗後沒能還原）";
+    if (found.resolved) {
+        _last_journal_problem.clear();
+        const std::string names = join(found.restored, "、");
+        host.log("⚠ 上一次" + what + "沒有做完" + (found.started.empty() ? "" : "（" + found.started + " 開始）") +
+                 "：" +
+                 (names.empty() ? std::string("auth.json 與 config.toml 都還是原來的內容")
+                                : "已從修改前的備份還原 " + names));
+        host.warning(half + "。\n\n" +
+                     (names.empty() ? std::string("auth.json 與 config.toml 都還是原來的內容，沒有被改動。")
+                                    : "已經從修改前的備份還原 " + names + "，回到修改前的狀態。") +
+                     "\n如果還要這麼做，請再操作一次。");
+        return;
+    }
+    // Every refresh meets it again; the user hears about each cause once.
+    if (found.problem == _last_journal_problem) return;
+    _last_journal_problem = found.problem;
+    host.log("⚠ 上一次" + what + "沒有做完，而且沒辦法自動還原：" + found.problem +
+             "。在處理好之前，不會從 Codex 的設定學任何 Key，也不會再改寫它們。");
+    host.warning(half + "，而且沒辦法自動還原：\n" + found.problem +
+                 "。\n\n在處理好之前，工具不會從這兩個檔案學任何 Key，也不會再改寫它們。\n"
+                 "請完全關閉 Codex 後按「重新整理」再試一次；如果還是不行，請自行檢查 auth.json 與 "
+                 "config.toml，確認沒問題後刪除這個紀錄檔：\n" +
+                 native_path_text(found.journal));
 }
 
 void Session::_learn(const CodexState& state) {

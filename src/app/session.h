@@ -115,8 +115,10 @@ public:
     void pick_home();
     // Makes `folder` the Codex home, remembers it in the store, logs how it was found and refreshes.
     void set_home(const std::filesystem::path& folder, const std::string& how);
-    // The central update: reads a new state, shows it, learns into the store what changed outside the
-    // tool, and calls the view's rebuild hooks in their fixed order. Nothing happens without a home.
+    // The central update: puts the files back first when a change of them was interrupted (see
+    // _recover_interrupted_switch), reads a new state, shows it, learns into the store what changed
+    // outside the tool, and calls the view's rebuild hooks in their fixed order. Nothing happens without
+    // a home.
     void refresh();
     // Turns the provider that Codex uses in mode other_api into a stored endpoint record.
     void adopt_current_provider();
@@ -128,6 +130,15 @@ public:
     void to_chatgpt();
     void to_endpoint(const std::string& ep_id, bool applying_edit = false);
     void to_openai();
+
+    // When the home holds the journal of a change that never ended (a crash, a kill, a power cut), puts
+    // both files back from the copies it names, logs one line and shows one warning box. A journal that
+    // cannot be resolved is reported (once per run and cause) and left in place; half_switched then
+    // stays true. Runs at the start of every refresh, so before the first one learns anything.
+    void _recover_interrupted_switch();
+    // Codex's files may be half switched (an unresolved journal): nothing is learned from them.
+    bool half_switched = false;
+    std::string _last_journal_problem;
 
     // Where the running-Codex check looks; tests put a fake one here.
     ProcessProbe process_probe = system_process_probe();

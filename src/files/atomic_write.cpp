@@ -135,13 +135,11 @@ fs::path temp_path_for(const fs::path& target) {
     return tmp;
 }
 
-void _replace_with_retry(const fs::path& tmp, const fs::path& target) {
-    const ReplaceSteps& steps = current_steps();
-    struct TempCleanup {
-        const fs::path& tmp;
-        ~TempCleanup() { remove_if_present(tmp); }
-    } cleanup{tmp};
+namespace {
 
+// Runs `step` on `target` until it is not refused for permission, as a replacement is retried.
+template <typename Step>
+void retry_while_busy(const ReplaceSteps& steps, const fs::path& target, const Step& step) {
     const auto deadline = steps.now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                             std::chrono::duration<double>(REPLACE_RETRY_SECONDS));
     std::chrono::duration<double> pause(0.05);
@@ -152,7 +150,7 @@ void _replace_with_retry(const fs::path& tmp, const fs::path& target) {
 
     while (true) {
         try {
-            steps.replace(tmp, target);
+            step();
             return;
         } catch (const PermissionError& e) {
             if (platform::is_read_only(target)) throw_read_only(target, e.code());
@@ -171,6 +169,30 @@ void _replace_with_retry(const fs::path& tmp, const fs::path& target) {
             std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::duration<double>(0.4));
     }
+}
+
+}  // namespace
+
+void _replace_with_retry(const fs::path& tmp, const fs::path& target) {
+    const ReplaceSteps& steps = current_steps();
+    struct TempCleanup {
+        const fs::path& tmp;
+        ~TempCleanup() { remove_if_present(tmp); }
+    } cleanup{tmp};
+    retry_while_busy(steps, target, [&] { steps.replace(tmp, target); });
+}
+
+void remove_file_with_retry(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return;
+    const ReplaceSteps& steps = current_steps();
+    retry_while_busy(steps, path, [&] {
+        try {
+            steps.remove(path);
+        } catch (const FileNotFoundError&) {
+            // Gone already, which is what was wanted.
+        }
+    });
 }
 
 void write_text_atomic(const fs::path& target, std::string_view text) { write_then_replace(target, text); }

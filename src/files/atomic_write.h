@@ -67,20 +67,26 @@ void write_bytes_atomic(const std::filesystem::path& target, std::string_view by
 // empty when the folder is gone or never existed.
 std::vector<std::filesystem::path> remove_tree(const std::filesystem::path& folder);
 
+// Deletes one file the program made for itself (the switch journal and its copies) with the rules of a
+// replacement: refused for permission, it is retried until REPLACE_RETRY_SECONDS have passed, then
+// FileBusyError; a read-only file is refused at once. A missing file is fine.
+void remove_file_with_retry(const std::filesystem::path& path);
+
 // Deletes one file, link or empty folder. When that fails the entry is made writable (on Windows: its
 // read-only attribute cleared) and deleted once more. True when it is gone. Backups keep the read-only
 // attribute of the file they copy, and Windows refuses to delete such files.
 bool remove_entry_retrying(const std::filesystem::path& path);
 
 // Test seam for the replacement: while an instance is alive, the atomic writers write their temporary
-// file, and _replace_with_retry moves, reads the clock, sleeps and names holders, through these
-// functions instead of the system's. Lets tests simulate a locked target and a passing deadline
+// file, _replace_with_retry moves, remove_file_with_retry deletes, and both read the clock, sleep and
+// name holders, through these functions instead of the system's. Lets tests simulate a locked target and a passing deadline
 // without waiting, and fail any single step of a write.
 struct ReplaceSteps {
     std::function<void(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk, bool owner_only)>
         write = platform::write_file;
     std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> replace =
         platform::replace_file;
+    std::function<void(const std::filesystem::path& path)> remove = platform::remove_file;
     std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
     std::function<void(std::chrono::duration<double> pause)> sleep;  // empty: std::this_thread::sleep_for
     std::function<std::vector<std::string>(const std::filesystem::path& path)> holders = who_has_open;

@@ -140,6 +140,7 @@ bool key_ok(Session& session, std::string_view key, bool for_openai, std::string
 
 void _remember_login(Session& session, const CodexState& state) {
     Store& store = session.store;
+    if (session.half_switched) return;
     if (state.mode != MODE_CHATGPT || state.email.empty()) return;
     if (!state.auth.is_object() || !state.auth_error.empty()) return;
     if (store.is_forgotten(state.email)) return;
@@ -182,9 +183,17 @@ void _keep_half_switched_key_unlearned(Session& session) {
 }
 }  // namespace
 
-void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx) {
+void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
+                    SwitchJournal* journal) {
     Host& host = session.host;
     const RollbackResult result = tx.rollback();
+    if (journal && result.failed.empty()) {
+        try {
+            journal->close();
+        } catch (const std::exception&) {
+            // The files are as recorded; the refresh below finds nothing to put back and removes it.
+        }
+    }
 
     std::string closing;
     if (!result.failed.empty())
@@ -284,6 +293,8 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     owned.insert(key);
     if (!exposed_url.empty()) owned.insert(exposed_url);
     const SwitchTransaction tx(state);
+    SwitchJournal journal(state.home, tx,
+                          applying_edit ? "套用「" + name + "」的新設定" : "切換到「" + name + "」");
     std::vector<std::string> notes;
     std::vector<std::string> skipped;
     bool table_created = false;
@@ -291,6 +302,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     BusyMark busy(host);
     try {
         const LogCallback log = log_to(host);
+        journal.open();
         write_auth(state, api_key_patch(key), log);
 
         const TomlPath table = {"model_providers", provider};
@@ -312,6 +324,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
                 apply_saver(doc, saver_on);
             },
             log);
+        journal.close();
 
         const ordered_json* adopted = json_member(record, "adopted");
         if (table_created && !(adopted && json_truthy(*adopted))) store.add_managed_provider(provider);
@@ -331,7 +344,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
                             ? "已把「" + name + "」的新設定套用到 Codex，模型 " + model + " / " + effort + "。"
                             : "已切換到「" + name + "」，模型 " + model + " / " + effort + "。");
     } catch (const std::exception& e) {
-        _switch_failed(session, e, tx);
+        _switch_failed(session, e, tx, &journal);
     }
     busy.clear();
 }
@@ -357,6 +370,7 @@ void to_chatgpt(Session& session) {
     CodexState& state = session._fresh_state();
     const std::string previous_key = state.api_key;  // before auth.json changes
     const SwitchTransaction tx(state);
+    SwitchJournal journal(state.home, tx, chosen ? "切換到 ChatGPT 帳號 " + *chosen : std::string("登出"));
     std::vector<std::string> notes;
 
     BusyMark busy(host);
@@ -380,6 +394,7 @@ void to_chatgpt(Session& session) {
             patch["tokens"] = *tokens;
             const ordered_json* last_refresh = json_member(snapshot, "last_refresh");
             patch["last_refresh"] = last_refresh ? *last_refresh : ordered_json(nullptr);
+            journal.open();
             write_auth(state, patch, log);
             message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
         } else {
@@ -387,6 +402,7 @@ void to_chatgpt(Session& session) {
                 busy.clear();
                 return;
             }
+            journal.open();
             remove_auth(state, log);
             message = "已登出，請在 Codex App 中重新登入 ChatGPT 帳號。";
         }
@@ -396,6 +412,7 @@ void to_chatgpt(Session& session) {
         std::vector<std::string> skipped;
         const std::string model = store.get_model(MODE_CHATGPT, OPENAI_DEFAULT_MODEL);
         const std::string effort = store.get_effort(MODE_CHATGPT, NODE_DEFAULT_EFFORT);
+        if (!journal.is_open()) journal.open();
         edit_config(
             state,
             [&](TomlDoc& doc) {
@@ -409,13 +426,14 @@ void to_chatgpt(Session& session) {
                 doc.set_root_key("model_reasoning_effort", effort);
             },
             log);
+        journal.close();
 
         log_all(host, notes);
         _log_env_skipped(skipped, log);
         host.log("呼叫節點回到 OpenAI 官方。");
         finish(session, message);
     } catch (const std::exception& e) {
-        _switch_failed(session, e, tx);
+        _switch_failed(session, e, tx, &journal);
     }
     busy.clear();
 }
@@ -470,12 +488,14 @@ void to_openai(Session& session) {
     _remember_login(session, state);
     const std::set<std::string> owned = _owned_env_values(store, state.api_key);
     const SwitchTransaction tx(state);
+    SwitchJournal journal(state.home, tx, "切換到 OpenAI 官方 API");
     std::vector<std::string> notes;
     std::vector<std::string> skipped;
 
     BusyMark busy(host);
     try {
         const LogCallback log = log_to(host);
+        journal.open();
         write_auth(state, api_key_patch(key), log);
         edit_config(
             state,
@@ -490,6 +510,7 @@ void to_openai(Session& session) {
                 apply_saver(doc, saver_on);
             },
             log);
+        journal.close();
         store.mark_auth_seen(SLOT_OPENAI, key);
 
         log_all(host, notes);
@@ -497,7 +518,7 @@ void to_openai(Session& session) {
         host.log("呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")");
         finish(session, "已切換到原生 OpenAI API，模型 " + model + "。");
     } catch (const std::exception& e) {
-        _switch_failed(session, e, tx);
+        _switch_failed(session, e, tx, &journal);
     }
     busy.clear();
 }
@@ -519,7 +540,8 @@ void refresh_saver(Session& session) {
 }
 
 void maybe_auto_enable_saver(Session& session) {
-    if (session._saver_autochecked || !session.state_obj) return;
+    // Half-switched files are left alone; the attempt waits for a refresh that finds them whole.
+    if (session._saver_autochecked || !session.state_obj || session.half_switched) return;
     session._saver_autochecked = true;
     Store& store = session.store;
     Host& host = session.host;
@@ -532,8 +554,9 @@ void maybe_auto_enable_saver(Session& session) {
         return;
     }
     try {
-        edit_config(
-            session._fresh_state(), [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host));
+        CodexState& state = session._fresh_state();
+        with_switch_journal(state, "自動啟用省額度設定",
+                            [&] { edit_config(state, [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host)); });
         host.log(std::string(SAVER_AUTO_ENABLED_LOG));
         session._fresh_state();
         refresh_saver(session);
@@ -550,8 +573,10 @@ void saver_toggled(Session& session, bool wanted) {
         return;
     }
     try {
-        edit_config(
-            session._fresh_state(), [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));
+        CodexState& state = session._fresh_state();
+        with_switch_journal(state, wanted ? "啟用省額度設定" : "關閉省額度設定", [&] {
+            edit_config(state, [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));
+        });
         session.store.set_flag(FLAG_SAVER, wanted);
         host.log(saver_toggled_log(wanted));
         host.refresh();

@@ -17,6 +17,7 @@
 
 #include "codex/codex_state.h"
 #include "codex/toml_doc.h"
+#include "files/switch_journal.h"
 #include "files/switch_transaction.h"
 #include "util/json_util.h"
 
@@ -52,8 +53,11 @@ void _common_cleanup(const Store& store, TomlDoc& doc, std::vector<std::string>&
 void finish(Session& session, const std::string& message);
 
 // A switch's failure: restores both files, logs one line naming what was restored (or could not be),
-// shows the failure box and refreshes (a failing refresh is ignored).
-void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx);
+// shows the failure box and refreshes (a failing refresh is ignored). The switch's journal is closed
+// when every file was restored; otherwise it stays, so that the refresh keeps learning away from the
+// half-switched files and tries the restore again.
+void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
+                    SwitchJournal* journal = nullptr);
 
 // Asks for an endpoint's key, checks and stores it (before any switch, so a failed switch keeps it).
 // Empty text when cancelled or refused.

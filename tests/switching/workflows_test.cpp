@@ -599,11 +599,16 @@ TEST_F(WorkflowTest, FailureRestoresBothFilesAndSaysWhatHappened) {
                                 "error: 切換失敗：\n" + reason + "\n\n" + c.closing, "refresh"));
         EXPECT_EQ(got.back(), "busy: off");
         if (c.fail_auth_restore) {
-            EXPECT_EQ(auth()["OPENAI_API_KEY"], OPENAI_KEY);  // half switched, as the box says
-            // ...and the refresh must not take the OpenAI key for the relay's new key.
+            // The switch's journal stayed, so the refresh right after tried the restore once more, and it
+            // worked this time; the OpenAI key was never taken for the relay's new key.
+            EXPECT_THAT(Lines(failed + 3, got.end() - 1),
+                        ElementsAre(::testing::StartsWith("log: ⚠ 上一次切換到 OpenAI 官方 API沒有做完（"),
+                                    "warning: 上一次切換到 OpenAI 官方 API沒有做完，Codex 的設定檔可能只改了一半"
+                                    "（程式在寫入途中被中斷，或是失敗後沒能還原）。\n\n已經從修改前的備份還原 "
+                                    "auth.json，回到修改前的狀態。\n如果還要這麼做，請再操作一次。"));
             EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
-        } else
-            EXPECT_EQ(auth_text(), original_auth);
+        }
+        EXPECT_EQ(auth_text(), original_auth);
         EXPECT_EQ(config_text(), original_config);
         EXPECT_EQ(files_in_home(), (Lines{"auth.json", "config.toml"}));
     }
@@ -631,6 +636,89 @@ TEST_F(WorkflowTest, LockedAuthJsonIsReportedAsBusy) {
     EXPECT_TRUE(got[got.size() - 4].starts_with("log: 切換失敗：FileBusyError: auth.json 正被 "))
         << got[got.size() - 4];
     EXPECT_FALSE(fs::exists(config_path()));
+}
+
+// ---------------------------------------------------------------- interrupted switches
+
+// A switch that died between its two writes: auth.json holds the relay's key, config.toml still points
+// at OpenAI, and the journal is on disk. `keep_copy` false takes its backup away.
+class InterruptedSwitchTest : public WorkflowTest {
+protected:
+    void half_switched(bool keep_copy) {
+        write_api_key(home(), OPENAI_KEY);
+        write_codex_file(home(), "config.toml", "model = \"gpt-5\"\n");
+        before_auth = auth_text();
+        {
+            Store prepared(dir / "store/profiles.json", "pc1|me");
+            prepared.set_key("openai", OPENAI_KEY);
+            prepared.mark_auth_seen(SLOT_OPENAI, OPENAI_KEY);
+        }
+        const CodexState before(home());
+        const SwitchTransaction tx(before);
+        SwitchJournal journal(home(), tx, "切換到「Relay」");
+        journal.open();
+        write_api_key(home(), RELAY_KEY);
+        started = parse_json(read_file(journal_path(home())))["started"].get<std::string>();
+        if (!keep_copy) fs::remove(home() / "_switcher_backups/switch-journal.auth.json");
+    }
+    std::string before_auth;
+    std::string started;
+};
+
+TEST_F(InterruptedSwitchTest, FirstRefreshPutsTheFilesBackBeforeItLearns) {
+    half_switched(true);
+    start();
+
+    EXPECT_THAT(host.lines(),
+                ElementsAre("log: ⚠ 上一次切換到「Relay」沒有做完（" + started + " 開始）：已從修改前的備份還原 auth.json",
+                            "warning: 上一次切換到「Relay」沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，"
+                            "或是失敗後沒能還原）。\n\n已經從修改前的備份還原 auth.json，回到修改前的狀態。\n"
+                            "如果還要這麼做，請再操作一次。"));
+    EXPECT_EQ(auth_text(), before_auth);
+    EXPECT_EQ(state().api_key, OPENAI_KEY);
+    EXPECT_EQ(store->get_key("openai"), OPENAI_KEY);
+    EXPECT_FALSE(session->half_switched);
+    EXPECT_FALSE(fs::exists(journal_path(home())));
+}
+
+TEST_F(InterruptedSwitchTest, UnresolvedJournalBlocksLearningAndWritingAndIsReportedOnce) {
+    half_switched(false);
+    start();
+    const std::string journal_text = native_path_text(journal_path(home()));
+    const std::string problem = "修改前的備份 switch-journal.auth.json 不見了";
+    EXPECT_THAT(host.lines(),
+                ElementsAre("log: ⚠ 上一次切換到「Relay」沒有做完，而且沒辦法自動還原：" + problem +
+                                "。在處理好之前，不會從 Codex 的設定學任何 Key，也不會再改寫它們。",
+                            "warning: 上一次切換到「Relay」沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，"
+                            "或是失敗後沒能還原），而且沒辦法自動還原：\n" +
+                                problem +
+                                "。\n\n在處理好之前，工具不會從這兩個檔案學任何 Key，也不會再改寫它們。\n"
+                                "請完全關閉 Codex 後按「重新整理」再試一次；如果還是不行，請自行檢查 auth.json 與 "
+                                "config.toml，確認沒問題後刪除這個紀錄檔：\n" +
+                                journal_text));
+    // Classified as OpenAI's API with the relay's key: learning it would send that key to OpenAI.
+    EXPECT_EQ(state().mode, MODE_OPENAI_API);
+    EXPECT_EQ(store->get_key("openai"), OPENAI_KEY);
+    EXPECT_TRUE(session->half_switched);
+
+    session->refresh();
+    EXPECT_THAT(new_lines(), IsEmpty());
+
+    store->set_endpoint_key("qervo", OTHER_RELAY_KEY);
+    session->to_endpoint("qervo");
+    const Lines got = new_lines();
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[got.size() - 3],
+              "error: 切換失敗：\nConfigError: 上一次修改 Codex 設定檔時被中斷，還沒能還原（見先前的警告）；在處理好之前，"
+              "工具不會再改寫 auth.json 和 config.toml。\n\n設定檔都沒有被改動。");
+    EXPECT_EQ(auth()["OPENAI_API_KEY"], RELAY_KEY);
+    EXPECT_EQ(store->get_key("openai"), OPENAI_KEY);
+
+    // The user put things right by hand and removed the journal: learning works again.
+    write_api_key(home(), OPENAI_KEY);
+    fs::remove(journal_path(home()));
+    session->refresh();
+    EXPECT_FALSE(session->half_switched);
 }
 
 // ---------------------------------------------------------------- ChatGPT

@@ -1,0 +1,113 @@
+// Runs one real switch to a relay over a test folder and dies hard at a chosen step of its file
+// writes, the way a crash, a kill or a power cut stops the program: no destructor, no rollback, no
+// unwinding. The crash test starts it once per step and then opens a fresh session over the folder.
+//
+//   switch_crash_child FOLDER STEP [half]
+//
+// FOLDER holds the Codex home ".codex 設定" and the store "store/profiles.json" (the layout of
+// CodexHomeTest). The steps counted are every temporary-file write, move, delete of our own files and
+// backup copy, in the order the switch makes them; STEP 0 never dies. With "half" a write step dies
+// after half of its bytes reached the temporary file. Exit codes: 0 the switch ran to its end, 77 it
+// died at the step, 2 bad arguments.
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/host.h"
+#include "app/session.h"
+#include "files/atomic_write.h"
+#include "files/backup.h"
+#include "platform/platform.h"
+#include "store/store.h"
+#include "util/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tollvane;
+
+constexpr int DIED = 77;
+
+// Answers nothing: a switch with a stored key and Codex not running asks no question.
+class SilentHost : public Host {
+public:
+    Session* session = nullptr;
+    void log(const std::string&) override {}
+    void info(const std::string&) override {}
+    void warning(const std::string&) override {}
+    void error(const std::string&) override {}
+    bool ask_yes_no(const std::string&, YesNoStyle) override { return false; }
+    bool ask_ok_cancel(const std::string&) override { return false; }
+    std::optional<std::string> ask_secret(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<fs::path> choose_folder(const std::string&, const fs::path&) override { return std::nullopt; }
+    std::optional<std::string> choose_account(const ordered_json&) override { return std::nullopt; }
+    void set_busy(bool) override {}
+    void refresh() override {
+        if (session) session->refresh();
+    }
+    void open_url(const std::string&) override {}
+};
+
+class NoView : public SessionView {
+public:
+    void show_home(const fs::path&) override {}
+    void show_state(const CodexState&) override {}
+    void rebuild_mode_buttons() override {}
+};
+
+int g_step = 0;
+int g_die_at = 0;
+bool g_half = false;
+
+// Counts one step; dies before it when it is the chosen one.
+bool reached() { return ++g_step == g_die_at; }
+
+[[noreturn]] void die() { std::_Exit(DIED); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args = platform::command_line_args(argc, argv);
+    if (args.size() < 3) return 2;
+    const fs::path folder = path_from_utf8(args[1]);
+    g_die_at = std::atoi(args[2].c_str());
+    g_half = args.size() > 3 && args[3] == "half";
+
+    Store store(folder / "store" / "profiles.json", "pc1|me");
+    SilentHost host;
+    NoView view;
+    Session session(store, host, view);
+    host.session = &session;
+    session.process_probe = ProcessProbe{};
+    session._saver_autochecked = true;
+    session.home = folder / path_from_utf8(".codex 設定");
+    session.refresh();
+
+    ReplaceSteps steps;
+    steps.write = [](const fs::path& path, std::string_view bytes, bool flush, bool owner_only) {
+        if (reached()) {
+            if (g_half) platform::write_file(path, bytes.substr(0, bytes.size() / 2), flush, owner_only);
+            die();
+        }
+        platform::write_file(path, bytes, flush, owner_only);
+    };
+    steps.replace = [](const fs::path& from, const fs::path& to) {
+        if (reached()) die();
+        platform::replace_file(from, to);
+    };
+    steps.remove = [](const fs::path& path) {
+        if (reached()) die();
+        platform::remove_file(path);
+    };
+    const ScopedReplaceSteps scoped_steps(steps);
+    const ScopedBackupCopy scoped_copy([](const fs::path& from, const fs::path& to) {
+        if (reached()) die();
+        platform::copy_file_with_metadata(from, to);
+    });
+
+    session.to_endpoint("relay");
+    return 0;
+}
