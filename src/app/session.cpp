@@ -233,8 +233,8 @@ void Session::_recover_interrupted_switch() {
     }
 
     const std::string what = found.target.empty() ? std::string("修改 Codex 設定檔") : found.target;
-    const std::string half = "上一次" + what + "沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，" +
-                             "或是失敗後沒能還原）";
+    const std::string half =
+        "上一次" + what + "沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，" + "或是失敗後沒能還原）";
     if (found.resolved) {
         _last_journal_problem.clear();
         const std::string names = join(found.restored, "、");

@@ -79,8 +79,8 @@ bool remove_entry_retrying(const std::filesystem::path& path);
 
 // Test seam for the replacement: while an instance is alive, the atomic writers write their temporary
 // file, _replace_with_retry moves, remove_file_with_retry deletes, and both read the clock, sleep and
-// name holders, through these functions instead of the system's. Lets tests simulate a locked target and a passing deadline
-// without waiting, and fail any single step of a write.
+// name holders, through these functions instead of the system's. Lets tests simulate a locked target and a passing
+// deadline without waiting, and fail any single step of a write.
 struct ReplaceSteps {
     std::function<void(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk, bool owner_only)>
         write = platform::write_file;

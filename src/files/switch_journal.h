@@ -61,10 +61,10 @@ void with_switch_journal(const CodexState& state, std::string target, const std:
 
 // What the check for an interrupted region found and did.
 struct JournalRecovery {
-    bool found = false;     // a journal was there
-    bool resolved = false;  // the files were put back (or still held what was recorded) and it is gone
-    std::string target;     // what the interrupted region changed to
-    std::string started;    // local time it began, "%Y-%m-%d %H:%M:%S"
+    bool found = false;                 // a journal was there
+    bool resolved = false;              // the files were put back (or still held what was recorded) and it is gone
+    std::string target;                 // what the interrupted region changed to
+    std::string started;                // local time it began, "%Y-%m-%d %H:%M:%S"
     std::vector<std::string> restored;  // file names written back or deleted
     std::string problem;                // why it was left in place, a sentence part for the user
     std::filesystem::path journal;

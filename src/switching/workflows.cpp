@@ -163,26 +163,6 @@ void finish(Session& session, const std::string& message) {
     session.host.info(message + std::string(RESTART_HINT));
 }
 
-// Half switched, auth.json may hold the new key while config.toml points where it pointed before. The
-// refresh that follows would take that key for a change the user made and store it as the old target's
-// key, replacing the right one (and later sending it to the wrong server). Marking it as seen keeps the
-// store as it was; the user is told to switch again.
-namespace {
-void _keep_half_switched_key_unlearned(Session& session) {
-    try {
-        if (!session.home) return;
-        const CodexState state(*session.home, session.store.endpoint_list());
-        if (state.api_key.empty() || !state.auth_error.empty() || !state.config_error.empty()) return;
-        if (state.mode == MODE_ENDPOINT && state.endpoint)
-            session.store.mark_auth_seen(endpoint_slot(member_text(*state.endpoint, "id")), state.api_key);
-        else if (state.mode == MODE_OPENAI_API)
-            session.store.mark_auth_seen(SLOT_OPENAI, state.api_key);
-    } catch (const std::exception&) {
-        // Only a safeguard for the store; the failure itself has been reported.
-    }
-}
-}  // namespace
-
 void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
                     SwitchJournal* journal) {
     Host& host = session.host;
@@ -209,7 +189,6 @@ void _switch_failed(Session& session, const std::exception& error, const SwitchT
     if (!result.failed.empty()) line += "（⚠ " + join(result.failed, "、") + " 還原失敗）";
     host.log(line);
     host.error("切換失敗：\n" + failure_reason(error) + closing);
-    if (!result.failed.empty()) _keep_half_switched_key_unlearned(session);
     try {
         host.refresh();
     } catch (const std::exception&) {
@@ -293,8 +272,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     owned.insert(key);
     if (!exposed_url.empty()) owned.insert(exposed_url);
     const SwitchTransaction tx(state);
-    SwitchJournal journal(state.home, tx,
-                          applying_edit ? "套用「" + name + "」的新設定" : "切換到「" + name + "」");
+    SwitchJournal journal(state.home, tx, applying_edit ? "套用「" + name + "」的新設定" : "切換到「" + name + "」");
     std::vector<std::string> notes;
     std::vector<std::string> skipped;
     bool table_created = false;
@@ -555,8 +533,10 @@ void maybe_auto_enable_saver(Session& session) {
     }
     try {
         CodexState& state = session._fresh_state();
-        with_switch_journal(state, "自動啟用省額度設定",
-                            [&] { edit_config(state, [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host)); });
+        with_switch_journal(state, "自動啟用省額度設定", [&] {
+            edit_config(
+                state, [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host));
+        });
         host.log(std::string(SAVER_AUTO_ENABLED_LOG));
         session._fresh_state();
         refresh_saver(session);
@@ -575,7 +555,8 @@ void saver_toggled(Session& session, bool wanted) {
     try {
         CodexState& state = session._fresh_state();
         with_switch_journal(state, wanted ? "啟用省額度設定" : "關閉省額度設定", [&] {
-            edit_config(state, [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));
+            edit_config(
+                state, [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));
         });
         session.store.set_flag(FLAG_SAVER, wanted);
         host.log(saver_toggled_log(wanted));

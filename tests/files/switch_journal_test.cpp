@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using Lines = std::vector<std::string>;
 
 const std::string OLD_AUTH = "{\"auth_mode\": \"apikey\", \"OPENAI_API_KEY\": \"sk-old\"}\n";
 const std::string OLD_CONFIG = "model = \"gpt-5\"\n";
@@ -30,10 +31,10 @@ const std::string NEW_AUTH = "{\"auth_mode\": \"apikey\", \"OPENAI_API_KEY\": \"
 const std::string NEW_CONFIG = "model_provider = \"relay\"\n";
 
 class SwitchJournalTest : public CodexHomeTest {
-protected:
+public:
     fs::path folder() const { return home() / "_switcher_backups"; }
-    fs::path journal() const { return journal_path(home()); }
-    ordered_json journal_doc() const { return parse_json(read_file(journal())); }
+    fs::path journal_file() const { return journal_path(home()); }
+    ordered_json journal_doc() const { return parse_json(read_file(journal_file())); }
     bool exists(const fs::path& path) const { return fs::exists(path); }
     CodexState state() const { return CodexState(home()); }
 
@@ -55,7 +56,7 @@ TEST_F(SwitchJournalTest, OpenRecordsTheFilesWithCopiesAndCloseRemovesEverything
     const CodexState before = state();
     const SwitchTransaction tx(before);
     SwitchJournal journal(home(), tx, "切換到「Relay」");
-    EXPECT_FALSE(exists(journal()));
+    EXPECT_FALSE(exists(journal_file()));
 
     journal.open();
     const ordered_json doc = journal_doc();
@@ -70,7 +71,7 @@ TEST_F(SwitchJournalTest, OpenRecordsTheFilesWithCopiesAndCloseRemovesEverything
 
     journal.close();
     EXPECT_FALSE(journal.is_open());
-    EXPECT_FALSE(exists(journal()));
+    EXPECT_FALSE(exists(journal_file()));
     EXPECT_FALSE(exists(folder() / "switch-journal.config.toml"));
 }
 
@@ -82,18 +83,18 @@ TEST_F(SwitchJournalTest, DroppedJournalStaysOnlyWhenAFileWasWritten) {
         SwitchJournal journal(home(), tx, "登出");
         journal.open();
     }
-    EXPECT_FALSE(exists(journal())) << "nothing was written, so nothing is half done";
+    EXPECT_FALSE(exists(journal_file())) << "nothing was written, so nothing is half done";
     {
         SwitchJournal journal(home(), tx, "登出");
         journal.open();
         write_codex_file(home(), "auth.json", NEW_AUTH);
     }
-    EXPECT_TRUE(exists(journal())) << "an unexpected way out after a write leaves it for the next refresh";
+    EXPECT_TRUE(exists(journal_file())) << "an unexpected way out after a write leaves it for the next refresh";
 }
 
 TEST_F(SwitchJournalTest, AnUnresolvedJournalRefusesTheNextRegion) {
     interrupt_after_auth();
-    const std::string recorded = read_file(journal());
+    const std::string recorded = read_file(journal_file());
     const CodexState now = state();
     const SwitchTransaction tx(now);
     SwitchJournal journal(home(), tx, "切換到 OpenAI 官方 API");
@@ -104,7 +105,7 @@ TEST_F(SwitchJournalTest, AnUnresolvedJournalRefusesTheNextRegion) {
         EXPECT_THAT(e.what(), HasSubstr("上一次修改 Codex 設定檔時被中斷"));
     }
     EXPECT_FALSE(journal.is_open());
-    EXPECT_EQ(read_file(journal()), recorded);
+    EXPECT_EQ(read_file(journal_file()), recorded);
     EXPECT_EQ(read_file(folder() / "switch-journal.auth.json"), OLD_AUTH);
 }
 
@@ -129,8 +130,7 @@ TEST_F(SwitchJournalTest, RecoveryPutsBothFilesBackAndRemovesOurFiles) {
         EXPECT_THAT(found.restored, ElementsAre("auth.json"));
         EXPECT_EQ(bytes_of(auth_path()), c.auth_existed ? std::optional(OLD_AUTH) : std::nullopt);
         EXPECT_EQ(bytes_of(config_path()), OLD_CONFIG);
-        EXPECT_THAT(files_in_home(), c.auth_existed ? ElementsAre("auth.json", "config.toml")
-                                                    : ElementsAre("config.toml"));
+        EXPECT_EQ(files_in_home(), c.auth_existed ? Lines({"auth.json", "config.toml"}) : Lines({"config.toml"}));
         EXPECT_THAT(backup_contents(), IsEmpty());
     }
 }
@@ -159,8 +159,7 @@ TEST_F(SwitchJournalTest, AJournalThatCannotBeTrustedIsLeftAndNothingIsRestored)
     const Case cases[] = {
         {"copy gone", [](SwitchJournalTest& t) { fs::remove(t.folder() / "switch-journal.auth.json"); },
          "修改前的備份 switch-journal.auth.json 不見了"},
-        {"copy altered",
-         [](SwitchJournalTest& t) { write_codex_file(t.folder(), "switch-journal.auth.json", "{}"); },
+        {"copy altered", [](SwitchJournalTest& t) { write_codex_file(t.folder(), "switch-journal.auth.json", "{}"); },
          "修改前的備份 switch-journal.auth.json 的內容不完整"},
         {"journal not JSON", [](SwitchJournalTest& t) { write_codex_file(t.folder(), "switch-journal.json", "{\"fo"); },
          "紀錄檔 switch-journal.json 讀不出來（JSONDecodeError: "},
@@ -177,7 +176,7 @@ TEST_F(SwitchJournalTest, AJournalThatCannotBeTrustedIsLeftAndNothingIsRestored)
         fs::remove_all(home());
         interrupt_after_auth();
         c.spoil(*this);
-        const std::string journal_text = read_file(journal());
+        const std::string journal_text = read_file(journal_file());
 
         const JournalRecovery found = recover_switch_journal(home());
 
@@ -187,7 +186,7 @@ TEST_F(SwitchJournalTest, AJournalThatCannotBeTrustedIsLeftAndNothingIsRestored)
         EXPECT_THAT(found.restored, IsEmpty());
         EXPECT_EQ(bytes_of(auth_path()), NEW_AUTH) << "half restored would be a third state";
         EXPECT_EQ(bytes_of(config_path()), OLD_CONFIG);
-        EXPECT_EQ(read_file(journal()), journal_text);
+        EXPECT_EQ(read_file(journal_file()), journal_text);
         EXPECT_FALSE(exists(dir / "outside.toml"));
     }
 }
@@ -199,13 +198,13 @@ TEST_F(SwitchJournalTest, AFileThatCannotBeWrittenBackKeepsTheJournalForTheNextT
     JournalRecovery found = recover_switch_journal(home());
     EXPECT_FALSE(found.resolved);
     EXPECT_EQ(found.problem, "auth.json 沒能寫回（可能正被 Codex 開著，或被設成唯讀）");
-    EXPECT_TRUE(exists(journal()));
+    EXPECT_TRUE(exists(journal_file()));
 
     platform::set_read_only(auth_path(), false);
     found = recover_switch_journal(home());
     EXPECT_TRUE(found.resolved);
     EXPECT_EQ(bytes_of(auth_path()), OLD_AUTH);
-    EXPECT_FALSE(exists(journal()));
+    EXPECT_FALSE(exists(journal_file()));
 }
 
 TEST_F(SwitchJournalTest, WrappedRegionThatFailsPutsItsWritesBackAndPassesTheErrorOn) {
@@ -214,13 +213,13 @@ TEST_F(SwitchJournalTest, WrappedRegionThatFailsPutsItsWritesBackAndPassesTheErr
     const CodexState now = state();
     EXPECT_THROW(with_switch_journal(now, "清除 config.toml 的環境變數",
                                      [&] {
-                                         EXPECT_TRUE(exists(journal()));
+                                         EXPECT_TRUE(exists(journal_file()));
                                          write_text_atomic(config_path(), NEW_CONFIG);
                                          throw FileBusyError(auth_path(), {});
                                      }),
                  FileBusyError);
     EXPECT_EQ(bytes_of(config_path()), OLD_CONFIG);
-    EXPECT_FALSE(exists(journal()));
+    EXPECT_FALSE(exists(journal_file()));
 
     with_switch_journal(now, "更換模型為 gpt-5.6 / high", [&] { write_text_atomic(config_path(), NEW_CONFIG); });
     EXPECT_EQ(bytes_of(config_path()), NEW_CONFIG);

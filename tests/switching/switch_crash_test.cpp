@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 const std::string RELAY_KEY = "sk-relay-0123456789abcdefABCDEF";
 const std::string OPENAI_KEY = "sk-proj-T3BlbkFJ0123456789abcdefghij";
-const std::string BEFORE_CONFIG = "# mine\nmodel = \"gpt-5\"\n\n[projects.\"/home/me/work\"]\ntrust_level = \"trusted\"\n";
+const std::string BEFORE_CONFIG =
+    "# mine\nmodel = \"gpt-5\"\n\n[projects.\"/home/me/work\"]\ntrust_level = \"trusted\"\n";
 constexpr int DIED = 77;
 
 class NoView : public SessionView {
@@ -114,8 +115,7 @@ TEST_F(SwitchCrashTest, KilledAtAnyWriteStepTheNextStartFindsWholeFilesAndTheRig
                 finished = true;
                 break;
             }
-            if (bytes_of(auth_path()) == after_auth && bytes_of(config_path()) == BEFORE_CONFIG)
-                ++half_switched_kills;
+            if (bytes_of(auth_path()) == after_auth && bytes_of(config_path()) == BEFORE_CONFIG) ++half_switched_kills;
             const bool journal_left = fs::exists(journal_path(home()));
 
             Store store(store_file(), "pc1|me");
@@ -131,7 +131,8 @@ TEST_F(SwitchCrashTest, KilledAtAnyWriteStepTheNextStartFindsWholeFilesAndTheRig
             const std::optional<std::string> config = bytes_of(config_path());
             const bool before = auth == before_auth && config == BEFORE_CONFIG;
             const bool after = auth == after_auth && config == after_config;
-            EXPECT_TRUE(before || after) << "auth.json:\n" << auth.value_or("(none)") << "\nconfig.toml:\n"
+            EXPECT_TRUE(before || after) << "auth.json:\n"
+                                         << auth.value_or("(none)") << "\nconfig.toml:\n"
                                          << config.value_or("(none)");
             EXPECT_TRUE(leftovers(home()).empty()) << join(leftovers(home()), ", ");
             EXPECT_EQ(store.get_key("openai"), OPENAI_KEY);

@@ -524,17 +524,19 @@ TEST_F(WorkflowTest, FailureRestoresBothFilesAndSaysWhatHappened) {
         const char* name;
         bool fail_refresh;       // the refresh inside finish throws
         int fail_config_write;   // the config.toml replacement throws this often (0: never)
-        bool fail_auth_restore;  // putting auth.json back fails
+        int fail_auth_restores;  // putting auth.json back fails this often
         bool busy_auth;          // the auth.json replacement is refused until the retry time is over
         std::string log_tail;    // after "切換失敗：{kind}: {text}"
         std::string closing;
     };
     const Case cases[] = {
-        {"config write fails", false, 1, false, false, "（已還原 auth.json）", restored},
-        {"refresh fails", true, 0, false, false, "（已還原 auth.json、config.toml）", restored},
-        {"restore fails", false, 1, true, false, "（⚠ auth.json 還原失敗）",
+        {"config write fails", false, 1, 0, false, "（已還原 auth.json）", restored},
+        {"refresh fails", true, 0, 0, false, "（已還原 auth.json、config.toml）", restored},
+        {"restore fails once", false, 1, 1, false, "（⚠ auth.json 還原失敗）",
          "⚠ auth.json 沒能還原，Codex 可能停在切換一半。請關掉 Codex 後再切換一次。"},
-        {"auth.json busy", false, 0, false, true, "", "設定檔都沒有被改動。"},
+        {"restore keeps failing", false, 1, 2, false, "（⚠ auth.json 還原失敗）",
+         "⚠ auth.json 沒能還原，Codex 可能停在切換一半。請關掉 Codex 後再切換一次。"},
+        {"auth.json busy", false, 0, 0, true, "", "設定檔都沒有被改動。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -560,7 +562,8 @@ TEST_F(WorkflowTest, FailureRestoresBothFilesAndSaysWhatHappened) {
             if (name == "auth.json") {
                 ++auth_writes;
                 if (c.busy_auth) throw PermissionError("[WinError 32] sharing violation", 32);
-                if (c.fail_auth_restore && auth_writes == 2) throw OSError("[Errno 5] Input/output error", 5);
+                if (auth_writes >= 2 && auth_writes < 2 + c.fail_auth_restores)
+                    throw OSError("[Errno 5] Input/output error", 5);
             }
             platform::replace_file(from, to);
         };
@@ -598,17 +601,32 @@ TEST_F(WorkflowTest, FailureRestoresBothFilesAndSaysWhatHappened) {
                     ElementsAre("log: 切換失敗：" + error_line + c.log_tail,
                                 "error: 切換失敗：\n" + reason + "\n\n" + c.closing, "refresh"));
         EXPECT_EQ(got.back(), "busy: off");
-        if (c.fail_auth_restore) {
+        const std::string half =
+            "上一次切換到 OpenAI 官方 API沒有做完，Codex "
+            "的設定檔可能只改了一半（程式在寫入途中被中斷，或是失敗後沒能還原）";
+        if (c.fail_auth_restores == 1) {
             // The switch's journal stayed, so the refresh right after tried the restore once more, and it
-            // worked this time; the OpenAI key was never taken for the relay's new key.
+            // worked this time.
             EXPECT_THAT(Lines(failed + 3, got.end() - 1),
                         ElementsAre(::testing::StartsWith("log: ⚠ 上一次切換到 OpenAI 官方 API沒有做完（"),
-                                    "warning: 上一次切換到 OpenAI 官方 API沒有做完，Codex 的設定檔可能只改了一半"
-                                    "（程式在寫入途中被中斷，或是失敗後沒能還原）。\n\n已經從修改前的備份還原 "
-                                    "auth.json，回到修改前的狀態。\n如果還要這麼做，請再操作一次。"));
-            EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
+                                    "warning: " + half +
+                                        "。\n\n已經從修改前的備份還原 auth.json，回到修改前的狀態。\n"
+                                        "如果還要這麼做，請再操作一次。"));
         }
-        EXPECT_EQ(auth_text(), original_auth);
+        if (c.fail_auth_restores == 2) {
+            // Still half switched: the refresh says so and learns nothing, so the OpenAI key that auth.json
+            // now holds beside the relay's address is not taken for the relay's new key.
+            const std::string problem = "auth.json 沒能寫回（可能正被 Codex 開著，或被設成唯讀）";
+            ASSERT_EQ(got.end() - failed, 6);
+            EXPECT_EQ(failed[3], "log: ⚠ 上一次切換到 OpenAI 官方 API沒有做完，而且沒辦法自動還原：" + problem +
+                                     "。在處理好之前，不會從 Codex 的設定學任何 Key，也不會再改寫它們。");
+            EXPECT_TRUE(failed[4].starts_with("warning: " + half + "，而且沒辦法自動還原：\n" + problem)) << failed[4];
+            EXPECT_EQ(auth()["OPENAI_API_KEY"], OPENAI_KEY);
+            EXPECT_TRUE(session->half_switched);
+        } else {
+            EXPECT_EQ(auth_text(), original_auth);
+        }
+        EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
         EXPECT_EQ(config_text(), original_config);
         EXPECT_EQ(files_in_home(), (Lines{"auth.json", "config.toml"}));
     }
@@ -669,11 +687,12 @@ TEST_F(InterruptedSwitchTest, FirstRefreshPutsTheFilesBackBeforeItLearns) {
     half_switched(true);
     start();
 
-    EXPECT_THAT(host.lines(),
-                ElementsAre("log: ⚠ 上一次切換到「Relay」沒有做完（" + started + " 開始）：已從修改前的備份還原 auth.json",
-                            "warning: 上一次切換到「Relay」沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，"
-                            "或是失敗後沒能還原）。\n\n已經從修改前的備份還原 auth.json，回到修改前的狀態。\n"
-                            "如果還要這麼做，請再操作一次。"));
+    EXPECT_THAT(
+        host.lines(),
+        ElementsAre("log: ⚠ 上一次切換到「Relay」沒有做完（" + started + " 開始）：已從修改前的備份還原 auth.json",
+                    "warning: 上一次切換到「Relay」沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，"
+                    "或是失敗後沒能還原）。\n\n已經從修改前的備份還原 auth.json，回到修改前的狀態。\n"
+                    "如果還要這麼做，請再操作一次。"));
     EXPECT_EQ(auth_text(), before_auth);
     EXPECT_EQ(state().api_key, OPENAI_KEY);
     EXPECT_EQ(store->get_key("openai"), OPENAI_KEY);
@@ -686,16 +705,17 @@ TEST_F(InterruptedSwitchTest, UnresolvedJournalBlocksLearningAndWritingAndIsRepo
     start();
     const std::string journal_text = native_path_text(journal_path(home()));
     const std::string problem = "修改前的備份 switch-journal.auth.json 不見了";
-    EXPECT_THAT(host.lines(),
-                ElementsAre("log: ⚠ 上一次切換到「Relay」沒有做完，而且沒辦法自動還原：" + problem +
-                                "。在處理好之前，不會從 Codex 的設定學任何 Key，也不會再改寫它們。",
-                            "warning: 上一次切換到「Relay」沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，"
-                            "或是失敗後沒能還原），而且沒辦法自動還原：\n" +
-                                problem +
-                                "。\n\n在處理好之前，工具不會從這兩個檔案學任何 Key，也不會再改寫它們。\n"
-                                "請完全關閉 Codex 後按「重新整理」再試一次；如果還是不行，請自行檢查 auth.json 與 "
-                                "config.toml，確認沒問題後刪除這個紀錄檔：\n" +
-                                journal_text));
+    EXPECT_THAT(
+        host.lines(),
+        ElementsAre("log: ⚠ 上一次切換到「Relay」沒有做完，而且沒辦法自動還原：" + problem +
+                        "。在處理好之前，不會從 Codex 的設定學任何 Key，也不會再改寫它們。",
+                    "warning: 上一次切換到「Relay」沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，"
+                    "或是失敗後沒能還原），而且沒辦法自動還原：\n" +
+                        problem +
+                        "。\n\n在處理好之前，工具不會從這兩個檔案學任何 Key，也不會再改寫它們。\n"
+                        "請完全關閉 Codex 後按「重新整理」再試一次；如果還是不行，請自行檢查 auth.json 與 "
+                        "config.toml，確認沒問題後刪除這個紀錄檔：\n" +
+                        journal_text));
     // Classified as OpenAI's API with the relay's key: learning it would send that key to OpenAI.
     EXPECT_EQ(state().mode, MODE_OPENAI_API);
     EXPECT_EQ(store->get_key("openai"), OPENAI_KEY);
@@ -708,9 +728,10 @@ TEST_F(InterruptedSwitchTest, UnresolvedJournalBlocksLearningAndWritingAndIsRepo
     session->to_endpoint("qervo");
     const Lines got = new_lines();
     ASSERT_GE(got.size(), 3u);
-    EXPECT_EQ(got[got.size() - 3],
-              "error: 切換失敗：\nConfigError: 上一次修改 Codex 設定檔時被中斷，還沒能還原（見先前的警告）；在處理好之前，"
-              "工具不會再改寫 auth.json 和 config.toml。\n\n設定檔都沒有被改動。");
+    EXPECT_EQ(
+        got[got.size() - 3],
+        "error: 切換失敗：\nConfigError: 上一次修改 Codex 設定檔時被中斷，還沒能還原（見先前的警告）；在處理好之前，"
+        "工具不會再改寫 auth.json 和 config.toml。\n\n設定檔都沒有被改動。");
     EXPECT_EQ(auth()["OPENAI_API_KEY"], RELAY_KEY);
     EXPECT_EQ(store->get_key("openai"), OPENAI_KEY);
 
