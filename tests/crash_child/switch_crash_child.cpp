@@ -2,13 +2,13 @@
 // writes, the way a crash, a kill or a power cut stops the program: no destructor, no rollback, no
 // unwinding. The crash test starts it once per step and then opens a fresh session over the folder.
 //
-//   switch_crash_child FOLDER STEP [half]
+//   switch_crash_child FOLDER STEP
 //
 // FOLDER holds the Codex home ".codex 設定" and the store "store/profiles.json" (the layout of
 // CodexHomeTest). The steps counted are every temporary-file write, move, delete of our own files and
-// backup copy, in the order the switch makes them; STEP 0 never dies. With "half" a write step dies
-// after half of its bytes reached the temporary file. Exit codes: 0 the switch ran to its end, 77 it
-// died at the step, 2 bad arguments.
+// backup copy, in the order the switch makes them; the child dies right before step STEP, or, at a
+// write, after half of its bytes reached the temporary file. STEP 0 never dies. Exit codes: 0 the switch
+// ran to its end, 77 it died at the step, 2 bad arguments.
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,7 +60,6 @@ public:
 
 int g_step = 0;
 int g_die_at = 0;
-bool g_half = false;
 
 // Counts one step; dies before it when it is the chosen one.
 bool reached() { return ++g_step == g_die_at; }
@@ -74,7 +73,6 @@ int main(int argc, char** argv) {
     if (args.size() < 3) return 2;
     const fs::path folder = path_from_utf8(args[1]);
     g_die_at = std::atoi(args[2].c_str());
-    g_half = args.size() > 3 && args[3] == "half";
 
     Store store(folder / "store" / "profiles.json", "pc1|me");
     SilentHost host;
@@ -89,7 +87,7 @@ int main(int argc, char** argv) {
     ReplaceSteps steps;
     steps.write = [](const fs::path& path, std::string_view bytes, bool flush, bool owner_only) {
         if (reached()) {
-            if (g_half) platform::write_file(path, bytes.substr(0, bytes.size() / 2), flush, owner_only);
+            platform::write_file(path, bytes.substr(0, bytes.size() / 2), flush, owner_only);
             die();
         }
         platform::write_file(path, bytes, flush, owner_only);

@@ -44,9 +44,9 @@ fs::path child_exe() {
 }
 
 // Starts the child and gives its exit code (-1 when it did not exit normally).
-int run_child(const fs::path& folder, int step, bool half) {
-    std::string command = "\"" + path_to_utf8(child_exe()) + "\" \"" + path_to_utf8(folder) + "\" " +
-                          std::to_string(step) + (half ? " half" : "");
+int run_child(const fs::path& folder, int step) {
+    std::string command =
+        "\"" + path_to_utf8(child_exe()) + "\" \"" + path_to_utf8(folder) + "\" " + std::to_string(step);
     // cmd.exe drops the first and the last quote of the line it runs.
     if (platform::is_windows()) command = "\"" + command + "\"";
     const int status = std::system(command.c_str());
@@ -96,7 +96,7 @@ protected:
 TEST_F(SwitchCrashTest, KilledAtAnyWriteStepTheNextStartFindsWholeFilesAndTheRightKey) {
     prepare();
     const std::string before_auth = *bytes_of(auth_path());
-    ASSERT_EQ(run_child(dir.path(), 0, false), 0) << "the child did not run: " << path_to_utf8(child_exe());
+    ASSERT_EQ(run_child(dir.path(), 0), 0) << "the child did not run: " << path_to_utf8(child_exe());
     const std::string after_auth = *bytes_of(auth_path());
     const std::string after_config = *bytes_of(config_path());
     ASSERT_NE(after_auth, before_auth);
@@ -106,44 +106,42 @@ TEST_F(SwitchCrashTest, KilledAtAnyWriteStepTheNextStartFindsWholeFilesAndTheRig
     int restores = 0;
     bool finished = false;
     for (int step = 1; !finished && step < 100; ++step) {
-        for (const bool half : {false, true}) {
-            SCOPED_TRACE("step " + std::to_string(step) + (half ? " half" : ""));
-            prepare();
-            const int code = run_child(dir.path(), step, half);
-            ASSERT_TRUE(code == 0 || code == DIED) << code;
-            if (code == 0) {
-                finished = true;
-                break;
-            }
-            if (bytes_of(auth_path()) == after_auth && bytes_of(config_path()) == BEFORE_CONFIG) ++half_switched_kills;
-            const bool journal_left = fs::exists(journal_path(home()));
-
-            Store store(store_file(), "pc1|me");
-            ScriptedHost host;
-            NoView view;
-            Session session(store, host, view);
-            session.process_probe = ProcessProbe{};
-            session._saver_autochecked = true;
-            session.home = home();
-            session.refresh();
-
-            const std::optional<std::string> auth = bytes_of(auth_path());
-            const std::optional<std::string> config = bytes_of(config_path());
-            const bool before = auth == before_auth && config == BEFORE_CONFIG;
-            const bool after = auth == after_auth && config == after_config;
-            EXPECT_TRUE(before || after) << "auth.json:\n"
-                                         << auth.value_or("(none)") << "\nconfig.toml:\n"
-                                         << config.value_or("(none)");
-            EXPECT_TRUE(leftovers(home()).empty()) << join(leftovers(home()), ", ");
-            EXPECT_EQ(store.get_key("openai"), OPENAI_KEY);
-            EXPECT_EQ(store.endpoint_key("relay"), RELAY_KEY);
-            EXPECT_FALSE(session.half_switched);
-
-            int warnings = 0;
-            for (const auto& entry : host.transcript()) warnings += entry.kind == "warning";
-            EXPECT_EQ(warnings, journal_left ? 1 : 0);
-            restores += journal_left;
+        SCOPED_TRACE("step " + std::to_string(step));
+        prepare();
+        const int code = run_child(dir.path(), step);
+        ASSERT_TRUE(code == 0 || code == DIED) << code;
+        if (code == 0) {
+            finished = true;
+            break;
         }
+        if (bytes_of(auth_path()) == after_auth && bytes_of(config_path()) == BEFORE_CONFIG) ++half_switched_kills;
+        const bool journal_left = fs::exists(journal_path(home()));
+
+        Store store(store_file(), "pc1|me");
+        ScriptedHost host;
+        NoView view;
+        Session session(store, host, view);
+        session.process_probe = ProcessProbe{};
+        session._saver_autochecked = true;
+        session.home = home();
+        session.refresh();
+
+        const std::optional<std::string> auth = bytes_of(auth_path());
+        const std::optional<std::string> config = bytes_of(config_path());
+        const bool before = auth == before_auth && config == BEFORE_CONFIG;
+        const bool after = auth == after_auth && config == after_config;
+        EXPECT_TRUE(before || after) << "auth.json:\n"
+                                     << auth.value_or("(none)") << "\nconfig.toml:\n"
+                                     << config.value_or("(none)");
+        EXPECT_TRUE(leftovers(home()).empty()) << join(leftovers(home()), ", ");
+        EXPECT_EQ(store.get_key("openai"), OPENAI_KEY);
+        EXPECT_EQ(store.endpoint_key("relay"), RELAY_KEY);
+        EXPECT_FALSE(session.half_switched);
+
+        int warnings = 0;
+        for (const auto& entry : host.transcript()) warnings += entry.kind == "warning";
+        EXPECT_EQ(warnings, journal_left ? 1 : 0);
+        restores += journal_left;
     }
     EXPECT_TRUE(finished) << "the switch never ran to its end";
     // The kills did land where the files disagree, and the journal was there to put them right.
