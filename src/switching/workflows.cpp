@@ -114,12 +114,16 @@ std::string failure_reason(const std::exception& error) {
 
 // ---------------------------------------------------------------- framework
 
-std::string preflight_question(const std::vector<std::string>& names) {
+std::string preflight_question(const std::vector<std::string>& names, bool windows) {
+    // The tray icon exists on Windows only; elsewhere the advice names what has to end.
+    const char* const how_to_close =
+        windows ? "請先完全關閉 Codex App（新版改名叫 ChatGPT）：\n  1. 在 App 裡結束\n"
+                  "  2. 檢查螢幕右下角工作列通知區域是否還有它的小圖示\n  3. 若有，在圖示上按右鍵 → Exit"
+                : "請先完全關閉 Codex：終端機裡執行中的 codex 與 Codex App 都要結束。";
     return "偵測到 Codex 還在執行中：\n    " + join(names, "、") +
            "\n\nCodex 是在啟動時把 auth.json 讀進記憶體的，沒有完全關閉就切換，設定不會生效、還可能被執行中的"
-           "程式覆蓋回去。\n\n請先完全關閉 Codex App（新版改名叫 ChatGPT）：\n  1. 在 App 裡結束\n"
-           "  2. 檢查螢幕右下角工作列通知區域是否還有它的小圖示\n  3. 若有，在圖示上按右鍵 → Exit\n\n"
-           "關好後按「確定」繼續，或按「取消」返回。";
+           "程式覆蓋回去。\n\n" +
+           how_to_close + "\n\n關好後按「確定」繼續，或按「取消」返回。";
 }
 
 bool preflight(Session& session) {
@@ -129,7 +133,7 @@ bool preflight(Session& session) {
     }
     const std::vector<std::string> names = running_codex_processes(session.process_probe);
     if (names.empty()) return true;
-    return session.host.ask_ok_cancel(preflight_question(names));
+    return session.host.ask_ok_cancel(preflight_question(names, session.process_probe.windows));
 }
 
 bool key_ok(Session& session, std::string_view key, bool for_openai, std::string_view endpoint_name) {

@@ -501,6 +501,26 @@ TEST_F(WorkflowTest, RunningCodexIsConfirmedBeforeTheSwitch) {
     expect_on_endpoint("custom", QERVO_URL, "gpt-5.6-luna", "high", RELAY_KEY);
 }
 
+TEST_F(WorkflowTest, RunningCodexOffWindowsIsNamedWithoutTheTrayAdvice) {
+    start();
+    session->process_probe.windows = false;
+    session->process_probe.processes = [] {
+        return std::vector<platform::ProcessEntry>{
+            {"/usr/lib/node_modules/@openai/codex/vendor/x86_64-unknown-linux-musl/codex/codex", {"codex"}},
+            {"/usr/bin/node", {"node", "/usr/local/bin/codex", "--yolo"}},
+            {"/usr/bin/bash", {"bash"}}};
+    };
+    mark();
+    host.answer_ok_cancel(false);
+    session->to_openai();
+    EXPECT_THAT(new_lines(),
+                ElementsAre("ask_ok_cancel: 偵測到 Codex 還在執行中：\n    codex、codex (node)\n\nCodex 是在啟動時把 "
+                            "auth.json 讀進記憶體的，沒有完全關閉就切換，設定不會生效、還可能被執行中的程式覆蓋回去。"
+                            "\n\n請先完全關閉 Codex：終端機裡執行中的 codex 與 Codex App 都要結束。\n\n"
+                            "關好後按「確定」繼續，或按「取消」返回。"));
+    EXPECT_FALSE(fs::exists(auth_path()));
+}
+
 TEST_F(WorkflowTest, NoCodexHomeStopsEveryWorkflow) {
     store = std::make_unique<Store>(dir / "store/profiles.json", "pc1|me");
     session = std::make_unique<Session>(*store, host, view);
