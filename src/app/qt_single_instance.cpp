@@ -66,6 +66,8 @@ bool LocalSingleInstance::ask_running_to_raise(int timeout_ms) {
 }
 
 void LocalSingleInstance::serve(std::function<void()> raise) {
+    // Without the lock the socket may be another instance's: leave it alone.
+    if (!lock_ || !lock_->isLocked()) return;
     auto* server = new QLocalServer(QCoreApplication::instance());
     server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = server_name();

@@ -33,6 +33,7 @@ public:
 
     // For the instance holding the lock, once its QApplication exists: answers every request by calling
     // `raise` on the user-interface thread. The server belongs to the application object and ends with it.
+    // Does nothing when the lock could not be used.
     void serve(std::function<void()> raise);
 
 private:
