@@ -2,9 +2,11 @@
 #include <QMessageBox>
 #include <QString>
 #include <iostream>
+#include <memory>
 
 #include "app/app_paths.h"
 #include "app/constants.h"
+#include "app/qt_single_instance.h"
 #include "app/selftest.h"
 #include "app/single_instance.h"
 #include "platform/platform.h"
@@ -58,16 +60,35 @@ int main(int argc, char** argv) {
         }
     }
 
+    const char* const ALREADY_OPEN = "工具已經開著了，請到工作列上找它。";
     if (!tollvane::acquire_single_instance()) {
         if (!tollvane::focus_existing_window()) {
             try {
                 QApplication app(argc, argv);
-                QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME),
-                                         QString::fromUtf8("工具已經開著了，請到工作列上找它。"));
+                QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME), QString::fromUtf8(ALREADY_OPEN));
             } catch (...) {
             }
         }
         return 0;
+    }
+    // Without the Windows mutex: a lock in the store folder, and a socket to raise the running window.
+    std::unique_ptr<tollvane::LocalSingleInstance> local;
+    if (!tollvane::platform::is_windows()) {
+        try {
+            local = std::make_unique<tollvane::LocalSingleInstance>(tollvane::store_dir());
+        } catch (...) {
+            // No store folder to lock: the rule cannot be enforced, and the start is not refused.
+        }
+        if (local && !local->acquire()) {
+            enable_dpi();
+            try {
+                QApplication app(argc, argv);
+                if (!local->ask_running_to_raise(5000))
+                    QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME), QString::fromUtf8(ALREADY_OPEN));
+            } catch (...) {
+            }
+            return 0;
+        }
     }
 
     enable_dpi();
@@ -77,6 +98,7 @@ int main(int argc, char** argv) {
         try {
             tollvane::App window;
             window.show();
+            if (local) local->serve([&window] { tollvane::raise_window(window); });
             return app.exec();
         } catch (const std::exception& e) {
             show_fatal(e);

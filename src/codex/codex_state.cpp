@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "codex/toml_doc.h"
 #include "endpoints/web_addresses.h"
 #include "files/text_file.h"
+#include "platform/platform.h"
 #include "store/secrets.h"
 #include "util/base64.h"
 #include "util/errors.h"
@@ -123,18 +125,34 @@ ordered_json decode_jwt_payload(std::string_view token) {
     }
 }
 
+bool login_outside_auth_json(std::string_view store_setting, bool keyring_available) {
+    return store_setting == "keyring" || (store_setting == "auto" && keyring_available);
+}
+
 CodexState::CodexState(fs::path home_dir, std::optional<EndpointList> endpoint_list)
     : home(std::move(home_dir)),
       endpoints(endpoint_list ? std::move(*endpoint_list) : DEFAULT_ENDPOINTS()),
       auth_path(home / "auth.json"),
-      config_path(home / "config.toml") {
+      config_path(home / "config.toml"),
+      keyring_available(platform::system_keyring_available()) {
     load();
 }
+
+bool CodexState::login_in_keyring() const { return login_outside_auth_json(credentials_store, keyring_available); }
 
 void CodexState::load() {
     _read_auth();
     _read_config();
+    _read_profile_files();
     _classify();
+}
+
+void CodexState::_read_profile_files() {
+    try {
+        profile_files = read_profile_files(home);
+    } catch (const std::exception&) {
+        profile_files.clear();  // only shown, never needed for a switch
+    }
 }
 
 void CodexState::_read_auth() {
@@ -195,6 +213,17 @@ void CodexState::_classify() {
     provider_name = member_text(config, "model_provider");
     model = member_text(config, "model");
     effort = member_text(config, "model_reasoning_effort");
+    credentials_store = member_text(config, CREDENTIALS_STORE_KEY);
+
+    // An older Codex takes these three from the active profile's table where it sets them.
+    const ActiveProfile active = active_profile(config);
+    profile = active.name;
+    profile_table = active.has_table;
+    for (const auto& [key, value] : active.values) {
+        if (key == "model_provider") provider_name = value;
+        if (key == "model") model = value;
+        if (key == "model_reasoning_effort") effort = value;
+    }
 
     // Codex ignores tables under its own provider ids, so their base_url is not where it sends requests.
     const ordered_json* providers = json_member(config, "model_providers");
@@ -259,6 +288,42 @@ DetailLines CodexState::detail_lines(chrono::system_clock::time_point now) const
         rows.emplace_back("說明", "auth.json 不存在或沒有登入資料");
     }
     if (!model.empty()) rows.emplace_back("模型", effort.empty() ? model : model + "／" + effort);
+    if (!profile.empty()) {
+        const std::string header = "[profiles." + toml_key(profile) + "]";
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : active_profile(config).values) keys.push_back(key);
+        rows.emplace_back("profile", !profile_table ? profile
+                                     : keys.empty() ? profile + "（" + header + " 沒有設定模型或 provider）"
+                                                    : profile + "（" + header + " 設定了 " + join(keys, "、") + "）");
+        const std::string file = profile + ".config.toml";
+        if (profile_table)
+            rows.emplace_back("profile 問題", "config.toml 最上層有 profile = \"" + profile +
+                                                  "\"：新版 Codex 遇到它會無法啟動。請把 " + header + " 的設定移到 " +
+                                                  file + "，刪掉這一行，改用 codex --profile " + profile + " 啟動。");
+        else
+            rows.emplace_back("profile 問題", "config.toml 最上層的 profile = \"" + profile + "\" 找不到 " + header +
+                                                  "：舊版 Codex 會因此無法啟動，新版 Codex 也不接受這一行。請刪掉它，"
+                                                  "需要 profile 的話放在 " +
+                                                  file + "，用 codex --profile " + profile + " 啟動。");
+    }
+    for (const ProfileFile& file : profile_files) {
+        std::vector<std::string> parts;
+        for (const auto& [key, value] : file.values) parts.push_back(key + " = " + value);
+        const std::string name =
+            file.file_name.substr(0, file.file_name.size() - std::string_view(".config.toml").size());
+        rows.emplace_back("profile 檔案", file.file_name + "：" + join(parts, "、") + "（用 --profile " + name +
+                                              " 啟動時會蓋過切換的設定）");
+    }
+    if (!credentials_store.empty()) {
+        std::string where;
+        if (credentials_store == "file")
+            where = "（登入資料在 auth.json）";
+        else if (login_in_keyring())
+            where = "（登入資料在系統的憑證儲存區，Codex 不讀 auth.json）";
+        else if (credentials_store == "auto")
+            where = "（這台電腦沒有系統的憑證儲存區，登入資料在 auth.json）";
+        rows.emplace_back("登入資料存放", credentials_store + where);
+    }
     if (!auth_error.empty()) rows.emplace_back("auth.json 錯誤", auth_error);
     if (!config_error.empty()) rows.emplace_back("config.toml 錯誤", config_error);
     return rows;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "codex/codex_profiles.h"
 #include "endpoints/endpoints.h"
 #include "util/json_util.h"
 
@@ -63,6 +64,14 @@ ConfigFileRead read_config_file(const std::filesystem::path& path);
 // The claims of a JWT's payload (no signature check); an empty object on any failure.
 ordered_json decode_jwt_payload(std::string_view token);
 
+// Where Codex keeps its login: "file" (auth.json, also when the key is absent), "keyring" (the system's
+// credential store), or "auto" (the credential store where the system has one, else auth.json).
+inline constexpr std::string_view CREDENTIALS_STORE_KEY = "cli_auth_credentials_store";
+
+// True when Codex, with this setting, keeps its login outside auth.json and so never reads what a switch
+// writes there: "keyring", or "auto" where the system has a credential store.
+bool login_outside_auth_json(std::string_view store_setting, bool keyring_available);
+
 using DetailLines = std::vector<std::pair<std::string, std::string>>;
 
 // One snapshot of a Codex home: auth.json and config.toml as read, their read errors and the mode
@@ -97,6 +106,19 @@ public:
     std::string wire_api;
     std::string model;
     std::string effort;
+    // cli_auth_credentials_store as written (empty when absent), and whether this system has a credential
+    // store for "auto" (the platform's answer, decided when the snapshot is made).
+    std::string credentials_store;
+    bool keyring_available = false;
+    // The root `profile` (empty when absent), whether its table [profiles.<name>] exists, and the profile
+    // files beside config.toml that set the model or provider. provider_name, model and effort above
+    // are what an older Codex uses: the profile table's values where it sets them.
+    std::string profile;
+    bool profile_table = false;
+    std::vector<ProfileFile> profile_files;
+
+    // Codex keeps its login outside auth.json (login_outside_auth_json of the two values above).
+    bool login_in_keyring() const;
 
     // Reads auth.json, then config.toml, then classifies.
     void load();
@@ -107,6 +129,7 @@ public:
 
     void _read_auth();
     void _read_config();
+    void _read_profile_files();
     void _classify();
 };
 

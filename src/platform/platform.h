@@ -125,10 +125,33 @@ std::vector<FileHolder> who_has_open(const std::filesystem::path& path);
 // failure.
 std::vector<std::string> process_image_paths();
 
+// One running process as the systems other than Windows describe it: the executable's full path (empty
+// when it cannot be read) and the arguments, the program name first.
+struct ProcessEntry {
+    std::string exe;
+    std::vector<std::string> args;
+};
+
+// The running processes of this user off Windows. On Linux from the process folder `proc_root`
+// (normally /proc: the link exe and the NUL-separated cmdline of every numbered folder owned by this
+// user); on macOS through proc_listallpids/proc_pidpath and the process arguments, `proc_root` unused.
+// Processes that vanish or cannot be read are skipped. Empty on Windows and on failure.
+std::vector<ProcessEntry> process_list(const std::filesystem::path& proc_root = "/proc");
+
 // Output of "tasklist /FO CSV /NH", run without a console window and decoded from the ANSI code page
 // (undecodable bytes replaced). nullopt when it cannot be started, runs longer than `timeout`, or off
 // Windows.
 std::optional<std::string> run_tasklist_csv(std::chrono::milliseconds timeout);
+
+// ---------------------------------------------------------------- Codex's login store
+
+// Whether Codex, told to keep its login "auto"matically, would find the system's credential store and
+// keep the login there instead of in auth.json. Windows (Credential Manager) and macOS (the login
+// keychain) always have one. On Linux the store is the Secret Service on the session's D-Bus; it counts
+// as there when a session bus is announced (DBUS_SESSION_BUS_ADDRESS) or its socket exists in the
+// runtime folder. The answer leans towards yes: a needless question costs a click, a missed one a switch
+// that silently does nothing.
+bool system_keyring_available();
 
 // ---------------------------------------------------------------- data protection and hashing
 

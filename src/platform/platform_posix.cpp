@@ -4,8 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__APPLE__)
+#include <libproc.h>
+#include <sys/sysctl.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -180,7 +187,141 @@ std::vector<FileHolder> who_has_open(const fs::path&) { return {}; }
 
 std::vector<std::string> process_image_paths() { return {}; }
 
+namespace {
+
+#if !defined(__APPLE__)
+
+// NUL-separated arguments as the kernel keeps them; a trailing NUL ends the last one.
+std::vector<std::string> split_nul(std::string_view bytes) {
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\0', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        args.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+#endif
+
+#if defined(__APPLE__)
+
+// The arguments of a process from KERN_PROCARGS2: argc, the executable path, padding NULs, then argv.
+std::vector<std::string> mac_process_args(pid_t pid) {
+    int argmax = 0;
+    size_t size = sizeof argmax;
+    int max_mib[2] = {CTL_KERN, KERN_ARGMAX};
+    if (::sysctl(max_mib, 2, &argmax, &size, nullptr, 0) != 0 || argmax <= 0) return {};
+    std::vector<char> buf(static_cast<size_t>(argmax));
+    size = buf.size();
+    int mib[3] = {CTL_KERN, KERN_PROCARGS2, pid};
+    if (::sysctl(mib, 3, buf.data(), &size, nullptr, 0) != 0 || size < sizeof(int)) return {};
+    int argc = 0;
+    std::memcpy(&argc, buf.data(), sizeof argc);
+    size_t pos = sizeof argc;
+    while (pos < size && buf[pos] != '\0') ++pos;  // the executable path
+    while (pos < size && buf[pos] == '\0') ++pos;
+    std::vector<std::string> args;
+    for (int i = 0; i < argc && pos < size; ++i) {
+        const size_t start = pos;
+        while (pos < size && buf[pos] != '\0') ++pos;
+        args.emplace_back(buf.data() + start, pos - start);
+        ++pos;
+    }
+    return args;
+}
+
+std::vector<ProcessEntry> system_process_list() {
+    const int wanted = ::proc_listallpids(nullptr, 0);
+    if (wanted <= 0) return {};
+    // Room for processes started between the two calls.
+    std::vector<pid_t> pids(static_cast<size_t>(wanted) + 64);
+    const int count = ::proc_listallpids(pids.data(), static_cast<int>(pids.size() * sizeof(pid_t)));
+    if (count <= 0) return {};
+    pids.resize(std::min(pids.size(), static_cast<size_t>(count)));
+    const uid_t me = ::geteuid();
+    std::vector<ProcessEntry> out;
+    char path[PROC_PIDPATHINFO_MAXSIZE];
+    for (const pid_t pid : pids) {
+        proc_bsdshortinfo info{};
+        if (::proc_pidinfo(pid, PROC_PIDT_SHORTBSDINFO, 0, &info, sizeof info) != static_cast<int>(sizeof info))
+            continue;
+        if (info.pbsi_uid != me) continue;
+        ProcessEntry entry;
+        if (::proc_pidpath(pid, path, sizeof path) > 0) entry.exe = path;
+        entry.args = mac_process_args(pid);
+        if (entry.exe.empty() && entry.args.empty()) continue;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+#else
+
+// Linux: every numbered folder of the process folder that belongs to this user. Kernel threads have
+// neither an executable nor arguments and are left out.
+std::vector<ProcessEntry> proc_folder_list(const fs::path& proc_root) {
+    const uid_t me = ::geteuid();
+    std::vector<ProcessEntry> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(proc_root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0 || st.st_uid != me) continue;
+        ProcessEntry entry;
+        std::error_code link_ec;
+        const fs::path exe = fs::read_symlink(it->path() / "exe", link_ec);
+        if (!link_ec) {
+            entry.exe = path_to_utf8(exe);
+            // The link of a program replaced on disk while it runs.
+            constexpr std::string_view DELETED = " (deleted)";
+            if (entry.exe.ends_with(DELETED)) entry.exe.resize(entry.exe.size() - DELETED.size());
+        }
+        try {
+            entry.args = split_nul(read_file(it->path() / "cmdline"));
+        } catch (const std::exception&) {
+            // Gone meanwhile, or not readable: the executable alone may still tell.
+        }
+        if (entry.exe.empty() && entry.args.empty()) continue;
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+#endif
+
+}  // namespace
+
+std::vector<ProcessEntry> process_list(const fs::path& proc_root) {
+    try {
+#if defined(__APPLE__)
+        (void)proc_root;
+        return system_process_list();
+#else
+        return proc_folder_list(proc_root);
+#endif
+    } catch (...) {
+        return {};
+    }
+}
+
 std::optional<std::string> run_tasklist_csv(std::chrono::milliseconds) { return std::nullopt; }
+
+bool system_keyring_available() {
+#if defined(__APPLE__)
+    return true;
+#else
+    if (auto bus = get_env("DBUS_SESSION_BUS_ADDRESS"); bus && !bus->empty()) return true;
+    const auto runtime = get_env("XDG_RUNTIME_DIR");
+    if (!runtime || runtime->empty()) return false;
+    struct stat st {};
+    return ::stat((path_from_utf8(*runtime) / "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+#endif
+}
 
 std::optional<std::string> dpapi_protect(std::string_view) { return std::nullopt; }
 

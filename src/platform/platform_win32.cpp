@@ -396,6 +396,10 @@ std::vector<std::string> process_image_paths() {
     return result;
 }
 
+std::vector<ProcessEntry> process_list(const std::filesystem::path&) { return {}; }
+
+bool system_keyring_available() { return true; }
+
 std::optional<std::string> run_tasklist_csv(std::chrono::milliseconds timeout) {
     try {
         SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};

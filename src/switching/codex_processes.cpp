@@ -25,6 +25,47 @@ const std::set<std::string>& lower_codex_names() {
     return names;
 }
 
+// The native names off Windows: CODEX_PROCESS_NAMES without ".exe", lower case.
+const std::set<std::string>& lower_posix_codex_names() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> s;
+        for (const std::string_view name : CODEX_PROCESS_NAMES) {
+            std::string lower = to_lower_ascii(name);
+            if (lower.ends_with(".exe")) lower.resize(lower.size() - 4);
+            s.insert(std::move(lower));
+        }
+        return s;
+    }();
+    return names;
+}
+
+std::string last_component(std::string_view path) {
+    const size_t cut = path.find_last_of('/');
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+bool posix_chatgpt_is_codex(std::string_view exe, const FileExists& file_exists) {
+    const size_t cut = exe.find_last_of('/');
+    if (cut == std::string_view::npos || cut == 0) return false;
+    const std::filesystem::path folder = path_from_utf8(exe.substr(0, cut));
+    try {
+        return file_exists(folder.parent_path() / "Resources" / "codex") || file_exists(folder / "resources" / "codex");
+    } catch (...) {
+        return false;
+    }
+}
+
+// The script node was started with: the first argument after the program that is no option.
+bool node_runs_codex(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.empty() || arg.starts_with('-')) continue;
+        const std::string name = to_lower_ascii(last_component(arg));
+        return name == "codex" || name == "codex.js" || contains(arg, "/@openai/codex/");
+    }
+    return false;
+}
+
 }  // namespace
 
 bool regular_file_exists(const std::filesystem::path& path) {
@@ -74,13 +115,39 @@ std::vector<std::string> parse_tasklist_csv(std::string_view output) {
     return hits;
 }
 
+std::vector<std::string> codex_hits_posix(const std::vector<platform::ProcessEntry>& processes,
+                                          const FileExists& file_exists) {
+    std::vector<std::string> hits;
+    for (const platform::ProcessEntry& process : processes) {
+        const std::string_view source =
+            !process.exe.empty() ? std::string_view(process.exe)
+                                 : (process.args.empty() ? std::string_view() : std::string_view(process.args[0]));
+        std::string name = last_component(source);
+        const std::string lower = to_lower_ascii(name);
+        if (lower.empty()) continue;
+        if (lower_posix_codex_names().contains(lower) ||
+            (lower == "chatgpt" && posix_chatgpt_is_codex(process.exe, file_exists)))
+            add_once(hits, std::move(name));
+        else if ((lower == "node" || lower == "nodejs") && node_runs_codex(process.args))
+            add_once(hits, std::string(CODEX_ON_NODE));
+    }
+    return hits;
+}
+
 ProcessProbe system_process_probe() {
     return {platform::is_windows(), [] { return platform::process_image_paths(); },
-            [](std::chrono::milliseconds timeout) { return platform::run_tasklist_csv(timeout); }};
+            [](std::chrono::milliseconds timeout) { return platform::run_tasklist_csv(timeout); },
+            [] { return platform::process_list(); }};
 }
 
 std::vector<std::string> running_codex_processes(const ProcessProbe& probe) {
-    if (!probe.windows) return {};
+    if (!probe.windows) {
+        try {
+            return probe.processes ? codex_hits_posix(probe.processes()) : std::vector<std::string>{};
+        } catch (...) {
+            return {};
+        }
+    }
     try {
         const std::vector<std::string> paths = probe.image_paths();
         if (!paths.empty()) return codex_hits(paths);

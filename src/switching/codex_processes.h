@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace tollvane {
 
 // Executable names that count as a running Codex; matched without letter case.
@@ -43,16 +45,35 @@ std::vector<std::string> codex_hits(const std::vector<std::string>& paths,
 // Without paths, chatgpt.exe never counts here.
 std::vector<std::string> parse_tasklist_csv(std::string_view output);
 
+// Off Windows: the Codex processes among the running ones, listed by name as on Windows.
+//  - The native binary: an executable named like CODEX_PROCESS_NAMES without ".exe" ("codex",
+//    "codex-command-runner", ...), letter case ignored; listed under its own name. The npm package
+//    and the desktop app (Codex.app/Contents/MacOS/Codex) both run such a binary.
+//  - A "chatgpt" executable that has Codex in its resources ("../Resources/codex" in a macOS app
+//    bundle, "resources/codex" beside it elsewhere); listed under its own name.
+//  - Node running the Codex package: "node" or "nodejs" whose script (the first argument that is no
+//    option) is named "codex" or "codex.js", or lies in an "@openai/codex" folder; listed as
+//    "codex (node)", since "node" alone tells the user nothing.
+// The executable's name comes from its path, or from the first argument when the path is unreadable.
+std::vector<std::string> codex_hits_posix(const std::vector<platform::ProcessEntry>& processes,
+                                          const FileExists& file_exists = regular_file_exists);
+
+// The name under which node running the Codex package is listed.
+inline constexpr std::string_view CODEX_ON_NODE = "codex (node)";
+
 // Where the detection takes its information from; the system's by default, a fake one in tests.
+// `windows` chooses between the two kinds of information (and the wording of the preflight question).
 struct ProcessProbe {
     bool windows = false;
     std::function<std::vector<std::string>()> image_paths;
     std::function<std::optional<std::string>(std::chrono::milliseconds)> tasklist;
+    std::function<std::vector<platform::ProcessEntry>()> processes;  // off Windows
 };
 ProcessProbe system_process_probe();
 
-// Names of the running Codex processes: from the full paths of all processes, or, when none could be
-// read, from the system process list. Empty off Windows and on any failure.
+// Names of the running Codex processes. On Windows from the full paths of all processes, or, when
+// none could be read, from the system process list; elsewhere from the process list of this user.
+// Empty on any failure.
 std::vector<std::string> running_codex_processes(const ProcessProbe& probe);
 std::vector<std::string> running_codex_processes();
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/session.h"
+#include "codex/codex_profiles.h"
 #include "endpoints/endpoints.h"
 #include "endpoints/web_addresses.h"
 #include "files/atomic_write.h"
@@ -99,6 +100,39 @@ ordered_json api_key_patch(std::string_view key) {
     return patch;
 }
 
+// Codex keeps its login in the system's credential store and would never read what the switch writes
+// into auth.json. Asked before anything is written: nullopt when the user cancels, true when the
+// config.toml edit must also set the store to "file", false when there is nothing to ask.
+std::optional<bool> _ask_login_to_file(Host& host, const CodexState& state) {
+    if (!state.login_in_keyring()) return false;
+    const std::string setting = std::string(CREDENTIALS_STORE_KEY) + " = \"" + state.credentials_store + "\"";
+    const std::string where = state.credentials_store == "keyring"
+                                  ? "：Codex 把登入資料放在系統的憑證儲存區"
+                                  : "，而這台電腦有系統的憑證儲存區：Codex 會把登入資料放在那裡";
+    const bool yes = host.ask_yes_no("config.toml 設定了 " + setting + where +
+                                         "，不會讀 auth.json，所以切換寫進 auth.json 的內容不會生效。\n\n"
+                                         "要同時把它改成 \"file\"，讓 Codex 改用 auth.json 嗎？\n"
+                                         "選「否」會取消這次切換，什麼都不會改。",
+                                     YesNoStyle{.warning_icon = true});
+    if (!yes) return std::nullopt;
+    return true;
+}
+
+// The config.toml part of a "yes" above, inside the switch's own edit.
+void _move_login_to_file(TomlDoc& doc, std::vector<std::string>& notes) {
+    doc.set_root_key(std::string(CREDENTIALS_STORE_KEY), "file");
+    notes.push_back("已把 " + std::string(CREDENTIALS_STORE_KEY) + " 改成 \"file\"（Codex 改從 auth.json 讀登入資料）");
+}
+
+// While a root profile is active, an older Codex takes the provider, model and effort from its table:
+// the keys that table sets get the switch's values too (a provider of nullopt is removed).
+void _note_profile_write(TomlDoc& doc, std::vector<std::string>& notes, const std::optional<std::string>& provider,
+                         const std::string& model, const std::string& effort) {
+    const std::string line =
+        write_profile_keys(doc, {{"model_provider", provider}, {"model", model}, {"model_reasoning_effort", effort}});
+    if (!line.empty()) notes.push_back(line);
+}
+
 // The failure box's reason: the busy file with its holders, or the error's kind and text.
 std::string failure_reason(const std::exception& error) {
     if (const auto* busy = dynamic_cast<const FileBusyError*>(&error)) {
@@ -114,12 +148,16 @@ std::string failure_reason(const std::exception& error) {
 
 // ---------------------------------------------------------------- framework
 
-std::string preflight_question(const std::vector<std::string>& names) {
+std::string preflight_question(const std::vector<std::string>& names, bool windows) {
+    // The tray icon exists on Windows only; elsewhere the advice names what has to end.
+    const char* const how_to_close =
+        windows ? "請先完全關閉 Codex App（新版改名叫 ChatGPT）：\n  1. 在 App 裡結束\n"
+                  "  2. 檢查螢幕右下角工作列通知區域是否還有它的小圖示\n  3. 若有，在圖示上按右鍵 → Exit"
+                : "請先完全關閉 Codex：終端機裡執行中的 codex 與 Codex App 都要結束。";
     return "偵測到 Codex 還在執行中：\n    " + join(names, "、") +
            "\n\nCodex 是在啟動時把 auth.json 讀進記憶體的，沒有完全關閉就切換，設定不會生效、還可能被執行中的"
-           "程式覆蓋回去。\n\n請先完全關閉 Codex App（新版改名叫 ChatGPT）：\n  1. 在 App 裡結束\n"
-           "  2. 檢查螢幕右下角工作列通知區域是否還有它的小圖示\n  3. 若有，在圖示上按右鍵 → Exit\n\n"
-           "關好後按「確定」繼續，或按「取消」返回。";
+           "程式覆蓋回去。\n\n" +
+           how_to_close + "\n\n關好後按「確定」繼續，或按「取消」返回。";
 }
 
 bool preflight(Session& session) {
@@ -129,7 +167,7 @@ bool preflight(Session& session) {
     }
     const std::vector<std::string> names = running_codex_processes(session.process_probe);
     if (names.empty()) return true;
-    return session.host.ask_ok_cancel(preflight_question(names));
+    return session.host.ask_ok_cancel(preflight_question(names, session.process_probe.windows));
 }
 
 bool key_ok(Session& session, std::string_view key, bool for_openai, std::string_view endpoint_name) {
@@ -267,6 +305,8 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
 
     CodexState& state = session._fresh_state();
     _remember_login(session, state);
+    const std::optional<bool> login_to_file = _ask_login_to_file(host, state);
+    if (!login_to_file) return;
 
     std::set<std::string> owned = _owned_env_values(store, state.api_key);
     owned.insert(key);
@@ -296,10 +336,12 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
                 doc.set_root_key("model_provider", provider);
                 doc.set_root_key("model", model);
                 doc.set_root_key("model_reasoning_effort", effort);
+                _note_profile_write(doc, notes, provider, model, effort);
                 table_created = !doc._find_table(table).has_value();
                 doc.update_table(table, endpoint_provider_table(record));
                 skipped = apply_env_policy(doc, expose_on, key, base_url, owned, false, store.env_fps());
                 apply_saver(doc, saver_on);
+                if (*login_to_file) _move_login_to_file(doc, notes);
             },
             log);
         journal.close();
@@ -347,6 +389,10 @@ void to_chatgpt(Session& session) {
 
     CodexState& state = session._fresh_state();
     const std::string previous_key = state.api_key;  // before auth.json changes
+    // Only keeping the current login leaves auth.json alone.
+    const bool keeps_login = chosen && state.mode == MODE_CHATGPT && state.email == *chosen;
+    const std::optional<bool> login_to_file = keeps_login ? false : _ask_login_to_file(host, state);
+    if (!login_to_file) return;
     const SwitchTransaction tx(state);
     SwitchJournal journal(state.home, tx, chosen ? "切換到 ChatGPT 帳號 " + *chosen : std::string("登出"));
     std::vector<std::string> notes;
@@ -355,7 +401,7 @@ void to_chatgpt(Session& session) {
     try {
         const LogCallback log = log_to(host);
         std::string message;
-        if (chosen && state.mode == MODE_CHATGPT && state.email == *chosen) {
+        if (keeps_login) {
             notes.push_back("auth.json 已經是 " + *chosen + " 的登入，保留 Codex 目前的 token");
             message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
         } else if (chosen) {
@@ -402,6 +448,8 @@ void to_chatgpt(Session& session) {
                 apply_saver(doc, saver_on);
                 doc.set_root_key("model", model);
                 doc.set_root_key("model_reasoning_effort", effort);
+                _note_profile_write(doc, notes, std::nullopt, model, effort);
+                if (*login_to_file) _move_login_to_file(doc, notes);
             },
             log);
         journal.close();
@@ -464,6 +512,8 @@ void to_openai(Session& session) {
 
     CodexState& state = session._fresh_state();
     _remember_login(session, state);
+    const std::optional<bool> login_to_file = _ask_login_to_file(host, state);
+    if (!login_to_file) return;
     const std::set<std::string> owned = _owned_env_values(store, state.api_key);
     const SwitchTransaction tx(state);
     SwitchJournal journal(state.home, tx, "切換到 OpenAI 官方 API");
@@ -484,8 +534,10 @@ void to_openai(Session& session) {
                 _common_cleanup(store, doc, notes);
                 doc.set_root_key("model", model);
                 doc.set_root_key("model_reasoning_effort", effort);
+                _note_profile_write(doc, notes, std::nullopt, model, effort);
                 skipped = apply_env_policy(doc, false, "", "", owned, false, store.env_fps());
                 apply_saver(doc, saver_on);
+                if (*login_to_file) _move_login_to_file(doc, notes);
             },
             log);
         journal.close();

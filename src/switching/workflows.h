@@ -30,8 +30,9 @@ inline constexpr std::string_view NO_HOME_WARNING = "還沒選好 .codex 資料�
 inline constexpr std::string_view NO_KEY_LOG = "未提供 API Key，取消切換。";
 inline constexpr std::string_view RESTART_HINT = "\n\n請重新啟動 Codex App 讓設定生效。";
 
-// The OK/Cancel question when Codex processes were found.
-std::string preflight_question(const std::vector<std::string>& names);
+// The OK/Cancel question when Codex processes were found. Its advice on closing Codex differs between
+// Windows (the tray icon) and the other systems.
+std::string preflight_question(const std::vector<std::string>& names, bool windows);
 
 // The checks before a switch: a Codex home must be chosen and read (else a warning and false); when
 // Codex runs, the user confirms with OK. OK is taken as it is, without looking again.

@@ -12,6 +12,7 @@
 #include "app/session.h"
 #include "codex/codex_state.h"
 #include "net/usage.h"
+#include "platform/platform.h"
 #include "ui/app.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
@@ -231,9 +232,13 @@ void App::_build_switch(QWidget* page) {
     QLabel* sign = plain_label(notice, u8("⚠"), fonts.f_bold, qcolor("#fff8e8"), qcolor("#9a5b06"));
     sign->setContentsMargins(12, 8, 8, 8);
     notice_box->addWidget(sign, 0, Qt::AlignTop);
+    // The tray icon is a Windows thing; elsewhere the notice names what has to end.
     QLabel* text = plain_label(notice,
-                               u8("切換前請完全關閉 Codex App（新版改名叫 ChatGPT；右下角工作列圖示按右鍵 → "
-                                  "Exit），切換後重開才生效。"),
+                               platform::is_windows()
+                                   ? u8("切換前請完全關閉 Codex App（新版改名叫 ChatGPT；右下角工作列圖示按右鍵 → "
+                                        "Exit），切換後重開才生效。")
+                                   : u8("切換前請完全關閉 Codex（終端機裡的 codex 與 Codex App 都要結束），"
+                                        "切換後重開才生效。"),
                                fonts.f_label, qcolor("#fff8e8"), qcolor("#7a4a06"));
     text->setObjectName(u8("notice_text"));
     text->setWordWrap(true);

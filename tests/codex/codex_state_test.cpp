@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <regex>
 
@@ -281,6 +282,56 @@ TEST_F(CodexStateTest, ChatGptTokenWithoutUsablePayload) {
         EXPECT_EQ(s.plan, "");
         EXPECT_FALSE(s.token_expires);
         EXPECT_EQ(s.detail_lines(), (DetailLines{{"登入帳號", c.email_row}}));
+    }
+}
+
+TEST(LoginOutsideAuthJson, KeyringOrAutoWithAKeyring) {
+    struct Case {
+        const char* setting;
+        bool available;
+        bool outside;
+    };
+    for (const auto& c : {Case{"", true, false}, Case{"file", true, false}, Case{"keyring", false, true},
+                          Case{"keyring", true, true}, Case{"auto", true, true}, Case{"auto", false, false},
+                          Case{"Keyring", true, false}, Case{"ephemeral", true, false}}) {
+        SCOPED_TRACE(std::string(c.setting) + (c.available ? " with keyring" : " without keyring"));
+        EXPECT_EQ(login_outside_auth_json(c.setting, c.available), c.outside);
+    }
+}
+
+TEST_F(CodexStateTest, CredentialsStoreRow) {
+    auth(R"({"OPENAI_API_KEY": "sk-x"})");
+    struct Case {
+        const char* line;
+        bool available;
+        std::string row;  // empty: no row
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"cli_auth_credentials_store = \"file\"\n", true, "file（登入資料在 auth.json）"},
+        {"cli_auth_credentials_store = \"keyring\"\n", false,
+         "keyring（登入資料在系統的憑證儲存區，Codex 不讀 auth.json）"},
+        {"cli_auth_credentials_store = \"auto\"\n", true, "auto（登入資料在系統的憑證儲存區，Codex 不讀 auth.json）"},
+        {"cli_auth_credentials_store = \"auto\"\n", false,
+         "auto（這台電腦沒有系統的憑證儲存區，登入資料在 auth.json）"},
+        {"cli_auth_credentials_store = \"ephemeral\"\n", true, "ephemeral"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        config(c.line);
+        CodexState s = state();
+        s.keyring_available = c.available;
+        const DetailLines rows = s.detail_lines();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.first == "登入資料存放"; });
+        if (c.row.empty()) {
+            EXPECT_EQ(row, rows.end());
+        } else {
+            ASSERT_NE(row, rows.end());
+            EXPECT_EQ(row->second, c.row);
+            EXPECT_EQ(row, rows.end() - 1);  // after the model row, before any error rows
+        }
+        EXPECT_EQ(s.login_in_keyring(), login_outside_auth_json(s.credentials_store, c.available));
     }
 }
 

@@ -145,6 +145,25 @@ TEST_F(TempDirTest, HeldFileRefusesReplacement) {
     EXPECT_EQ(platform::read_file(target), "new");
 }
 
+TEST(Platform, KeyringAvailability) {
+    if (platform::is_windows()) {
+        EXPECT_TRUE(platform::system_keyring_available());  // Credential Manager is part of the system
+        return;
+    }
+    const auto bus = platform::get_env("DBUS_SESSION_BUS_ADDRESS");
+    const auto runtime = platform::get_env("XDG_RUNTIME_DIR");
+    test::TempDir run("run");
+    platform::set_env("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    platform::set_env("XDG_RUNTIME_DIR", path_to_utf8(run.path()));
+    EXPECT_FALSE(platform::system_keyring_available());
+    test::write_file(run / "bus", "");  // a plain file is no bus socket
+    EXPECT_FALSE(platform::system_keyring_available());
+    platform::set_env("DBUS_SESSION_BUS_ADDRESS", std::string("unix:path=/run/user/1000/bus"));
+    EXPECT_TRUE(platform::system_keyring_available());
+    platform::set_env("DBUS_SESSION_BUS_ADDRESS", bus);
+    platform::set_env("XDG_RUNTIME_DIR", runtime);
+}
+
 TEST(Platform, IdentityAndFolders) {
     EXPECT_FALSE(platform::host_name().empty());
     EXPECT_TRUE(fs::is_directory(platform::temp_dir()));

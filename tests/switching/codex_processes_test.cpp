@@ -139,13 +139,111 @@ TEST(RunningCodexProcesses, PathsFirstThenTheProcessList) {
     EXPECT_EQ(running_codex_processes(probe(true, {}, listing, true)), Names{});
 }
 
-// Under Wine this enumerates Wine's real processes.
+TEST(CodexHitsPosix, NativeBinaryNodeAndTheDesktopApp) {
+    using platform::ProcessEntry;
+    struct Case {
+        const char* name;
+        std::vector<ProcessEntry> processes;
+        std::set<std::string> files;
+        Names hits;
+    };
+    const std::string vendor = "/home/u/.npm-global/lib/node_modules/@openai/codex/vendor/x86_64-unknown-linux-musl";
+    const Case cases[] = {
+        {"native binary and its helpers, once each, in order",
+         {{vendor + "/codex/codex", {"codex", "exec"}},
+          {"/usr/bin/bash", {"bash"}},
+          {"/opt/codex/Codex-Command-Runner", {"x"}},
+          {"/usr/local/bin/codex", {"codex"}}},
+         {},
+         {"codex", "Codex-Command-Runner"}},
+        {"the macOS desktop app", {{"/Applications/Codex.app/Contents/MacOS/Codex", {}}}, {}, {"Codex"}},
+        {"node on the launcher link, the package script, or nodejs",
+         {{"/usr/bin/node", {"node", "--max-old-space-size=4096", "/usr/local/bin/codex", "exec"}},
+          {"/home/u/.nvm/versions/node/v22/bin/node",
+           {"node", "/home/u/.nvm/versions/node/v22/lib/node_modules/@openai/codex/bin/codex.js"}},
+          {"/usr/bin/nodejs", {"nodejs", "/opt/x/@openai/codex/dist/cli.mjs"}}},
+         {},
+         {"codex (node)"}},
+        {"node running something else, or Codex named only in a later argument",
+         {{"/usr/bin/node", {"node", "/srv/app/server.js", "--name", "codex"}},
+          {"/usr/bin/node", {"node"}},
+          {"/usr/bin/python3", {"python3", "/usr/local/bin/codex"}}},
+         {},
+         {}},
+        {"similar names and empty entries do not count",
+         {{"/usr/bin/codex.sh", {}}, {"/usr/bin/mycodex", {}}, {"/codex/bin/vim", {}}, {"", {}}, {"/", {}}},
+         {},
+         {}},
+        {"an unreadable executable path falls back to the first argument",
+         {{"", {"/usr/local/bin/codex", "login"}}, {"", {"node", "/usr/local/bin/codex"}}},
+         {},
+         {"codex", "codex (node)"}},
+        {"ChatGPT counts only with Codex in its resources",
+         {{"/Applications/ChatGPT.app/Contents/MacOS/ChatGPT", {}}, {"/opt/ChatGPT/chatgpt", {}}},
+         {"/Applications/ChatGPT.app/Contents/Resources/codex"},
+         {"ChatGPT"}},
+        {"ChatGPT beside a resources folder",
+         {{"/opt/ChatGPT/chatgpt", {}}},
+         {"/opt/ChatGPT/resources/codex"},
+         {"chatgpt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto exists = [&c](const std::filesystem::path& p) { return c.files.contains(p.generic_string()); };
+        EXPECT_EQ(codex_hits_posix(c.processes, exists), c.hits);
+    }
+}
+
+// A process folder as Linux lays it out: numbered folders with the link "exe" and the NUL-separated
+// "cmdline"; the links point nowhere real, which is all the reader needs.
+TEST(ProcessList, ReadsAFakeProcessFolder) {
+    if (platform::is_windows()) GTEST_SKIP() << "Windows has no process folder";
+    test::TempDir proc("proc");
+    const auto add = [&](const std::string& pid, const std::string& exe, const std::string& cmdline) {
+        std::filesystem::create_directories(proc / pid);
+        if (!exe.empty()) std::filesystem::create_symlink(exe, proc / pid / "exe");
+        test::write_file(proc / pid / "cmdline", cmdline);
+    };
+    const auto nul_ended = [](const Names& args) {
+        std::string out;
+        for (const std::string& a : args) out += a + '\0';
+        return out;
+    };
+    add("17", "/opt/codex/codex", nul_ended({"codex", "exec", "--json"}));
+    add("230", "/usr/bin/node (deleted)", nul_ended({"node", "/usr/local/bin/codex"}));
+    add("231", "", "");                 // a kernel thread: neither link nor arguments
+    add("232", "", nul_ended({"sh"}));  // link unreadable, arguments still there
+    add("self", "/usr/bin/ignored", nul_ended({"x"}));
+    std::filesystem::create_directories(proc / "sys");
+
+    std::vector<platform::ProcessEntry> got = platform::process_list(proc.path());
+    std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.args < b.args; });
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].exe, "/opt/codex/codex");
+    EXPECT_EQ(got[0].args, (Names{"codex", "exec", "--json"}));
+    EXPECT_EQ(got[1].exe, "/usr/bin/node");
+    EXPECT_EQ(got[1].args, (Names{"node", "/usr/local/bin/codex"}));
+    EXPECT_EQ(got[2].exe, "");
+    EXPECT_EQ(got[2].args, Names{"sh"});
+
+    ProcessProbe probe;
+    probe.processes = [&] { return platform::process_list(proc.path()); };
+    const Names running = running_codex_processes(probe);
+    EXPECT_EQ(std::set<std::string>(running.begin(), running.end()), (std::set<std::string>{"codex", "codex (node)"}));
+
+    EXPECT_TRUE(platform::process_list(proc.path() / "missing").empty());
+}
+
+// Under Wine this enumerates Wine's real processes; elsewhere the real process folder.
 TEST(RunningCodexProcesses, SystemEnumerationFindsThisProcess) {
     if (!platform::is_windows()) {
         EXPECT_EQ(platform::process_image_paths(), Names{});
-        EXPECT_EQ(running_codex_processes(), Names{});
-        GTEST_SKIP() << "process enumeration exists on Windows only";
+        const std::vector<platform::ProcessEntry> all = platform::process_list();
+        const std::string self = path_to_utf8(platform::executable_path());
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& p) { return p.exe == self; })) << self;
+        return;
     }
+    EXPECT_TRUE(platform::process_list().empty());
     const Names paths = platform::process_image_paths();
     const std::string self = to_lower_ascii(path_to_utf8(platform::executable_path()));
     EXPECT_TRUE(std::any_of(paths.begin(), paths.end(), [&](const std::string& p) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <stdexcept>
@@ -501,6 +502,26 @@ TEST_F(WorkflowTest, RunningCodexIsConfirmedBeforeTheSwitch) {
     expect_on_endpoint("custom", QERVO_URL, "gpt-5.6-luna", "high", RELAY_KEY);
 }
 
+TEST_F(WorkflowTest, RunningCodexOffWindowsIsNamedWithoutTheTrayAdvice) {
+    start();
+    session->process_probe.windows = false;
+    session->process_probe.processes = [] {
+        return std::vector<platform::ProcessEntry>{
+            {"/usr/lib/node_modules/@openai/codex/vendor/x86_64-unknown-linux-musl/codex/codex", {"codex"}},
+            {"/usr/bin/node", {"node", "/usr/local/bin/codex", "--yolo"}},
+            {"/usr/bin/bash", {"bash"}}};
+    };
+    mark();
+    host.answer_ok_cancel(false);
+    session->to_openai();
+    EXPECT_THAT(new_lines(),
+                ElementsAre("ask_ok_cancel: 偵測到 Codex 還在執行中：\n    codex、codex (node)\n\nCodex 是在啟動時把 "
+                            "auth.json 讀進記憶體的，沒有完全關閉就切換，設定不會生效、還可能被執行中的程式覆蓋回去。"
+                            "\n\n請先完全關閉 Codex：終端機裡執行中的 codex 與 Codex App 都要結束。\n\n"
+                            "關好後按「確定」繼續，或按「取消」返回。"));
+    EXPECT_FALSE(fs::exists(auth_path()));
+}
+
 TEST_F(WorkflowTest, NoCodexHomeStopsEveryWorkflow) {
     store = std::make_unique<Store>(dir / "store/profiles.json", "pc1|me");
     session = std::make_unique<Session>(*store, host, view);
@@ -979,6 +1000,165 @@ TEST_F(WorkflowTest, OpenAiWithStoredKeyRemovesTheRelayAndItsAddress) {
     EXPECT_EQ(state().mode, MODE_OPENAI_API);
     // The login that was overwritten stays saved for the way back.
     EXPECT_EQ(store->account_auth("amy@example.com"), chatgpt_auth("amy@example.com", "plus"));
+}
+
+// ---------------------------------------------------------------- active profile
+
+TEST_F(WorkflowTest, ActiveProfileTableGetsTheKeysItSetsInEveryWorkflow) {
+    write_api_key(home(), OTHER_RELAY_KEY);
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    store->set_key("openai", OPENAI_KEY);
+    store->set_model(MODE_OPENAI_API, "gpt-o", "xhigh");
+    store->set_model(MODE_CHATGPT, "gpt-c", "medium");
+    store->save_account("bob@example.com", chatgpt_auth("bob@example.com", "pro"), "pro");
+    const std::string inactive = "[profiles.home]\r\nmodel = \"home-m\"\r\nmodel_provider = \"x\"\r\n";
+    const std::string original =
+        "\xEF\xBB\xBFprofile = \"work\"\r\nmodel = \"old\"\r\n\r\n" + inactive +
+        "\r\n[profiles.work]\r\n# mine\r\nmodel = \"old\"\r\nmodel_provider = \"elsewhere\"\r\n";
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::string work_table;  // [profiles.work] afterwards
+        std::string line;
+        std::string mode;
+    };
+    const std::string both =
+        "log: config.toml 的 profile = \"work\" 會蓋過最上層的設定，已一併改寫 [profiles.work] 的 "
+        "model_provider、model";
+    const Case cases[] = {
+        {"endpoint", [&] { session->to_endpoint("qervo"); },
+         "[profiles.work]\r\n# mine\r\nmodel = \"gpt-5.6-luna\"\r\nmodel_provider = \"custom\"\r\n", both,
+         std::string(MODE_ENDPOINT)},
+        {"OpenAI key", [&] { session->to_openai(); }, "[profiles.work]\r\n# mine\r\nmodel = \"gpt-o\"\r\n", both,
+         std::string(MODE_OPENAI_API)},
+        {"ChatGPT account", [&] { session->to_chatgpt(); }, "[profiles.work]\r\n# mine\r\nmodel = \"gpt-c\"\r\n", both,
+         std::string(MODE_CHATGPT)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_api_key(home(), OTHER_RELAY_KEY);
+        write_codex_file(home(), "config.toml", original);
+        mark();
+        c.run();
+        const std::string text = config_text();
+        EXPECT_TRUE(text.starts_with("\xEF\xBB\xBFprofile = \"work\"\r\n")) << text;
+        EXPECT_NE(text.find(inactive), std::string::npos) << text;  // untouched
+        EXPECT_NE(text.find(c.work_table), std::string::npos) << text;
+        EXPECT_EQ(text.find("\n\n"), std::string::npos) << text;  // every line end stays CR LF
+        const ordered_json work = config()["profiles"]["work"];
+        EXPECT_FALSE(work.contains("model_reasoning_effort"));  // never set there, so still unset
+        EXPECT_THAT(new_lines(), ::testing::Contains(c.line));
+        EXPECT_EQ(state().mode, c.mode);
+        EXPECT_EQ(state().model, work["model"]);
+    }
+}
+
+TEST_F(WorkflowTest, ProfileTableWrittenInlineStopsTheSwitchAndRestoresAuthJson) {
+    write_api_key(home(), OTHER_RELAY_KEY);
+    const std::string original = "profile = \"work\"\nprofiles.work.model = \"old\"\n";
+    write_codex_file(home(), "config.toml", original);
+    start();
+    store->set_key("openai", OPENAI_KEY);
+    const std::string auth_before = auth_text();
+    mark();
+    session->to_openai();
+    EXPECT_THAT(new_lines(), ::testing::Contains("log: 切換失敗：ConfigError: 你的 config.toml 用內嵌或點號寫法設定 "
+                                                 "[profiles.work]，工具沒辦法安全地修改它。\n請改成 [profiles.work] "
+                                                 "這種表頭寫法後再切換。（已還原 auth.json）"));
+    EXPECT_EQ(auth_text(), auth_before);
+    EXPECT_EQ(config_text(), original);
+}
+
+// ---------------------------------------------------------------- login kept in the keyring
+
+std::string keyring_question(const std::string& setting_value) {
+    const std::string where = setting_value == "keyring" ? "：Codex 把登入資料放在系統的憑證儲存區"
+                                                         : "，而這台電腦有系統的憑證儲存區：Codex 會把登入資料放在那裡";
+    return "ask_yes_no warning: config.toml 設定了 cli_auth_credentials_store = \"" + setting_value + "\"" + where +
+           "，不會讀 auth.json，所以切換寫進 auth.json 的內容不會生效。\n\n要同時把它改成 \"file\"，讓 Codex 改用 "
+           "auth.json 嗎？\n選「否」會取消這次切換，什麼都不會改。";
+}
+
+TEST_F(WorkflowTest, LoginInTheKeyringIsMovedToAuthJsonOnlyWithTheUsersYes) {
+    write_api_key(home(), OTHER_RELAY_KEY);
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    store->set_key("openai", OPENAI_KEY);
+    store->save_account("bob@example.com", chatgpt_auth("bob@example.com", "pro"), "pro");
+    const std::string note = "log: 已把 cli_auth_credentials_store 改成 \"file\"（Codex 改從 auth.json 讀登入資料）";
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::string auth_mode;  // after a "yes"
+    };
+    const Case cases[] = {
+        {"endpoint", [&] { session->to_endpoint("qervo"); }, "apikey"},
+        {"OpenAI key", [&] { session->to_openai(); }, "apikey"},
+        {"ChatGPT account", [&] { session->to_chatgpt(); }, "chatgpt"},
+    };
+    for (const auto& c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (yes ? ", yes" : ", no"));
+            write_api_key(home(), OTHER_RELAY_KEY);
+            write_codex_file(home(), "config.toml", "model = \"m\"\r\ncli_auth_credentials_store = \"keyring\"\r\n");
+            const std::string auth_before = auth_text();
+            const std::string config_before = config_text();
+            host.answer_yes_no(yes);
+            mark();
+            c.run();
+            const Lines got = new_lines();
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got.front(), keyring_question("keyring"));
+            if (!yes) {
+                EXPECT_EQ(got.size(), 1u);
+                EXPECT_EQ(auth_text(), auth_before);
+                EXPECT_EQ(config_text(), config_before);
+                continue;
+            }
+            EXPECT_EQ(got[1], "busy: on");
+            EXPECT_THAT(got, ::testing::Contains(note));
+            EXPECT_EQ(auth()["auth_mode"], c.auth_mode);
+            // Changed in its own line, with the file's line ends.
+            EXPECT_TRUE(config_text().starts_with("model = ")) << config_text();
+            EXPECT_NE(config_text().find("\r\ncli_auth_credentials_store = \"file\"\r\n"), std::string::npos)
+                << config_text();
+            EXPECT_EQ(state().credentials_store, "file");
+        }
+    }
+}
+
+TEST_F(WorkflowTest, KeyringQuestionOnlyWhenCodexWouldNotReadAuthJson) {
+    write_chatgpt_login(home(), "amy@example.com", "plus");
+    start();
+    store->set_key("openai", OPENAI_KEY);
+    struct Case {
+        const char* setting;  // cli_auth_credentials_store, empty for none
+        bool asked;
+    };
+    const Case cases[] = {{"", false}, {"file", false}, {"keyring", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        write_api_key(home(), OTHER_RELAY_KEY);
+        write_codex_file(home(), "config.toml",
+                         *c.setting ? "cli_auth_credentials_store = \"" + std::string(c.setting) + "\"\n" : "");
+        if (c.asked) host.answer_yes_no(true);
+        mark();
+        session->to_openai();
+        const Lines got = new_lines();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front().starts_with("ask_yes_no"), c.asked);
+        EXPECT_EQ(auth()["OPENAI_API_KEY"], OPENAI_KEY);
+    }
+
+    // Keeping the signed-in account leaves auth.json alone: nothing to ask.
+    store->save_account("amy@example.com", chatgpt_auth("amy@example.com", "plus"), "plus");
+    write_chatgpt_login(home(), "amy@example.com", "plus");
+    write_codex_file(home(), "config.toml", "cli_auth_credentials_store = \"keyring\"\n");
+    mark();
+    session->to_chatgpt();
+    EXPECT_EQ(new_lines().front(), "busy: on");
+    EXPECT_EQ(config()["cli_auth_credentials_store"], "keyring");
 }
 
 // ---------------------------------------------------------------- saver window operations

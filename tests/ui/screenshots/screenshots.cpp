@@ -158,6 +158,16 @@ const std::vector<Case>& cases() {
                                                           "name = \"My Relay\"\n"));
          },
          nullptr},
+        {"profile_keyring",
+         [](const fs::path& home) {
+             test::write_chatgpt_login(codex_in(home), "lin.meiling@example.com", "plus");
+             test::write_codex_file(codex_in(home), "config.toml",
+                                    "profile = \"work\"\ncli_auth_credentials_store = \"keyring\"\n"
+                                    "model = \"gpt-5.6-luna\"\n\n[profiles.work]\nmodel = \"gpt-work\"\n"
+                                    "model_reasoning_effort = \"low\"\n");
+             test::write_codex_file(codex_in(home), "fast.config.toml", "model_reasoning_effort = \"minimal\"\n");
+         },
+         nullptr},
         {"config_error",
          [](const fs::path& home) {
              test::write_api_key(codex_in(home), "sk-qervo-abcdef0123456789");
