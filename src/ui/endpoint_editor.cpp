@@ -10,17 +10,16 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <QCoreApplication>
 #include <QEvent>
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "net/http.h"
 #include "store/secrets.h"
 #include "switching/endpoint_edit.h"
 #include "ui/app.h"
+#include "ui/background.h"
 #include "ui/dialogs.h"
 #include "ui/model_fields.h"
 #include "ui/widgets.h"
@@ -30,24 +29,6 @@ namespace tollvane {
 namespace {
 
 constexpr double MODEL_LIST_TIMEOUT = 20;
-
-// Runs `work` on a short-lived thread of its own and hands its result to `done` on the user-interface
-// thread, unless `context` is gone by then. The thread never keeps the program alive.
-template <typename Result>
-void run_in_background(QObject* context, std::function<Result()> work, std::function<void(const Result&)> done) {
-    QPointer<QObject> guard(context);
-    std::thread([work = std::move(work), done = std::move(done), guard]() mutable {
-        Result result = work();
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [done = std::move(done), guard, result = std::move(result)] {
-                if (guard) done(result);
-            },
-            Qt::QueuedConnection);
-    }).detach();
-}
 
 QLineEdit* text_field(QWidget* parent, const QFont& font, const std::string& value) {
     auto* field = new QLineEdit(qs(value), parent);
@@ -340,7 +321,7 @@ void EndpointEditor::fetch_models_for() {
     // dialog's drop-down still exists: a reply for a closed dialog is dropped, its list not stored.
     run_in_background<JsonFetch>(
         model, [request = *request] { return http_get_json(request.url, request.key, MODEL_LIST_TIMEOUT); },
-        [combo, app, name_text](const JsonFetch& reply) {
+        [combo, app, name_text](JsonFetch reply) {
             if (!combo) return;
             const std::optional<ModelFetchUpdate> update = model_fetch_done(
                 app->session(), name_text, reply.value, reply.error, combo->currentText().toStdString());

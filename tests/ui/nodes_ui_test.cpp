@@ -8,15 +8,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "codex/codex_state.h"
 #include "endpoints/web_addresses.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
+#include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "ui/app.h"
 #include "ui/dialogs.h"
@@ -226,6 +229,7 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
                            test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
     app.store().save_account("amy@example.com", test::chatgpt_auth("amy@example.com", "plus"), "plus");
     open_home();
+    app.show_tab(QStringLiteral("nodes"));
     EXPECT_EQ(row_titles(), (QStringList{u8("amy@example.com"), u8("Qervo API 節點")}));
     QList<QLabel*> badges = app.nodes_page->ep_box->findChildren<QLabel*>(QStringLiteral("entity_badge"));
     ASSERT_EQ(badges.size(), 1);
@@ -253,6 +257,89 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), QStringLiteral("還沒有記住任何帳號或節點。"));
     EXPECT_EQ(app.pill->text(), QStringLiteral("API Key（未登記的節點）"));
+}
+
+// ---------------------------------------------------------------- model list from a loopback server
+
+struct FetchCase {
+    const char* label;
+    test::HttpReply reply;
+    QString model_before;
+    QString model_after;
+    QString box;  // the box shown, empty for none
+    bool stored;  // the list reached the store
+};
+
+TEST_F(NodesUiTest, UpdateListAsksTheEndpointAndShowsWhatCameBack) {
+    const std::string list = R"({"data":[{"id":"gpt-lab"},{"id":"text-embedding-3-large"},{"id":"gpt-5-codex"}]})";
+    const FetchCase cases[] = {
+        {"keeps the current model", test::HttpReply::json(list), u8("gpt-lab"), u8("gpt-lab"), {}, true},
+        {"replaces it by the preferred model",
+         test::HttpReply::json(list),
+         u8("my-model"),
+         u8("gpt-5-codex"),
+         {},
+         true},
+        {"empty list", test::HttpReply::json(R"({"data":[{"id":"whisper-1"}]})"), u8("my-model"), u8("my-model"),
+         u8("伺服器沒有回傳可用於 Codex 的模型。"), false},
+        {"401 with its hint", test::HttpReply::make(401, "Unauthorized", R"({"error":"bad key"})"), u8("my-model"),
+         u8("my-model"),
+         u8("查詢失敗：\nHTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。\n{\"error\":\"bad "
+            "key\"}"),
+         false},
+        {"not JSON", test::HttpReply::make(200, "OK", "<html>hi</html>", "text/html"), u8("my-model"), u8("my-model"),
+         u8("查詢失敗：\n伺服器回應不是合法 JSON。"), false},
+    };
+    for (const FetchCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        app.store().data["model_list"] = ordered_json::array();
+        test::LoopbackServer server([&](const test::HttpRequest&) { return c.reply; });
+        const ordered_json record = {{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1/")}};
+        app.store().set_endpoint_key("node9", "sk-lab-0123456789abcdef");
+        EndpointEditor* editor = editor_for(record, false, {});
+        editor->model->setEditText(c.model_before);
+        QString box;
+        ModalAnswerer answer([&](QDialog* dialog) {
+            if (auto* b = qobject_cast<QMessageBox*>(dialog)) box = b->text();
+            dialog->accept();
+        });
+        const int logged_before = static_cast<int>(app.log_box->toPlainText().count(u8("提供 2 個可用模型")));
+
+        editor->dialog()->findChild<FlatButton*>(QStringLiteral("fetch_models_btn"))->click();
+        test::process_until(
+            [&] { return !box.isEmpty() || app.log_box->toPlainText().count(u8("提供 2 個可用模型")) > logged_before; },
+            5000);
+
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(editor->model->currentText(), c.model_after);
+        EXPECT_EQ(app.store().get_model_list().empty(), !c.stored);
+        ASSERT_EQ(server.request_count(), 1u);
+        EXPECT_EQ(server.requests()[0].target, "/v1/models");
+        EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer sk-lab-0123456789abcdef");
+        if (c.stored) {
+            EXPECT_EQ(app.store().get_model_list(), (std::vector<std::string>{"gpt-5-codex", "gpt-lab"}));
+            EXPECT_TRUE(items(editor->model).contains(u8("gpt-lab")));
+        }
+    }
+    EXPECT_TRUE(app.log_box->toPlainText().contains(u8("模型清單查詢失敗：HTTP 401 Unauthorized。")));
+}
+
+TEST_F(NodesUiTest, ReplyAfterTheDialogClosedIsDropped) {
+    std::atomic<bool> asked{false};
+    test::LoopbackServer server([&](const test::HttpRequest&) {
+        asked = true;
+        test::HttpReply reply = test::HttpReply::json(R"({"data":[{"id":"gpt-late"}]})");
+        reply.delay_ms = 300;
+        return reply;
+    });
+    app.store().set_endpoint_key("node9", "sk-lab-0123456789abcdef");
+    EndpointEditor* editor = editor_for({{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1")}}, false, {});
+    editor->dialog()->findChild<FlatButton*>(QStringLiteral("fetch_models_btn"))->click();
+    ASSERT_TRUE(test::process_until([&] { return asked.load(); }, 3000));
+    dialogs.clear();  // the dialog closes before the reply
+    test::process_until([] { return false; }, 800);
+    EXPECT_TRUE(app.store().get_model_list().empty());
+    EXPECT_FALSE(app.log_box->toPlainText().contains(u8("可用模型")));
 }
 
 }  // namespace
