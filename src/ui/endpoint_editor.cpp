@@ -36,6 +36,7 @@ QLineEdit* text_field(QWidget* parent, const QFont& font, const std::string& val
     field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; padding: 4px; }")
                              .arg(QLatin1String(CARD), QLatin1String(TXT), QLatin1String(BORDER)));
     field->setMinimumWidth(34 * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) + 10);
+    field->setCursorPosition(0);  // a long address shows its beginning
     return field;
 }
 
@@ -268,6 +269,7 @@ void EndpointEditor::pick_template(const std::string& key) {
     name->setText(qs(form.name));
     url->setText(qs(form.base_url));
     usage->setText(qs(form.usage_path));
+    for (QLineEdit* field : {name, url, usage}) field->setCursorPosition(0);
     wire->setCurrentText(qs(form.wire_api));
     model->setEditText(qs(form.model));                                                   // the link runs first...
     if (effort->findText(qs(form.effort)) >= 0) effort->setCurrentText(qs(form.effort));  // ...then the effort
