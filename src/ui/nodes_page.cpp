@@ -155,7 +155,11 @@ void NodesPage::rebuild_endpoint_list() {
                     command = [this, id = b.arg] { delete_endpoint(id); };
                     break;
             }
-            buttons.push_back({qs(b.caption), std::move(command), b.primary});
+            // Run from the event loop, not inside the click: the editor's refresh rebuilds this list, and the
+            // row holding the button must not go while its click is still being handled.
+            buttons.push_back({qs(b.caption),
+                               [this, what = b.caption, command = std::move(command)] { app_.after(0, what, command); },
+                               b.primary});
         }
         _entity_row(ep_box, qs(entity.title), badge, lines, buttons);
     }

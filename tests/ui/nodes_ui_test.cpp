@@ -237,6 +237,26 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     EXPECT_EQ(back_color(badges[0]), QColor(QStringLiteral("#f0e7fe")));
     EXPECT_EQ(text_color(badges[0]), QColor(QStringLiteral("#6521cc")));
 
+    // "編輯" on the endpoint row, saved unchanged: the list is rebuilt under the open dialog.
+    {
+        ModalAnswerer save([](QDialog* dialog) {
+            if (auto* b = dialog->findChild<FlatButton*>(QStringLiteral("editor_save"))) {
+                // Later, from the event loop: the saving opens a box of its own, which this answerer's
+                // timer could not answer from inside its own call.
+                QTimer::singleShot(0, b, [b] { b->click(); });
+            } else {
+                dialog->accept();  // the re-apply's closing box
+            }
+        });
+        QList<FlatButton*> edit = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+        ASSERT_EQ(edit.size(), 3);
+        edit[1]->click();
+        ASSERT_TRUE(test::process_until([&] { return save.count() > 0 && !QApplication::activeModalWidget(); }));
+        test::process_until([] { return false; }, 30);
+        EXPECT_EQ(row_titles(), (QStringList{u8("amy@example.com"), u8("Qervo API 節點")}));
+        EXPECT_TRUE(app.log_box->toPlainText().contains(u8("已儲存節點「Qervo API 節點」")));
+    }
+
     // "刪除" on the account row, confirmed.
     ModalAnswerer yes([](QDialog* dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->button(QMessageBox::Yes)->click();
@@ -250,7 +270,7 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     // "刪除" on the endpoint row leaves an empty list.
     buttons = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
     for (FlatButton* b : buttons)
-        if (b->isVisible() && b->text() == QStringLiteral("刪除")) b->click();
+        if (b->isVisibleTo(app.nodes_page->ep_box) && b->text() == QStringLiteral("刪除")) b->click();
     test::process_until([] { return false; }, 30);
     EXPECT_EQ(row_titles(), QStringList());
     QLabel* none = app.nodes_page->ep_box->findChild<QLabel*>(QStringLiteral("no_entities"));
