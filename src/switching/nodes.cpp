@@ -1,5 +1,6 @@
 #include "switching/nodes.h"
 
+#include "endpoints/endpoints.h"
 #include "store/secrets.h"
 #include "switching/key_check.h"
 #include "util/json_text.h"
@@ -64,7 +65,13 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
         row.title = endpoint_title(record);
         if (!current_endpoint.empty() && id == current_endpoint) row.badge_mode = std::string(MODE_ENDPOINT);
         row.lines.push_back({member_text(record, "base_url"), true});
-        std::string meta = member_text(record, "model") + " · " + member_text(record, "wire_api");
+        // What a switch writes: a record without a model or with another API format (written by hand or by
+        // an old version) gets the defaults.
+        std::string model = member_text(record, "model");
+        if (model.empty()) model = NODE_DEFAULT_MODEL;
+        std::string wire = member_text(record, "wire_api");
+        if (!is_wire_api(wire)) wire = WIRE_APIS[0];
+        std::string meta = model + " · " + wire;
         if (!store.endpoint_key(id).empty()) {
             const bool bad_key = quota_for && quota_for(record).status == QUOTA_BAD_KEY;
             meta += bad_key ? " · ⚠ Key 已失效（按編輯換一把）" : " · 已存 Key";

@@ -140,6 +140,9 @@ TEST_F(NodesTest, ListShowsEveryRowKindWithItsBadgeLinesAndButtons) {
     EXPECT_EQ(all[2].lines[1].text, "gpt-5.6-luna · responses · 已存 Key");  // learned from auth.json
     EXPECT_EQ(all[3].badge_mode, "");
     EXPECT_EQ(all[3].lines[1].text, "gpt-lab · responses · ⚠ Key 已失效（按編輯換一把） · 無用量查詢");
+    // A record without model and API format shows what a switch writes.
+    add_endpoint({{"id", "node2"}, {"name", "Bare"}, {"base_url", "https://bare.example/v1"}});
+    EXPECT_EQ(rows().back().lines[1].text, "gpt-5.6-luna · responses · 無用量查詢");
     ASSERT_EQ(all[3].buttons.size(), 2u);
     EXPECT_EQ(all[3].buttons[0].caption, "編輯");
     EXPECT_EQ(all[3].buttons[1].action, EntityAction::delete_endpoint);
