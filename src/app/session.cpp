@@ -45,13 +45,6 @@ bool folder_exists(const fs::path& folder) {
     return fs::is_directory(folder, ec);
 }
 
-// The store's endpoint array as it is, entries that are not records included, so that a rewrite keeps
-// them.
-EndpointList raw_endpoints(const Store& store) {
-    const ordered_json& all = store.endpoints();
-    return EndpointList(all.begin(), all.end());
-}
-
 std::string percent_text(double percent) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.0f", percent);
@@ -59,6 +52,11 @@ std::string percent_text(double percent) {
 }
 
 }  // namespace
+
+EndpointList raw_endpoints(const Store& store) {
+    const ordered_json& all = store.endpoints();
+    return EndpointList(all.begin(), all.end());
+}
 
 QuotaBadge SessionView::_quota_for(const ordered_json&) const { return {}; }
 

@@ -63,6 +63,8 @@ public:
     // Usage page: fetches the current endpoint's usage (called in endpoint mode when the endpoint has a
     // usage address).
     virtual void fetch_usage() {}
+    // Quota badges: forgets the cached quota result of an endpoint that was edited or deleted.
+    virtual void drop_quota(const std::string& /*endpoint_id*/) {}
 
     // The quota badge of one endpoint record, for the mode cards and the endpoint list. No quota results
     // exist until the usage page is built: no percentage, empty status.
@@ -95,6 +97,10 @@ std::string pill_text(const CodexState& state);
 
 // An endpoint's display name: its name, or its id when the name is empty.
 std::string endpoint_title(const ordered_json& record);
+
+// The store's endpoint array as it is, entries that are not records included, so that a rewrite keeps
+// them.
+EndpointList raw_endpoints(const Store& store);
 
 class Session {
 public:

@@ -29,4 +29,9 @@ TextFetch http_get_text(const std::string& url, double timeout_seconds = 10);
 // for good at the first redirect hop that changes scheme, host or port.
 JsonFetch http_get_json(const std::string& url, const std::string& key, double timeout_seconds = 25);
 
+// Ends every request in flight, and every later one, within about 50 ms with an error text. Called once
+// while the program shuts down, so that no worker thread is still inside the network code when Qt's
+// objects go away.
+void http_shutdown();
+
 }  // namespace tollvane

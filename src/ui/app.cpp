@@ -134,8 +134,9 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
         page_host->layout()->addWidget(page);
         pages[key] = page;
     }
-    // The page builders in tab order; the nodes, skill and usage pages come with their parts.
+    // The page builders in tab order; the skill and usage pages come with their parts.
     _build_switch(pages.at(u8("switch")));
+    _build_nodes(pages.at(u8("nodes")));
     _build_settings(pages.at(u8("settings")));
     show_tab(u8("switch"));
     // The automatic update check (1.5 s after the build) is scheduled here once it exists.

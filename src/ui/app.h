@@ -27,6 +27,7 @@ namespace tollvane {
 
 class FlatButton;
 class Host;
+class NodesPage;
 class QtHost;
 class Store;
 
@@ -99,9 +100,12 @@ public:
 
     // ---- Switch page (switch_page.cpp)
     void _build_switch(QWidget* page);
-    // The model chooser of the current mode opens here once it is built; until then "更換模型…" does
-    // nothing.
+    // Opens the model chooser of the current mode.
     void change_model();
+
+    // ---- Accounts and nodes page (nodes_page.cpp)
+    void _build_nodes(QWidget* page);
+    NodesPage* nodes_page = nullptr;
 
     // ---- Settings page (settings_page.cpp)
     void _build_settings(QWidget* page);
@@ -110,6 +114,7 @@ public:
     void show_home(const std::filesystem::path& home) override;
     void show_state(const CodexState& state) override;
     void rebuild_mode_buttons() override;
+    void rebuild_endpoint_list() override;
     void refresh_saver() override;
     void maybe_auto_enable_saver() override;
     void show_saver(bool ticked, const SaverStatus& status) override;

@@ -14,6 +14,7 @@
 #include "net/usage.h"
 #include "platform/platform.h"
 #include "ui/app.h"
+#include "ui/model_chooser.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
 
@@ -248,9 +249,7 @@ void App::_build_switch(QWidget* page) {
     targets_box->addWidget(notice_border);
 }
 
-void App::change_model() {
-    // The model chooser dialog plugs in here; it is not built yet, so the button does nothing.
-}
+void App::change_model() { ModelChooser::change_model(*this); }
 
 void App::show_home(const std::filesystem::path& home) {
     const QString text = qs(native_path_text(home));

@@ -73,9 +73,13 @@ void style_combo(QComboBox* combo) {
     pal.setColor(QPalette::ButtonText, qcolor(TXT));
     pal.setColor(QPalette::Text, qcolor(TXT));
     combo->setPalette(pal);
-    combo->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; padding: 6px; }"
-                                        "QComboBox::drop-down { background: %4; border-left: 1px solid %3; }")
-                             .arg(QLatin1String(CARD), QLatin1String(TXT), QLatin1String(BORDER), QLatin1String(BTN)));
+    // A styled drop-down area loses the theme's arrow; a small triangle drawn from borders replaces it.
+    combo->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; padding: 6px; }"
+                       "QComboBox::drop-down { background: %4; border-left: 1px solid %3; width: 22px; }"
+                       "QComboBox::down-arrow { width: 0; height: 0; border-left: 4px solid %4;"
+                       " border-right: 4px solid %4; border-top: 5px solid %2; }")
+            .arg(QLatin1String(CARD), QLatin1String(TXT), QLatin1String(BORDER), QLatin1String(BTN)));
 }
 
 void paint(QWidget* widget, const QColor& bg, const QColor& fg) {

@@ -33,6 +33,7 @@
 #include "ui/app.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/nodes_page.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
@@ -121,6 +122,40 @@ void two_more_endpoints(const fs::path& home) {
     store.set_endpoint_key("node1", "sk-brisolt-0123456789");
 }
 
+// Every kind of row on the accounts-and-nodes page: two saved accounts, the signed-in account the user
+// told the tool to forget ("記住"), an OpenAI key that looks like a relay's, endpoints with and without a
+// key, with a rejected key and without a usage address.
+void every_row_kind(const fs::path& home) {
+    test::write_chatgpt_login(codex_in(home), "lin.meiling@example.com", "plus");
+    test::write_codex_file(codex_in(home), "config.toml", "model = \"gpt-5.6-luna\"\n");
+    Store store(home / "tollvane" / "profiles.json", machine_id());
+    store.save_account("chen.wei@example.org", test::chatgpt_auth("chen.wei@example.org", "pro"), "pro");
+    store.save_account("lab-shared@example.edu", test::chatgpt_auth("lab-shared@example.edu", ""), "");
+    store.forget_account("lin.meiling@example.com");
+    store.set_key("openai", "sk-brisolt-0123456789abcdef");
+    store.set_endpoint_key("qervo", "sk-qervo-abcdef0123456789");
+    EndpointList list = store.endpoint_list();
+    list.push_back({{"id", "node1"},
+                    {"name", "BrisoltAPI 節點"},
+                    {"base_url", std::string(BRISOLT_BASE_URL)},
+                    {"model", "gpt-5.6-sol"},
+                    {"wire_api", "responses"},
+                    {"usage_path", "/me/usage"}});
+    list.push_back({{"id", "node2"},
+                    {"name", "實驗室的中轉站（名稱很長的節點）"},
+                    {"base_url", "https://lab.example.org/v1"},
+                    {"model", "gpt-5.1-codex"},
+                    {"wire_api", "responses"}});
+    store.save_endpoints(list);
+    store.set_endpoint_key("node1", "sk-brisolt-0123456789");
+}
+
+void on_qervo(const fs::path& home) {
+    test::write_api_key(codex_in(home), "sk-qervo-abcdef0123456789");
+    test::write_codex_file(codex_in(home), "config.toml",
+                           test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
+}
+
 const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
         {"logged_out", [](const fs::path& home) { fs::create_directories(codex_in(home)); }, nullptr},
@@ -191,6 +226,48 @@ const std::vector<Case>& cases() {
          {},
          [](App& app) { choose_account(app, app.store().accounts()); }},
         {"empty", nullptr, nullptr},
+        {"nodes_empty",
+         [](const fs::path& home) {
+             fs::create_directories(codex_in(home));
+             Store(home / "tollvane" / "profiles.json", machine_id()).save_endpoints({});
+         },
+         [](App& app) { app.show_tab(QStringLiteral("nodes")); }},
+        {"nodes_full", every_row_kind, nullptr, {{"node1", {std::nullopt, "bad_key"}}}},
+        {"editor_qervo",
+         [](const fs::path& home) {
+             fs::create_directories(codex_in(home));
+             Store(home / "tollvane" / "profiles.json", machine_id()).save_endpoints({});
+         },
+         nullptr,
+         {},
+         [](App& app) { app.nodes_page->add_endpoint(); }},
+        {"editor_blank",
+         [](const fs::path& home) { fs::create_directories(codex_in(home)); },
+         nullptr,
+         {},
+         [](App& app) { app.nodes_page->add_endpoint(); }},
+        {"editor_edit",
+         on_qervo,
+         nullptr,
+         {},
+         [](App& app) { app.nodes_page->edit_endpoint(*app.store().endpoint("qervo")); }},
+        {"chooser_chatgpt",
+         [](const fs::path& home) {
+             test::write_chatgpt_login(codex_in(home), "lin.meiling@example.com", "plus");
+             test::write_codex_file(codex_in(home), "config.toml",
+                                    "model = \"gpt-5.6-luna\"\nmodel_reasoning_effort = \"high\"\n");
+         },
+         nullptr,
+         {},
+         [](App& app) { app.change_model(); }},
+        {"chooser_endpoint",
+         [](const fs::path& home) {
+             on_qervo(home);
+             Store(home / "tollvane" / "profiles.json", machine_id()).set_model_list({"gpt-5.1-codex", "gpt-5-codex"});
+         },
+         nullptr,
+         {},
+         [](App& app) { app.change_model(); }},
         {"widgets", nullptr, widget_sampler},
         {"update_banner", nullptr,
          [](App& app) {

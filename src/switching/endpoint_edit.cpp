@@ -1,0 +1,239 @@
+#include "switching/endpoint_edit.h"
+
+#include <algorithm>
+
+#include "store/secrets.h"
+#include "store/store.h"
+#include "switching/workflows.h"
+#include "util/json_text.h"
+#include "util/strings.h"
+
+namespace tollvane {
+namespace {
+
+bool same_id(const ordered_json& record, const std::string& id) {
+    return record.is_object() && member_text(record, "id") == id;
+}
+
+EndpointList others_of(const Store& store, const std::string& id) {
+    EndpointList others;
+    for (const ordered_json& record : store.endpoint_list())
+        if (member_text(record, "id") != id) others.push_back(record);
+    return others;
+}
+
+bool in_use(const Session& session, const std::string& id) {
+    const std::optional<CodexState>& state = session.state_obj;
+    return state && state->mode == MODE_ENDPOINT && state->endpoint && member_text(*state->endpoint, "id") == id;
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+EditorStart new_endpoint_start(const Store& store) {
+    const EndpointList endpoints = store.endpoint_list();
+    EditorStart start;
+    start.template_key = default_template(endpoints);
+    start.is_new = true;
+    start.record = ordered_json::object();
+    start.record["id"] = new_endpoint_id(endpoints);
+    const ordered_json& fill = node_template(start.template_key).fill;
+    for (auto it = fill.begin(); it != fill.end(); ++it) start.record[it.key()] = it.value();
+    return start;
+}
+
+ModelCatalog editor_catalog(const Session& session) {
+    return session.home ? codex_model_catalog(*session.home) : FALLBACK_MODEL_CATALOG();
+}
+
+EndpointForm form_of(const ordered_json& record, const ModelCatalog& catalog) {
+    EndpointForm form;
+    form.name = member_text(record, "name");
+    form.base_url = member_text(record, "base_url");
+    const std::string wire = member_text(record, "wire_api");
+    form.wire_api = is_wire_api(wire) ? wire : std::string(WIRE_APIS[0]);
+    form.model = member_text(record, "model");
+    if (form.model.empty()) form.model = NODE_DEFAULT_MODEL;
+    std::string effort = member_text(record, "effort");
+    if (effort.empty()) effort = NODE_DEFAULT_EFFORT;
+    form.effort = fit_effort(catalog, form.model, effort);
+    form.usage_path = member_text(record, "usage_path");
+    const ordered_json* auth = json_member(record, "requires_openai_auth");
+    form.requires_openai_auth = !auth || json_truthy(*auth);
+    return form;
+}
+
+EndpointForm template_form(const NodeTemplate& tmpl) {
+    const ordered_json& fill = tmpl.fill;
+    EndpointForm form;
+    form.name = member_text(fill, "name");
+    form.base_url = member_text(fill, "base_url");
+    form.wire_api = member_text(fill, "wire_api");
+    if (!is_wire_api(form.wire_api)) form.wire_api = WIRE_APIS[0];
+    form.model = member_text(fill, "model");
+    form.effort = member_text(fill, "effort");
+    form.usage_path = member_text(fill, "usage_path");
+    const ordered_json* auth = json_member(fill, "requires_openai_auth");
+    form.requires_openai_auth = !auth || json_truthy(*auth);
+    return form;
+}
+
+std::vector<std::string> editor_model_choices(const Store& store, const ModelCatalog& catalog,
+                                              const std::string& current) {
+    return model_choices(catalog, store.get_model_list(), current);
+}
+
+std::string provider_line(const Store& store, const ordered_json& record) {
+    const std::string provider = derive_provider(record, others_of(store, member_text(record, "id")));
+    return "會寫入 config.toml 的 [model_providers." + provider + "]";
+}
+
+std::string key_entry_name(const ordered_json& record, const std::string& name_field) {
+    const std::string typed = trim(name_field);
+    if (!typed.empty()) return typed;
+    return endpoint_title(record);
+}
+
+std::optional<std::string> enter_endpoint_key(Session& session, const ordered_json& record,
+                                              const std::string& name_field) {
+    Host& host = session.host;
+    std::string prompt_name = trim(name_field);
+    if (prompt_name.empty()) prompt_name = member_text(record, "id");
+    const std::optional<std::string> answer = host.ask_secret("請貼上「" + prompt_name + "」的 API Key：", "");
+    if (!answer) return std::nullopt;
+    const auto [key, problem] = clean_key(*answer);
+    if (!problem.empty()) {
+        host.error(problem);
+        return std::nullopt;
+    }
+    if (!key_ok(session, key, false, key_entry_name(record, name_field))) return std::nullopt;
+    return key;
+}
+
+bool save_endpoint(Session& session, const ordered_json& opened, const EndpointForm& form,
+                   const std::string& pending_key, const std::function<void()>& close) {
+    Store& store = session.store;
+    Host& host = session.host;
+
+    ordered_json record = opened;  // members the editor does not show stay as they were
+    const std::string id = member_text(record, "id");
+    record["name"] = trim(form.name);
+    record["base_url"] = trim(form.base_url);
+    record["wire_api"] = form.wire_api;
+    const std::string model = trim(form.model);
+    record["model"] = model.empty() ? std::string(NODE_DEFAULT_MODEL) : model;
+    record["effort"] = form.effort;
+    record["usage_path"] = trim(form.usage_path);
+    record["requires_openai_auth"] = form.requires_openai_auth;
+
+    const EndpointList others = others_of(store, id);
+    record["provider"] = derive_provider(record, others);
+    const bool active = in_use(session, id);
+
+    if (const std::string problem = validate_endpoint(record, others); !problem.empty()) {
+        host.error(problem);
+        return false;
+    }
+
+    EndpointList list;
+    for (const ordered_json& entry : raw_endpoints(store))
+        if (!same_id(entry, id)) list.push_back(entry);
+    list.push_back(record);
+    store.save_endpoints(list);
+
+    if (pending_key != store.endpoint_key(id)) {
+        store.set_endpoint_key(id, pending_key);
+        // The next refresh would take the key still in auth.json for one set outside the tool and put
+        // it back over the key just entered.
+        std::string in_auth;
+        if (session.home) in_auth = CodexState(*session.home, store.endpoint_list()).api_key;
+        store.mark_auth_seen(endpoint_slot(id), in_auth);
+    }
+    session.view().drop_quota(id);
+    host.log("已儲存節點「" + member_text(record, "name") + "」（" + member_text(record, "base_url") + "）");
+    if (close) close();
+    host.refresh();
+    if (active) to_endpoint(session, id, true);
+    return true;
+}
+
+std::string delete_question(const CodexState* state, const ordered_json& record) {
+    const std::string id = member_text(record, "id");
+    const bool active =
+        state && state->mode == MODE_ENDPOINT && state->endpoint && member_text(*state->endpoint, "id") == id;
+    std::string warning =
+        active ? "⚠ 這是 Codex 目前正在用的節點。\n\n"
+                 "刪掉之後 Codex 還是會繼續打這個網址，但工具就不認得它了，狀態會顯示成「未登記的節點」。\n\n"
+                 "建議先切換到別的模式再刪除。"
+               : "已記住的 API Key 會一併刪除。\nconfig.toml 裡的設定不會動，下次切換到其他模式時才會清掉。";
+    const EndpointList just_this = {record};
+    for (const NodeTemplate& tmpl : NODE_TEMPLATES()) {
+        if (tmpl.key == "blank" || !template_taken(tmpl, just_this)) continue;
+        warning += "\n\n之後想加回來：按「新增節點」選「" + tmpl.label + "」，網址等設定會自動填好，只要再貼一次 Key。";
+        break;
+    }
+    return "要刪除節點「" + endpoint_title(record) + "」嗎？\n\n" + warning;
+}
+
+void delete_endpoint(Session& session, const std::string& id) {
+    Store& store = session.store;
+    const ordered_json* found = store.endpoint(id);
+    if (!found) return;
+    const ordered_json record = *found;
+    const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
+    if (!session.host.ask_yes_no(delete_question(state, record))) return;
+    store.forget_endpoint(id);
+    session.view().drop_quota(id);
+    session.host.log("已刪除節點「" + endpoint_title(record) + "」");
+    session.host.refresh();
+}
+
+std::optional<ModelFetchRequest> model_fetch_request(Session& session, const ordered_json& record,
+                                                     const std::string& url_field, const std::string& pending_key) {
+    Host& host = session.host;
+    std::string url = trim(url_field);
+    if (url.empty()) url = member_text(record, "base_url");
+    url = rstrip_slashes(url);
+    if (url.empty()) {
+        host.error("請先填呼叫網址。");
+        return std::nullopt;
+    }
+    std::string key = pending_key;
+    if (key.empty()) key = session.store.endpoint_key(member_text(record, "id"));
+    if (key.empty()) {
+        host.error("這個節點還沒有 API Key，請先按下面 API Key 旁邊的「設定…」貼上。");
+        return std::nullopt;
+    }
+    ModelFetchRequest request{url + "/models", key, endpoint_title(record)};
+    host.log("查詢「" + request.name + "」提供的模型清單中…");
+    return request;
+}
+
+std::optional<ModelFetchUpdate> model_fetch_done(Session& session, const std::string& name,
+                                                 const std::optional<ordered_json>& reply, const std::string& error,
+                                                 const std::string& current_text) {
+    Host& host = session.host;
+    if (!error.empty()) {
+        host.log("模型清單查詢失敗：" + first_line(error));
+        host.error("查詢失敗：\n" + error);
+        return std::nullopt;
+    }
+    const std::vector<std::string> models = chat_models(reply ? *reply : ordered_json());
+    if (models.empty()) {
+        host.info("伺服器沒有回傳可用於 Codex 的模型。");
+        return std::nullopt;
+    }
+    session.store.set_model_list(models);
+    const ModelCatalog catalog = session.home ? codex_model_catalog(*session.home) : ModelCatalog{};
+    ModelFetchUpdate update;
+    update.choices = model_choices(catalog, models, current_text);
+    const std::string current = trim(current_text);
+    update.current = std::find(models.begin(), models.end(), current) != models.end()
+                         ? current
+                         : preferred_model(models, models.front());
+    host.log("「" + name + "」提供 " + std::to_string(models.size()) + " 個可用模型。");
+    return update;
+}
+
+}  // namespace tollvane

@@ -1,0 +1,108 @@
+#include "switching/model_change.h"
+
+#include "codex/codex_state.h"
+#include "endpoints/endpoints.h"
+#include "files/codex_files.h"
+#include "store/store.h"
+#include "util/errors.h"
+#include "util/json_text.h"
+#include "util/strings.h"
+
+namespace tollvane {
+
+std::string chooser_note(const ModelChooserSetup& setup) {
+    return "目前：" + setup.model + " / " + setup.effort + "（" + setup.place +
+           "）\n改完要重新啟動 Codex App 才會生效。";
+}
+
+std::optional<ModelChooserSetup> model_chooser_setup(Session& session) {
+    const std::optional<CodexState>& state = session.state_obj;
+    const bool offered = state && (state->mode == MODE_CHATGPT || state->mode == MODE_OPENAI_API ||
+                                   state->mode == MODE_ENDPOINT || state->mode == MODE_OTHER_API);
+    if (!session.home || !offered) {
+        session.host.info("目前沒有登入任何模式，先切換到一種模式再換模型。");
+        return std::nullopt;
+    }
+    ModelChooserSetup setup;
+    setup.mode = state->mode;
+    setup.catalog = codex_model_catalog(*session.home);
+    setup.place = std::string(mode_label(state->mode));
+    if (state->mode == MODE_ENDPOINT && state->endpoint) {
+        setup.endpoint_id = member_text(*state->endpoint, "id");
+        const std::string name = member_text(*state->endpoint, "name");
+        if (!name.empty()) setup.place = name;
+    }
+    setup.model = state->model.empty() ? std::string(NODE_DEFAULT_MODEL) : state->model;
+    setup.effort = state->effort.empty() ? std::string(NODE_DEFAULT_EFFORT) : state->effort;
+    const bool relay = state->mode == MODE_ENDPOINT || state->mode == MODE_OTHER_API;
+    setup.default_model = relay ? NODE_DEFAULT_MODEL : OPENAI_DEFAULT_MODEL;
+    setup.default_effort = NODE_DEFAULT_EFFORT;
+    setup.typed_ids = state->mode != MODE_CHATGPT;
+    const std::vector<std::string> fetched =
+        state->mode == MODE_ENDPOINT ? session.store.get_model_list() : std::vector<std::string>{};
+    setup.choices = model_choices(setup.catalog, fetched, setup.model);
+    setup.efforts = efforts_for(setup.catalog, setup.model);
+    setup.effort_value = fit_effort(setup.catalog, setup.model, setup.effort);
+    return setup;
+}
+
+std::pair<std::vector<std::string>, std::string> linked_effort(const ModelCatalog& catalog,
+                                                               const std::string& model_text,
+                                                               const std::string& effort) {
+    const std::string slug = trim(model_text);
+    return {efforts_for(catalog, slug), fit_effort(catalog, slug, effort)};
+}
+
+std::pair<std::string, std::string> default_choice(const ModelChooserSetup& setup) {
+    return {setup.default_model, fit_effort(setup.catalog, setup.default_model, NODE_DEFAULT_EFFORT)};
+}
+
+bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const std::string& model_text,
+                        const std::string& effort_text, const std::function<void()>& close) {
+    Host& host = session.host;
+    Store& store = session.store;
+    const std::string model = trim(model_text);
+    const std::string effort = trim(effort_text);
+    if (model.empty()) {
+        host.error("請選一個模型。");
+        return false;
+    }
+
+    // The same guarded write as a switch's: config.toml is re-read from disk, backed up, checked before
+    // and after the edit and replaced in one step; any failure leaves it as it was.
+    try {
+        CodexState& state = session._fresh_state();
+        edit_config(
+            state,
+            [&](TomlDoc& doc) {
+                doc.set_root_key("model", model);
+                doc.set_root_key("model_reasoning_effort", effort);
+            },
+            [&host](const std::string& line) { host.log(line); });
+    } catch (const std::exception& e) {
+        host.error("寫入 config.toml 失敗：\n" + error_message(e));
+        return false;
+    }
+
+    if (setup.mode == MODE_ENDPOINT && !setup.endpoint_id.empty()) {
+        EndpointList list = raw_endpoints(store);
+        for (ordered_json& record : list) {
+            if (!record.is_object() || member_text(record, "id") != setup.endpoint_id) continue;
+            record["model"] = model;
+            record["effort"] = effort;
+            break;
+        }
+        store.save_endpoints(list);
+        store.mark_config_seen(endpoint_slot(setup.endpoint_id), model + "|" + effort);
+    } else {
+        store.set_model(setup.mode, model, effort);
+    }
+
+    host.log("模型改成 " + model + " / " + effort + "（" + setup.place + "）");
+    if (close) close();
+    host.refresh();
+    host.info("已改成 " + model + " / " + effort + "。\n\n請重新啟動 Codex App 讓設定生效。");
+    return true;
+}
+
+}  // namespace tollvane

@@ -1,0 +1,118 @@
+#include "switching/nodes.h"
+
+#include "endpoints/endpoints.h"
+#include "store/secrets.h"
+#include "switching/key_check.h"
+#include "util/json_text.h"
+
+namespace tollvane {
+namespace {
+
+std::string account_meta(const ordered_json& entry) {
+    std::string meta;
+    const std::string plan = member_text(entry, "plan");
+    const std::string saved_at = member_text(entry, "saved_at");
+    if (!plan.empty()) meta = plan;
+    if (!saved_at.empty()) meta += (meta.empty() ? "" : " · ") + std::string("存於 ") + saved_at;
+    return meta;
+}
+
+}  // namespace
+
+std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, const QuotaLookup& quota_for) {
+    std::vector<EntityRow> rows;
+    const std::string mode = state ? state->mode : std::string();
+    const std::string current_endpoint =
+        state && mode == MODE_ENDPOINT && state->endpoint ? member_text(*state->endpoint, "id") : std::string();
+
+    const ordered_json accounts = store.accounts();
+    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+        EntityRow row;
+        row.title = it.key();
+        if (mode == MODE_CHATGPT && state->email == it.key()) row.badge_mode = std::string(MODE_CHATGPT);
+        std::string line = "ChatGPT 登入帳號";
+        const std::string meta = account_meta(it.value());
+        if (!meta.empty()) line += " · " + meta;
+        row.lines.push_back({line});
+        row.buttons.push_back({"刪除", EntityAction::forget_account, it.key()});
+        rows.push_back(std::move(row));
+    }
+
+    if (mode == MODE_CHATGPT && !state->email.empty() && !accounts.contains(state->email)) {
+        EntityRow row;
+        row.title = state->email;
+        row.badge_mode = std::string(MODE_CHATGPT);
+        row.lines.push_back({"目前登入中 · 工具沒有記住，之後就沒辦法一鍵切回"});
+        row.buttons.push_back({"記住", EntityAction::remember_current_account, "", true});
+        rows.push_back(std::move(row));
+    }
+
+    if (const std::string key = store.get_key("openai"); !key.empty()) {
+        EntityRow row;
+        row.title = "OpenAI 官方 API";
+        if (mode == MODE_OPENAI_API) row.badge_mode = std::string(MODE_OPENAI_API);
+        std::string line = "已存 Key " + mask_key(key);
+        if (!key_mismatch(key, true, "", store).empty())
+            line += "\u3000⚠ 不像 OpenAI 官方的 Key，可能是節點的 Key 貼錯地方";
+        row.lines.push_back({line});
+        row.buttons.push_back({"清除 Key", EntityAction::forget_openai_key, ""});
+        rows.push_back(std::move(row));
+    }
+
+    for (const ordered_json& record : store.endpoint_list()) {
+        const std::string id = member_text(record, "id");
+        EntityRow row;
+        row.title = endpoint_title(record);
+        if (!current_endpoint.empty() && id == current_endpoint) row.badge_mode = std::string(MODE_ENDPOINT);
+        row.lines.push_back({member_text(record, "base_url"), true});
+        // What a switch writes: a record without a model or with another API format (written by hand or by
+        // an old version) gets the defaults.
+        std::string model = member_text(record, "model");
+        if (model.empty()) model = NODE_DEFAULT_MODEL;
+        std::string wire = member_text(record, "wire_api");
+        if (!is_wire_api(wire)) wire = WIRE_APIS[0];
+        std::string meta = model + " · " + wire;
+        if (!store.endpoint_key(id).empty()) {
+            const bool bad_key = quota_for && quota_for(record).status == QUOTA_BAD_KEY;
+            meta += bad_key ? " · ⚠ Key 已失效（按編輯換一把）" : " · 已存 Key";
+        }
+        if (member_text(record, "usage_path").empty()) meta += " · 無用量查詢";
+        row.lines.push_back({meta});
+        row.buttons.push_back({"編輯", EntityAction::edit_endpoint, id});
+        row.buttons.push_back({"刪除", EntityAction::delete_endpoint, id});
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void forget_account(Session& session, const std::string& email) {
+    if (!session.host.ask_yes_no(
+            "要刪除記住的 ChatGPT 帳號「" + email +
+            "」嗎？\n\n只是讓工具忘記，不會影響 Codex 目前的登入狀態。\n"
+            "它正在登入中的話，工具也不會再自動記回來；之後想記住，到這個分頁按它旁邊的「記住」。"))
+        return;
+    session.store.forget_account(email);
+    session.host.log("已忘記 ChatGPT 帳號 " + email);
+    session.host.refresh();
+}
+
+void remember_current_account(Session& session) {
+    if (session.home) {
+        const CodexState& state = session._fresh_state();
+        if (state.mode == MODE_CHATGPT && !state.email.empty() && state.auth.is_object()) {
+            session.store.remember_account(state.email, state.auth, state.plan);
+            session.host.log("已記住 ChatGPT 帳號 " + state.email + "（加密保存，之後可一鍵切回）");
+        }
+    }
+    session.host.refresh();
+}
+
+void forget_openai_key(Session& session) {
+    if (!session.host.ask_yes_no("要清除記住的原生 OpenAI API Key 嗎？\n\n下次切換到原生 OpenAI 時要重新輸入。"))
+        return;
+    session.store.set_key("openai", "");
+    session.host.log("已清除記住的 OpenAI API Key");
+    session.host.refresh();
+}
+
+}  // namespace tollvane

@@ -1,0 +1,334 @@
+#include "ui/endpoint_editor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <QEvent>
+
+#include <functional>
+#include <memory>
+
+#include "net/http.h"
+#include "store/secrets.h"
+#include "switching/endpoint_edit.h"
+#include "ui/app.h"
+#include "ui/background.h"
+#include "ui/dialogs.h"
+#include "ui/model_fields.h"
+#include "ui/widgets.h"
+#include "util/json_text.h"
+
+namespace tollvane {
+namespace {
+
+constexpr double MODEL_LIST_TIMEOUT = 20;
+
+QLineEdit* text_field(QWidget* parent, const QFont& font, const std::string& value) {
+    auto* field = new QLineEdit(qs(value), parent);
+    field->setFont(font);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; padding: 4px; }")
+                             .arg(QLatin1String(CARD), QLatin1String(TXT), QLatin1String(BORDER)));
+    field->setMinimumWidth(34 * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) + 10);
+    field->setCursorPosition(0);  // a long address shows its beginning
+    return field;
+}
+
+QWidget* card_widget(QWidget* parent) {
+    auto* w = new QWidget(parent);
+    paint(w, qcolor(CARD));
+    return w;
+}
+
+}  // namespace
+
+EndpointEditor::EndpointEditor(App& app, Dialog* dialog, ordered_json record, bool is_new)
+    : QWidget(nullptr), app_(app), dialog_(dialog), record_(std::move(record)), is_new_(is_new) {
+    setObjectName(u8("endpoint_editor"));
+    paint(this, qcolor(CARD));
+    catalog_ = editor_catalog(app.session());
+    pending_key_ = app.store().endpoint_key(member_text(record_, "id"));
+}
+
+EndpointEditor* EndpointEditor::build(App& app, const ordered_json& record, bool is_new,
+                                      const std::string& template_key) {
+    const DialogFrame frame =
+        _dialog(app, is_new ? u8("新增節點") : u8("編輯節點"), u8("呼叫節點設定"),
+                is_new ? u8("先選一個範本，再貼上 API Key 就好。") : u8("填名稱和網址就好，其他保持預設通常就能用。"));
+    frame.win->setObjectName(u8("endpoint_dialog"));
+    auto* editor = new EndpointEditor(app, frame.win, record, is_new);
+    auto* body_box = column(frame.body, 0, 0, 0, 0);
+    editor->setParent(frame.body);
+    body_box->addWidget(editor);
+
+    auto* box = column(editor, 0, 0, 0, 0);
+    if (is_new) {
+        auto* picker = card_widget(editor);
+        picker->setObjectName(u8("template_row"));
+        box->addWidget(picker);
+        box->addSpacing(14);
+        editor->_template_row(picker, template_key);
+    }
+    auto* fields = card_widget(editor);
+    box->addWidget(fields);
+    editor->build_fields(fields);
+    // The picker fills the fields it owns; the fields exist only now.
+    if (is_new) editor->pick_template(template_key.empty() ? std::string("blank") : template_key);
+
+    auto* bar_box = row(frame.bar, 0, 0, 0, 0);
+    bar_box->addStretch(1);
+    Dialog* win = frame.win;
+    FlatButton* cancel = tk_button(
+        frame.bar, u8("取消"), [win] { win->reject(); }, app.fonts.f_body);
+    cancel->setObjectName(u8("editor_cancel"));
+    FlatButton* save =
+        tk_button(frame.bar, u8("儲存"), [editor] { editor->save(); }, app.fonts.f_bold, {.primary = true, .padx = 20});
+    save->setObjectName(u8("editor_save"));
+    bar_box->addWidget(cancel);
+    bar_box->addSpacing(8);
+    bar_box->addWidget(save);
+    return editor;
+}
+
+void EndpointEditor::edit_endpoint(App& app, const ordered_json& record, bool is_new, const std::string& template_key) {
+    EndpointEditor* editor = build(app, record, is_new, template_key);
+    const std::unique_ptr<Dialog> owner(editor->dialog());
+    owner->exec();
+}
+
+void EndpointEditor::build_fields(QWidget* body) {
+    const FontSet& fonts = app_.fonts;
+    const EndpointForm form = form_of(record_, catalog_);
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(1, 1);
+    int r = 0;
+    auto label = [&](const char* text, int top = 4) {
+        QLabel* l = plain_label(body, u8(text), fonts.f_label, qcolor(CARD), qcolor(SUB));
+        l->setContentsMargins(0, top, 12, 4);
+        grid->addWidget(l, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    auto field = [&](QWidget* w, int top = 4) {
+        grid->addWidget(pad(w, 0, top, 0, 4), r, 1);
+        ++r;
+    };
+    auto hint = [&](const char* text) {
+        QLabel* h = plain_label(body, u8(text), fonts.f_label, qcolor(CARD), qcolor(MUTED));
+        h->setObjectName(u8("field_hint"));
+        grid->addWidget(h, r, 1);
+        ++r;
+    };
+
+    label("名稱");
+    name = text_field(body, fonts.f_body, form.name);
+    name->setObjectName(u8("ep_name"));
+    field(name);
+    hint("顯示在切換按鈕上");
+
+    label("呼叫網址");
+    url = text_field(body, fonts.f_body, form.base_url);
+    url->setObjectName(u8("ep_url"));
+    field(url);
+    hint("到 /v1 為止，結尾不用斜線");
+
+    label("API 格式");
+    wire = model_combo(body, fonts.f_body, 32, false);
+    wire->setObjectName(u8("ep_wire"));
+    std::vector<std::string> wires(WIRE_APIS.begin(), WIRE_APIS.end());
+    set_choices(wire, wires, form.wire_api);
+    field(pad(wire, 0, 0, 0, 0));
+    grid->itemAtPosition(r - 1, 1)->widget()->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+
+    label("模型");
+    auto* model_row = card_widget(body);
+    auto* model_box = row(model_row, 0, 0, 0, 0);
+    model = model_combo(model_row, fonts.f_body, 24, true);
+    model->setObjectName(u8("ep_model"));
+    model_box->addWidget(model);
+    model_box->addSpacing(6);
+    FlatButton* fetch =
+        tk_button(model_row, u8("更新清單"), [this] { fetch_models_for(); }, fonts.f_small, {.padx = 10, .pady = 4});
+    fetch->setObjectName(u8("fetch_models_btn"));
+    model_box->addWidget(fetch, 0, Qt::AlignVCenter);
+    model_box->addStretch(1);
+    field(model_row);
+
+    label("推理強度");
+    effort = model_combo(body, fonts.f_body, 32, false);
+    effort->setObjectName(u8("ep_effort"));
+    set_choices(effort, efforts_for(catalog_, form.model), form.effort);
+    auto* effort_row = card_widget(body);
+    auto* effort_box = row(effort_row, 0, 0, 0, 0);
+    effort_box->addWidget(effort);
+    effort_box->addStretch(1);
+    effort->setParent(effort_row);
+    field(effort_row);
+    set_choices(model, editor_model_choices(app_.store(), catalog_, form.model), form.model);
+    _link_effort(model, effort, catalog_);
+
+    label("用量查詢");
+    usage = text_field(body, fonts.f_body, form.usage_path);
+    usage->setObjectName(u8("ep_usage"));
+    field(usage);
+    hint("例如 /me/usage，留空代表這個節點沒有");
+
+    auth_box = _check_box(body, u8("需要 API Key 認證（一般都要勾）"), fonts.f_body);
+    auth_box->setObjectName(u8("ep_auth"));
+    auth_box->setChecked(form.requires_openai_auth);
+    field(auth_box, 6);
+
+    label("API Key", 14);
+    auto* key_row = card_widget(body);
+    auto* key_box = row(key_row, 0, 0, 0, 0);
+    key_label = plain_label(key_row, qs(mask_key(pending_key_)), fonts.f_mono_s, qcolor(CARD), qcolor(TXT));
+    key_label->setObjectName(u8("ep_key"));
+    key_box->addWidget(key_label, 0, Qt::AlignVCenter);
+    key_box->addSpacing(10);
+    FlatButton* set_key =
+        tk_button(key_row, u8("設定…"), [this] { enter_key(); }, fonts.f_small, {.padx = 10, .pady = 4});
+    set_key->setObjectName(u8("ep_set_key"));
+    key_box->addWidget(set_key, 0, Qt::AlignVCenter);
+    key_box->addStretch(1);
+    field(key_row, 14);
+
+    QLabel* provider =
+        plain_label(body, qs(provider_line(app_.store(), record_)), fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    provider->setObjectName(u8("ep_provider"));
+    grid->addWidget(pad(provider, 0, 10, 0, 0), r, 1);
+}
+
+void EndpointEditor::_template_row(QWidget* body, const std::string& template_key) {
+    const FontSet& fonts = app_.fonts;
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(1, 1);
+    QLabel* caption = plain_label(body, u8("範本"), fonts.f_label, qcolor(CARD), qcolor(SUB));
+    caption->setContentsMargins(0, 4, 12, 4);
+    grid->addWidget(caption, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    auto* right = card_widget(body);
+    auto* right_box = column(right, 0, 0, 0, 0);
+    auto* buttons = card_widget(right);
+    auto* buttons_box = row(buttons, 0, 0, 0, 0);
+    const EndpointList endpoints = app_.store().endpoint_list();
+    for (const NodeTemplate& tmpl : NODE_TEMPLATES()) {
+        const bool taken = template_taken(tmpl, endpoints).has_value();
+        const QString text = qs(tmpl.label) + (taken ? u8("（已加入）") : QString());
+        FlatButton* button = tk_button(buttons, text, [this, key = tmpl.key] { pick_template(key); }, fonts.f_small,
+                                       {.padx = 10, .pady = 4});
+        button->setObjectName(u8("template_") + qs(tmpl.key));
+        button->setEnabled(!taken);
+        if (!template_buttons_.empty()) buttons_box->addSpacing(6);
+        buttons_box->addWidget(button);
+        template_buttons_.emplace_back(tmpl.key, button);
+    }
+    buttons_box->addStretch(1);
+    right_box->addWidget(buttons);
+
+    template_note = plain_label(right, QString(), fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    template_note->setObjectName(u8("template_note"));
+    template_note->setWordWrap(true);
+    template_note->setFixedWidth(460);
+    template_note->setContentsMargins(0, 7, 0, 0);
+    right_box->addWidget(template_note);
+
+    QFont link_font = fonts.f_small;
+    link_font.setUnderline(true);
+    template_link = plain_label(right, u8("到這裡取得 Key →"), link_font, qcolor(CARD), qcolor(ACCENT));
+    template_link->setObjectName(u8("template_link"));
+    template_link->setCursor(Qt::PointingHandCursor);
+    template_link->setContentsMargins(0, 4, 0, 0);
+    template_link->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    template_link->installEventFilter(this);
+    right_box->addWidget(template_link, 0, Qt::AlignLeft);
+    grid->addWidget(right, 0, 1);
+    (void)template_key;  // picked once the fields exist
+}
+
+bool EndpointEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == template_link) {
+        if (event->type() == QEvent::MouseButtonPress && !key_page_.empty()) app_.open_url(qs(key_page_));
+        if (event->type() == QEvent::Enter) paint(template_link, qcolor(CARD), qcolor(PRIMARY_HOVER));
+        if (event->type() == QEvent::Leave) paint(template_link, qcolor(CARD), qcolor(ACCENT));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EndpointEditor::pick_template(const std::string& key) {
+    const NodeTemplate& tmpl = node_template(key);
+    const EndpointForm form = template_form(tmpl);
+    name->setText(qs(form.name));
+    url->setText(qs(form.base_url));
+    usage->setText(qs(form.usage_path));
+    for (QLineEdit* field : {name, url, usage}) field->setCursorPosition(0);
+    wire->setCurrentText(qs(form.wire_api));
+    model->setEditText(qs(form.model));                                                   // the link runs first...
+    if (effort->findText(qs(form.effort)) >= 0) effort->setCurrentText(qs(form.effort));  // ...then the effort
+    auth_box->setChecked(form.requires_openai_auth);
+
+    template_note->setText(qs(tmpl.note));
+    key_page_ = tmpl.key_page;
+    template_link->setVisible(!key_page_.empty());
+
+    for (const auto& [button_key, button] : template_buttons_) {
+        if (!button->isEnabled()) continue;  // a taken template keeps its look
+        if (button_key == tmpl.key) {
+            button->set_colors(qcolor(ACCENT), qcolor(PRIMARY_HOVER), qcolor(PRIMARY_FG));
+        } else {
+            button->set_colors(qcolor(BTN), qcolor(BTN_HOVER), qcolor(TXT));
+        }
+    }
+}
+
+void EndpointEditor::enter_key() {
+    const std::optional<std::string> key = enter_endpoint_key(app_.session(), record_, name->text().toStdString());
+    dialog_->activateWindow();
+    dialog_->raise();
+    if (!key) return;
+    pending_key_ = *key;
+    key_label->setText(qs(mask_key(pending_key_)));
+}
+
+void EndpointEditor::save() {
+    EndpointForm form;
+    form.name = name->text().toStdString();
+    form.base_url = url->text().toStdString();
+    form.wire_api = wire->currentText().toStdString();
+    form.model = model->currentText().toStdString();
+    form.effort = effort->currentText().toStdString();
+    form.usage_path = usage->text().toStdString();
+    form.requires_openai_auth = auth_box->isChecked();
+    Dialog* win = dialog_;
+    save_endpoint(app_.session(), record_, form, pending_key_, [win] { win->accept(); });
+}
+
+void EndpointEditor::fetch_models_for() {
+    Session& session = app_.session();
+    const std::optional<ModelFetchRequest> request =
+        model_fetch_request(session, record_, url->text().toStdString(), pending_key_);
+    if (!request) return;
+    QPointer<QComboBox> combo = model;
+    App* app = &app_;
+    const std::string name_text = request->name;
+    // The request gets plain copies; the reply comes back to the user-interface thread, and only while the
+    // dialog's drop-down still exists: a reply for a closed dialog is dropped, its list not stored.
+    run_in_background<JsonFetch>(
+        model, [request = *request] { return http_get_json(request.url, request.key, MODEL_LIST_TIMEOUT); },
+        [combo, app, name_text](JsonFetch reply) {
+            if (!combo) return;
+            const std::optional<ModelFetchUpdate> update = model_fetch_done(
+                app->session(), name_text, reply.value, reply.error, combo->currentText().toStdString());
+            if (update) set_choices(combo, update->choices, update->current);
+        });
+}
+
+}  // namespace tollvane

@@ -1,0 +1,96 @@
+#include "ui/model_chooser.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <memory>
+
+#include "ui/app.h"
+#include "ui/dialogs.h"
+#include "ui/model_fields.h"
+#include "ui/widgets.h"
+
+namespace tollvane {
+
+ModelChooser::ModelChooser(App& app, Dialog* dialog, ModelChooserSetup setup)
+    : QWidget(nullptr), app_(app), dialog_(dialog), setup_(std::move(setup)) {
+    setObjectName(u8("model_chooser"));
+    paint(this, qcolor(CARD));
+}
+
+ModelChooser* ModelChooser::build(App& app, const ModelChooserSetup& setup) {
+    const DialogFrame frame = _dialog(app, u8("更換模型"), u8("更換 Codex 使用的模型"), qs(chooser_note(setup)));
+    frame.win->setObjectName(u8("model_dialog"));
+    auto* chooser = new ModelChooser(app, frame.win, setup);
+    chooser->setParent(frame.body);
+    column(frame.body, 0, 0, 0, 0)->addWidget(chooser);
+
+    const FontSet& fonts = app.fonts;
+    auto* grid = new QGridLayout(chooser);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(1, 1);
+    auto label = [&](const char* text, int r) {
+        QLabel* l = plain_label(chooser, u8(text), fonts.f_label, qcolor(CARD), qcolor(SUB));
+        l->setContentsMargins(0, 5, 12, 5);
+        grid->addWidget(l, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    label("模型", 0);
+    chooser->model = model_combo(chooser, fonts.f_body, 30, setup.typed_ids);
+    chooser->model->setObjectName(u8("chooser_model"));
+    set_choices(chooser->model, setup.choices, setup.model);
+    grid->addWidget(pad(chooser->model, 0, 5, 0, 5), 0, 1);
+    label("推理強度", 1);
+    chooser->effort = model_combo(chooser, fonts.f_body, 30, false);
+    chooser->effort->setObjectName(u8("chooser_effort"));
+    set_choices(chooser->effort, setup.efforts, setup.effort_value);
+    grid->addWidget(pad(chooser->effort, 0, 5, 0, 5), 1, 1);
+    _link_effort(chooser->model, chooser->effort, setup.catalog);
+
+    const auto [default_model, default_effort] = default_choice(setup);
+    FlatButton* defaults = tk_button(chooser, qs("用預設：" + default_model + " / " + default_effort),
+                                     [chooser] { chooser->use_default(); }, fonts.f_small, {.padx = 10, .pady = 4});
+    defaults->setObjectName(u8("chooser_default"));
+    grid->addWidget(pad(defaults, 0, 8, 0, 0), 2, 1, Qt::AlignLeft);
+
+    auto* bar_box = row(frame.bar, 0, 0, 0, 0);
+    bar_box->addStretch(1);
+    Dialog* win = frame.win;
+    FlatButton* cancel = tk_button(
+        frame.bar, u8("取消"), [win] { win->reject(); }, fonts.f_body);
+    cancel->setObjectName(u8("chooser_cancel"));
+    FlatButton* ok =
+        tk_button(frame.bar, u8("套用"), [chooser] { chooser->apply(); }, fonts.f_bold, {.primary = true, .padx = 20});
+    ok->setObjectName(u8("chooser_apply"));
+    bar_box->addWidget(cancel);
+    bar_box->addSpacing(8);
+    bar_box->addWidget(ok);
+    return chooser;
+}
+
+void ModelChooser::change_model(App& app) {
+    const std::optional<ModelChooserSetup> setup = model_chooser_setup(app.session());
+    if (!setup) return;
+    ModelChooser* chooser = build(app, *setup);
+    const std::unique_ptr<Dialog> owner(chooser->dialog());
+    owner->exec();
+}
+
+void ModelChooser::use_default() {
+    const auto [default_model, default_effort] = default_choice(setup_);
+    if (model->isEditable()) {
+        model->setEditText(qs(default_model));
+    } else {
+        model->setCurrentText(qs(default_model));
+    }
+    effort->setCurrentText(qs(default_effort));
+}
+
+void ModelChooser::apply() {
+    Dialog* win = dialog_;
+    apply_model_choice(app_.session(), setup_, model->currentText().toStdString(), effort->currentText().toStdString(),
+                       [win] { win->accept(); });
+}
+
+}  // namespace tollvane

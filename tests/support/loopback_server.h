@@ -1,0 +1,72 @@
+#pragma once
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests of the network code: one thread per connection, one
+// request per connection, every request recorded. Each reply is chosen by the test's handler and may
+// be delayed, never sent, or followed by a body that never ends. POSIX sockets (Linux test runs only).
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tollvane::test {
+
+struct HttpRequest {
+    std::string method;
+    std::string target;                          // path and query as sent
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string header(const std::string& name) const;
+    bool has_header(const std::string& name) const { return headers.count(name) > 0; }
+};
+
+struct HttpReply {
+    std::string raw;       // status line, headers and body exactly as sent
+    int delay_ms = 0;      // wait this long before sending
+    bool silent = false;   // never send anything; hold the connection until the client leaves
+    bool trickle = false;  // after `raw`, send one byte every 100 ms until the client leaves
+    bool endless = false;  // after `raw`, send bytes as fast as the client reads until it leaves
+
+    // A complete reply with Content-Length and "Connection: close".
+    static HttpReply make(int status, const std::string& reason, const std::string& body,
+                          const std::string& content_type = "application/json",
+                          const std::vector<std::string>& extra_headers = {});
+    static HttpReply json(const std::string& body) { return make(200, "OK", body); }
+    static HttpReply redirect(int status, const std::string& location);
+};
+
+class LoopbackServer {
+public:
+    using Handler = std::function<HttpReply(const HttpRequest&)>;
+
+    explicit LoopbackServer(Handler handler);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:{port}{path}"
+    std::string url(const std::string& path = "/") const;
+
+    std::vector<HttpRequest> requests() const;
+    std::size_t request_count() const;
+    // Requests whose target begins with `prefix`.
+    std::size_t count_for(const std::string& prefix) const;
+
+private:
+    void accept_loop();
+    void serve(int socket);
+
+    Handler handler_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<HttpRequest> requests_;
+    std::vector<std::thread> connections_;
+    std::thread acceptor_;
+};
+
+}  // namespace tollvane::test

@@ -1,0 +1,366 @@
+// The Qt side of the accounts-and-nodes page, the endpoint editor and the model chooser: the template
+// picker's buttons and colours, the effort list following the model, Escape, the page's rows and their
+// buttons.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "codex/codex_state.h"
+#include "endpoints/web_addresses.h"
+#include "store/store.h"
+#include "support/codex_fixtures.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "ui/app.h"
+#include "ui/dialogs.h"
+#include "ui/endpoint_editor.h"
+#include "ui/model_chooser.h"
+#include "ui/nodes_page.h"
+#include "ui/ui_test_util.h"
+#include "ui/widgets.h"
+#include "util/json_util.h"
+
+namespace tollvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ModalAnswerer;
+
+QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
+QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+
+QStringList items(QComboBox* combo) {
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+}
+
+class NodesUiTest : public ::testing::Test {
+protected:
+    NodesUiTest() : app(std::make_unique<Store>(dir / "store/profiles.json", "pc|me")) {}
+
+    void SetUp() override {
+        app.resize(900, 1000);
+        app.show();
+        test::process_until([&] { return app.isVisible(); });
+        app.session().process_probe = ProcessProbe{};
+    }
+    void open_home() {
+        app.session().set_home(codex, "手動選取");
+        test::process_until([] { return false; }, 30);
+    }
+    // An editor dialog shown without its own event loop; deleted with the test.
+    EndpointEditor* editor_for(const ordered_json& record, bool is_new, const std::string& template_key) {
+        EndpointEditor* editor = EndpointEditor::build(app, record, is_new, template_key);
+        dialogs.emplace_back(editor->dialog());
+        editor->dialog()->show();
+        return editor;
+    }
+    FlatButton* template_button(EndpointEditor* editor, const char* key) {
+        return editor->dialog()->findChild<FlatButton*>(QStringLiteral("template_") + QString::fromUtf8(key));
+    }
+    QStringList row_titles() {
+        QStringList out;
+        for (QLabel* l : app.nodes_page->ep_box->findChildren<QLabel*>(QStringLiteral("entity_title")))
+            if (l->isVisible()) out << l->text();
+        return out;
+    }
+
+    test::TempDir dir;
+    fs::path codex = dir / ".codex";
+    App app;
+    std::vector<std::unique_ptr<Dialog>> dialogs;
+};
+
+// ---------------------------------------------------------------- template picker
+
+TEST_F(NodesUiTest, PickerPreselectsQervoAndPaintsThePickedTemplate) {
+    app.store().save_endpoints({});
+    EndpointEditor* editor = editor_for(
+        {{"id", "node1"}, {"name", "Qervo API 節點"}, {"base_url", std::string(QERVO_BASE_URL)}}, true, "qervo");
+
+    FlatButton* qervo = template_button(editor, "qervo");
+    FlatButton* blank = template_button(editor, "blank");
+    ASSERT_TRUE(qervo && blank);
+    EXPECT_EQ(qervo->text(), QStringLiteral("Qervo API"));
+    EXPECT_EQ(qervo->rest(), qcolor(ACCENT));
+    EXPECT_EQ(qervo->fg(), qcolor(PRIMARY_FG));
+    EXPECT_EQ(qervo->hover(), qcolor(PRIMARY_HOVER));
+    EXPECT_EQ(blank->rest(), qcolor(BTN));
+    EXPECT_EQ(blank->text(), QStringLiteral("其他"));
+    EXPECT_EQ(editor->name->text(), QStringLiteral("Qervo API 節點"));
+    EXPECT_EQ(editor->usage->text(), QStringLiteral("/me/usage"));
+    EXPECT_TRUE(editor->template_link->isVisible());
+    EXPECT_EQ(editor->template_note->text(), QStringLiteral("Qervo的中轉站，用學校發的 Key，可以查剩餘額度。"));
+    EXPECT_EQ(editor->dialog()->windowTitle(), QStringLiteral("新增節點"));
+
+    blank->click();
+    EXPECT_EQ(editor->name->text(), QString());
+    EXPECT_EQ(editor->url->text(), QStringLiteral("https://"));
+    EXPECT_EQ(editor->usage->text(), QString());
+    EXPECT_FALSE(editor->template_link->isVisible());
+    EXPECT_EQ(blank->rest(), qcolor(ACCENT));
+    EXPECT_EQ(qervo->rest(), qcolor(BTN));
+    EXPECT_EQ(qervo->hover(), qcolor(BTN_HOVER));
+    // The hover rule uses the new pair.
+    test::send_enter(blank);
+    EXPECT_EQ(blank->bg(), qcolor(PRIMARY_HOVER));
+    test::send_leave(blank);
+    EXPECT_EQ(blank->bg(), qcolor(ACCENT));
+}
+
+TEST_F(NodesUiTest, TakenTemplateIsMarkedAndCannotBePicked) {
+    // The default endpoint uses the Qervo address.
+    EndpointEditor* editor = editor_for({{"id", "node1"}}, true, "blank");
+    FlatButton* qervo = template_button(editor, "qervo");
+    ASSERT_TRUE(qervo);
+    EXPECT_EQ(qervo->text(), QStringLiteral("Qervo API（已加入）"));
+    EXPECT_FALSE(qervo->isEnabled());
+    EXPECT_EQ(qervo->rest(), qcolor(BTN));
+    test::send_enter(qervo);
+    EXPECT_EQ(qervo->bg(), qcolor(BTN));  // a disabled button keeps its colour
+    qervo->click();
+    EXPECT_EQ(editor->url->text(), QStringLiteral("https://"));
+    EXPECT_EQ(template_button(editor, "blank")->rest(), qcolor(ACCENT));
+}
+
+// ---------------------------------------------------------------- effort follows the model
+
+TEST_F(NodesUiTest, EffortListFollowsTheModelInEditorAndChooser) {
+    EndpointEditor* editor = editor_for(*app.store().endpoint("qervo"), false, {});
+    EXPECT_EQ(editor->dialog()->windowTitle(), QStringLiteral("編輯節點"));
+    EXPECT_EQ(editor->model->currentText(), QStringLiteral("gpt-5.6-luna"));
+    EXPECT_EQ(items(editor->effort), (QStringList{u8("low"), u8("medium"), u8("high"), u8("xhigh"), u8("max")}));
+    editor->effort->setCurrentText(QStringLiteral("max"));
+
+    editor->model->setEditText(QStringLiteral("gpt-5.6-sol"));  // typing
+    EXPECT_TRUE(items(editor->effort).contains(QStringLiteral("ultra")));
+    EXPECT_EQ(editor->effort->currentText(), QStringLiteral("max"));
+    editor->model->setEditText(QStringLiteral(" my-own-model "));
+    EXPECT_EQ(items(editor->effort), (QStringList{u8("low"), u8("medium"), u8("high"), u8("xhigh")}));
+    EXPECT_EQ(editor->effort->currentText(), QStringLiteral("high"));
+
+    test::write_api_key(codex, "sk-relay-0123456789abcdef");
+    test::write_codex_file(codex, "config.toml",
+                           test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-6-astra", "ultra"));
+    open_home();
+    std::optional<ModelChooserSetup> setup = model_chooser_setup(app.session());
+    ASSERT_TRUE(setup);
+    ModelChooser* chooser = ModelChooser::build(app, *setup);
+    dialogs.emplace_back(chooser->dialog());
+    EXPECT_TRUE(chooser->model->isEditable());
+    EXPECT_EQ(chooser->effort->currentText(), QStringLiteral("ultra"));
+    chooser->model->setCurrentText(QStringLiteral("gpt-5.6-luna"));
+    EXPECT_EQ(chooser->effort->currentText(), QStringLiteral("high"));
+    chooser->findChild<FlatButton*>(QStringLiteral("chooser_default"))->click();
+    EXPECT_EQ(chooser->model->currentText(), QStringLiteral("gpt-5.6-luna"));
+    EXPECT_EQ(chooser->findChild<FlatButton*>(QStringLiteral("chooser_default"))->text(),
+              QStringLiteral("用預設：gpt-5.6-luna / high"));
+}
+
+TEST_F(NodesUiTest, ChooserInChatGptModeOffersOnlyCodexsList) {
+    test::write_chatgpt_login(codex, "amy@example.com", "plus");
+    open_home();
+    std::optional<ModelChooserSetup> setup = model_chooser_setup(app.session());
+    ASSERT_TRUE(setup);
+    ModelChooser* chooser = ModelChooser::build(app, *setup);
+    dialogs.emplace_back(chooser->dialog());
+    EXPECT_FALSE(chooser->model->isEditable());
+    EXPECT_EQ(chooser->dialog()->windowTitle(), QStringLiteral("更換模型"));
+}
+
+// ---------------------------------------------------------------- Escape and saving
+
+TEST_F(NodesUiTest, EscapeClosesTheEditorWithoutSaving) {
+    const std::string before = app.store().data.dump();
+    bool escaped = false;
+    ModalAnswerer answerer([&](QDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("ep_name"));
+        name->setText(QStringLiteral("changed"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(name, &press);
+        escaped = !dialog->isVisible();
+        if (!escaped) dialog->reject();
+    });
+    app.nodes_page->edit_endpoint(*app.store().endpoint("qervo"));
+    EXPECT_TRUE(escaped);
+    EXPECT_EQ(app.store().data.dump(), before);
+}
+
+TEST_F(NodesUiTest, SaveWithABadNameKeepsTheDialogAndItsInput) {
+    app.store().save_endpoints({});
+    EndpointEditor* editor = editor_for({{"id", "node1"}}, true, "blank");
+    editor->url->setText(QStringLiteral("https://relay.example.net/v1"));
+    QString box_text;
+    {
+        ModalAnswerer answer([&](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) box_text = box->text();
+            dialog->accept();
+        });
+        editor->dialog()->findChild<FlatButton*>(QStringLiteral("editor_save"))->click();
+    }
+    EXPECT_EQ(box_text, QStringLiteral("名稱不能空白。"));
+    EXPECT_TRUE(editor->dialog()->isVisible());
+    EXPECT_EQ(editor->url->text(), QStringLiteral("https://relay.example.net/v1"));
+    EXPECT_TRUE(app.store().endpoint_list().empty());
+
+    editor->name->setText(QStringLiteral("Relay"));
+    editor->dialog()->findChild<FlatButton*>(QStringLiteral("editor_save"))->click();
+    EXPECT_FALSE(editor->dialog()->isVisible());
+    ASSERT_EQ(app.store().endpoint_list().size(), 1u);
+    EXPECT_EQ(app.store().endpoint_list()[0]["name"], "Relay");
+}
+
+// ---------------------------------------------------------------- the page
+
+TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
+    test::write_api_key(codex, "sk-relay-0123456789abcdef");
+    test::write_codex_file(codex, "config.toml",
+                           test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
+    app.store().save_account("amy@example.com", test::chatgpt_auth("amy@example.com", "plus"), "plus");
+    open_home();
+    app.show_tab(QStringLiteral("nodes"));
+    EXPECT_EQ(row_titles(), (QStringList{u8("amy@example.com"), u8("Qervo API 節點")}));
+    QList<QLabel*> badges = app.nodes_page->ep_box->findChildren<QLabel*>(QStringLiteral("entity_badge"));
+    ASSERT_EQ(badges.size(), 1);
+    EXPECT_EQ(badges[0]->text(), QStringLiteral(" 使用中 "));
+    EXPECT_EQ(back_color(badges[0]), QColor(QStringLiteral("#f0e7fe")));
+    EXPECT_EQ(text_color(badges[0]), QColor(QStringLiteral("#6521cc")));
+
+    // "編輯" on the endpoint row, saved unchanged: the list is rebuilt under the open dialog.
+    {
+        ModalAnswerer save([](QDialog* dialog) {
+            if (auto* b = dialog->findChild<FlatButton*>(QStringLiteral("editor_save"))) {
+                // Later, from the event loop: the saving opens a box of its own, which this answerer's
+                // timer could not answer from inside its own call.
+                QTimer::singleShot(0, b, [b] { b->click(); });
+            } else {
+                dialog->accept();  // the re-apply's closing box
+            }
+        });
+        QList<FlatButton*> edit = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+        ASSERT_EQ(edit.size(), 3);
+        edit[1]->click();
+        ASSERT_TRUE(test::process_until([&] { return save.count() > 0 && !QApplication::activeModalWidget(); }));
+        test::process_until([] { return false; }, 30);
+        EXPECT_EQ(row_titles(), (QStringList{u8("amy@example.com"), u8("Qervo API 節點")}));
+        EXPECT_TRUE(app.log_box->toPlainText().contains(u8("已儲存節點「Qervo API 節點」")));
+    }
+
+    // "刪除" on the account row, confirmed.
+    ModalAnswerer yes([](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->button(QMessageBox::Yes)->click();
+    });
+    QList<FlatButton*> buttons = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+    ASSERT_EQ(buttons.size(), 3);
+    buttons[0]->click();
+    test::process_until([] { return false; }, 30);
+    EXPECT_EQ(row_titles(), (QStringList{u8("Qervo API 節點")}));
+
+    // "刪除" on the endpoint row leaves an empty list.
+    buttons = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+    for (FlatButton* b : buttons)
+        if (b->isVisibleTo(app.nodes_page->ep_box) && b->text() == QStringLiteral("刪除")) b->click();
+    test::process_until([] { return false; }, 30);
+    EXPECT_EQ(row_titles(), QStringList());
+    QLabel* none = app.nodes_page->ep_box->findChild<QLabel*>(QStringLiteral("no_entities"));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->text(), QStringLiteral("還沒有記住任何帳號或節點。"));
+    EXPECT_EQ(app.pill->text(), QStringLiteral("API Key（未登記的節點）"));
+}
+
+// ---------------------------------------------------------------- model list from a loopback server
+
+struct FetchCase {
+    const char* label;
+    test::HttpReply reply;
+    QString model_before;
+    QString model_after;
+    QString box;  // the box shown, empty for none
+    bool stored;  // the list reached the store
+};
+
+TEST_F(NodesUiTest, UpdateListAsksTheEndpointAndShowsWhatCameBack) {
+    const std::string list = R"({"data":[{"id":"gpt-lab"},{"id":"text-embedding-3-large"},{"id":"gpt-5-codex"}]})";
+    const FetchCase cases[] = {
+        {"keeps the current model", test::HttpReply::json(list), u8("gpt-lab"), u8("gpt-lab"), {}, true},
+        {"replaces it by the preferred model",
+         test::HttpReply::json(list),
+         u8("my-model"),
+         u8("gpt-5-codex"),
+         {},
+         true},
+        {"empty list", test::HttpReply::json(R"({"data":[{"id":"whisper-1"}]})"), u8("my-model"), u8("my-model"),
+         u8("伺服器沒有回傳可用於 Codex 的模型。"), false},
+        {"401 with its hint", test::HttpReply::make(401, "Unauthorized", R"({"error":"bad key"})"), u8("my-model"),
+         u8("my-model"),
+         u8("查詢失敗：\nHTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。\n{\"error\":\"bad "
+            "key\"}"),
+         false},
+        {"not JSON", test::HttpReply::make(200, "OK", "<html>hi</html>", "text/html"), u8("my-model"), u8("my-model"),
+         u8("查詢失敗：\n伺服器回應不是合法 JSON。"), false},
+    };
+    for (const FetchCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        app.store().data["model_list"] = ordered_json::array();
+        test::LoopbackServer server([&](const test::HttpRequest&) { return c.reply; });
+        const ordered_json record = {{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1/")}};
+        app.store().set_endpoint_key("node9", "sk-lab-0123456789abcdef");
+        EndpointEditor* editor = editor_for(record, false, {});
+        editor->model->setEditText(c.model_before);
+        QString box;
+        ModalAnswerer answer([&](QDialog* dialog) {
+            if (auto* b = qobject_cast<QMessageBox*>(dialog)) box = b->text();
+            dialog->accept();
+        });
+        const int logged_before = static_cast<int>(app.log_box->toPlainText().count(u8("提供 2 個可用模型")));
+
+        editor->dialog()->findChild<FlatButton*>(QStringLiteral("fetch_models_btn"))->click();
+        test::process_until(
+            [&] { return !box.isEmpty() || app.log_box->toPlainText().count(u8("提供 2 個可用模型")) > logged_before; },
+            5000);
+
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(editor->model->currentText(), c.model_after);
+        EXPECT_EQ(app.store().get_model_list().empty(), !c.stored);
+        ASSERT_EQ(server.request_count(), 1u);
+        EXPECT_EQ(server.requests()[0].target, "/v1/models");
+        EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer sk-lab-0123456789abcdef");
+        if (c.stored) {
+            EXPECT_EQ(app.store().get_model_list(), (std::vector<std::string>{"gpt-5-codex", "gpt-lab"}));
+            EXPECT_TRUE(items(editor->model).contains(u8("gpt-lab")));
+        }
+    }
+    EXPECT_TRUE(app.log_box->toPlainText().contains(u8("模型清單查詢失敗：HTTP 401 Unauthorized。")));
+}
+
+TEST_F(NodesUiTest, ReplyAfterTheDialogClosedIsDropped) {
+    std::atomic<bool> asked{false};
+    test::LoopbackServer server([&](const test::HttpRequest&) {
+        asked = true;
+        test::HttpReply reply = test::HttpReply::json(R"({"data":[{"id":"gpt-late"}]})");
+        reply.delay_ms = 300;
+        return reply;
+    });
+    app.store().set_endpoint_key("node9", "sk-lab-0123456789abcdef");
+    EndpointEditor* editor = editor_for({{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1")}}, false, {});
+    editor->dialog()->findChild<FlatButton*>(QStringLiteral("fetch_models_btn"))->click();
+    ASSERT_TRUE(test::process_until([&] { return asked.load(); }, 3000));
+    dialogs.clear();  // the dialog closes before the reply
+    test::process_until([] { return false; }, 800);
+    EXPECT_TRUE(app.store().get_model_list().empty());
+    EXPECT_FALSE(app.log_box->toPlainText().contains(u8("可用模型")));
+}
+
+}  // namespace
+}  // namespace tollvane
