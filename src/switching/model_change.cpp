@@ -1,8 +1,10 @@
 #include "switching/model_change.h"
 
+#include "codex/codex_profiles.h"
 #include "codex/codex_state.h"
 #include "endpoints/endpoints.h"
 #include "files/codex_files.h"
+#include "files/switch_journal.h"
 #include "store/store.h"
 #include "util/errors.h"
 #include "util/json_text.h"
@@ -72,13 +74,18 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
     // and after the edit and replaced in one step; any failure leaves it as it was.
     try {
         CodexState& state = session._fresh_state();
-        edit_config(
-            state,
-            [&](TomlDoc& doc) {
-                doc.set_root_key("model", model);
-                doc.set_root_key("model_reasoning_effort", effort);
-            },
-            [&host](const std::string& line) { host.log(line); });
+        std::string profile_line;
+        with_switch_journal(state, "更換模型為 " + model + " / " + effort, [&] {
+            edit_config(
+                state,
+                [&](TomlDoc& doc) {
+                    doc.set_root_key("model", model);
+                    doc.set_root_key("model_reasoning_effort", effort);
+                    profile_line = write_profile_keys(doc, {{"model", model}, {"model_reasoning_effort", effort}});
+                },
+                [&host](const std::string& line) { host.log(line); });
+        });
+        if (!profile_line.empty()) host.log(profile_line);
     } catch (const std::exception& e) {
         host.error("寫入 config.toml 失敗：\n" + error_message(e));
         return false;

@@ -593,5 +593,22 @@ TEST_F(NodesTest, ChooserKeepsTheDialogOpenAndChangesNothingOnBadInput) {
     EXPECT_EQ(*bytes_of(store->path), store_before);
 }
 
+TEST_F(NodesTest, ChooserAlsoWritesTheActiveProfileTableAndLeavesNoJournal) {
+    write_api_key(home(), RELAY_KEY);
+    write_codex_file(home(), "config.toml",
+                     provider_config("custom", QERVO_URL, "gpt-5.6-luna", "high") +
+                         "profile = \"work\"\n[profiles.work]\nmodel = \"old\"\n[profiles.home]\nmodel = \"keep\"\n");
+    start();
+    const std::optional<ModelChooserSetup> setup = model_chooser_setup(*session);
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(apply_model_choice(*session, *setup, "gpt-x", "low", nullptr));
+    const ordered_json cfg = config();
+    EXPECT_EQ(cfg["model"], "gpt-x");
+    EXPECT_EQ(cfg["profiles"]["work"]["model"], "gpt-x");
+    EXPECT_FALSE(cfg["profiles"]["work"].contains("model_reasoning_effort"));
+    EXPECT_EQ(cfg["profiles"]["home"]["model"], "keep");
+    EXPECT_FALSE(fs::exists(home() / "_switcher_backups" / "switch-journal.json"));
+}
+
 }  // namespace
 }  // namespace tollvane::test
