@@ -144,7 +144,7 @@ void SecretScanner::keep_tail() {
         }
     }
     if (tail.empty()) tail = shortened_run(b, r, n);
-    buf_ = std::move(tail);
+    buf_.assign(tail);  // keeps the capacity for the next piece
     kept_ = buf_.size();
 }
 

@@ -136,6 +136,9 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
     }
     // The page builders in tab order; the nodes, skill and usage pages come with their parts.
     _build_switch(pages.at(u8("switch")));
+    // The accounts-and-nodes page takes this card at its place once it exists.
+    misc_card = _build_misc_card(pages.at(u8("nodes")));
+    _build_skill(pages.at(u8("skill")));
     _build_settings(pages.at(u8("settings")));
     show_tab(u8("switch"));
     // The automatic update check (1.5 s after the build) is scheduled here once it exists.
