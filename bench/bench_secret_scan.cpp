@@ -39,7 +39,8 @@ struct Home {
         fs::create_directories(dir / "_switcher_backups");
         const std::string key = "sk-relay-0123456789abcdefABCDEF";
         for (int i = 0; i < 40; ++i) {
-            const fs::path file = dir / "_switcher_backups" / ("config.toml.20260101-1000" + std::to_string(10 + i) + ".bak");
+            const fs::path file =
+                dir / "_switcher_backups" / ("config.toml.20260101-1000" + std::to_string(10 + i) + ".bak");
             std::ofstream(file, std::ios::binary)
                 << filler(100 * 1024 - 200) << "[shell_environment_policy.set]\nOPENAI_API_KEY = \"" << key << "\"\n";
             files.push_back(file);
@@ -72,7 +73,8 @@ void BM_PlainReadSameFiles(benchmark::State& state) {
         for (const fs::path& file : h.files) {
             std::ifstream in(file, std::ios::binary);
             while (true) {
-                const std::streamsize got = in.rdbuf()->sgetn(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                const std::streamsize got =
+                    in.rdbuf()->sgetn(buffer.data(), static_cast<std::streamsize>(buffer.size()));
                 if (got <= 0) break;
                 total += static_cast<std::size_t>(got);
             }

@@ -91,14 +91,17 @@ void clean_one(Session& session, std::string_view id) {
             const ScanItem left = scan_secrets(*session.home)[1];
             if (left.found) {
                 // An inline table or dotted keys: the editor leaves such a table whole.
-                host.log("已關閉自動注入，但 config.toml 的 shell_environment_policy.set 不是一般的表格寫法，工具沒有改動它；"
-                         "請自己刪除 " +
-                         left.detail);
+                host.log(
+                    "已關閉自動注入，但 config.toml 的 shell_environment_policy.set "
+                    "不是一般的表格寫法，工具沒有改動它；"
+                    "請自己刪除 " +
+                    left.detail);
             } else {
                 host.log("已移除 config.toml 的 Key 環境變數並關閉自動注入");
             }
         } else {
-            remove_auth(state, [&host](const std::string& line) { host.log(line); }, false);
+            remove_auth(
+                state, [&host](const std::string& line) { host.log(line); }, false);
             host.log("Codex 已登出");
         }
         host.refresh();

@@ -1,6 +1,7 @@
 #include "maintenance/open_folders.h"
 
 #include <system_error>
+#include <utility>
 
 #include "app/session.h"
 #include "files/backup.h"

@@ -20,8 +20,8 @@ namespace tollvane {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t KEY_TAIL = 16;     // key characters after the key prefix
-constexpr std::size_t JWT_PART = 20;     // key characters of a JWT's header (after "eyJ") and payload
+constexpr std::size_t KEY_TAIL = 16;  // key characters after the key prefix
+constexpr std::size_t JWT_PART = 20;  // key characters of a JWT's header (after "eyJ") and payload
 constexpr std::string_view JWT_HEAD = "eyJ";
 constexpr std::string_view KEY_PREFIX = OPENAI_SECRET_KEY_PREFIX;
 static_assert(KEY_PREFIX.size() == 3 && JWT_HEAD.size() == 3);
@@ -236,11 +236,10 @@ ScanItem scan_auth(const fs::path& home) {
         const ordered_json doc = parse_json(decode_utf8_strict(platform::read_file(auth)));
         if (doc.is_object()) {
             const auto tokens = doc.find("tokens");
-            const bool has_tokens = tokens != doc.end() && !tokens->is_null() &&
-                                    !(tokens->is_structured() && tokens->empty()) &&
-                                    !(tokens->is_string() && tokens->get_ref<const std::string&>().empty()) &&
-                                    !(tokens->is_boolean() && !tokens->get<bool>()) &&
-                                    !(tokens->is_number() && tokens->get<double>() == 0);
+            const bool has_tokens =
+                tokens != doc.end() && !tokens->is_null() && !(tokens->is_structured() && tokens->empty()) &&
+                !(tokens->is_string() && tokens->get_ref<const std::string&>().empty()) &&
+                !(tokens->is_boolean() && !tokens->get<bool>()) && !(tokens->is_number() && tokens->get<double>() == 0);
             item.detail = has_tokens ? "ChatGPT 登入 token" : "API Key";
         }
     } catch (const std::exception&) {

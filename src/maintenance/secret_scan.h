@@ -64,8 +64,8 @@ struct MiscRow {
     std::string title;
     std::string explanation;  // shown under the line when found
     std::string detail;
-    bool found = false;       // the row is dark and has its "清除" button and explanation
-    bool badge = false;       // the " 使用中 " badge in the current mode's colours
+    bool found = false;  // the row is dark and has its "清除" button and explanation
+    bool badge = false;  // the " 使用中 " badge in the current mode's colours
 };
 
 // The rows in the order backups, auth, env, from the scan's items and the current mode (empty when

@@ -1,6 +1,7 @@
 #include "maintenance/skill.h"
 
 #include <system_error>
+#include <vector>
 
 #include "app/app_paths.h"
 #include "app/session.h"
@@ -122,7 +123,8 @@ void install_skill_clicked(Session& session, const Env& env) {
         !host.ask_ok_cancel(description + "\n\n將以內建版本覆蓋（覆蓋前會先備份）。要繼續嗎？"))
         return;
     try {
-        const fs::path path = install_skill(home, [&host](const std::string& line) { host.log(line); }, env);
+        const fs::path path = install_skill(
+            home, [&host](const std::string& line) { host.log(line); }, env);
         session.view().refresh_skill();
         host.info("Qervo API Skill 已安裝到：\n" + native_path_text(path) +
                   "\n\n重新啟動 Codex App 後，它處理圖片、語音、Embedding 時就會改走 Qervo 中轉站。");
@@ -140,7 +142,8 @@ void uninstall_skill_clicked(Session& session, const Env& env) {
         host.info("目前沒有安裝這個 skill。");
         return;
     }
-    if (!host.ask_yes_no("要移除 Qervo API Skill 嗎？\n\n" + native_path_text(skill_dir(home)) + "\n\n移除前會先備份。"))
+    if (!host.ask_yes_no("要移除 Qervo API Skill 嗎？\n\n" + native_path_text(skill_dir(home)) +
+                         "\n\n移除前會先備份。"))
         return;
     try {
         uninstall_skill(home, [&host](const std::string& line) { host.log(line); });

@@ -497,8 +497,8 @@ void start_program(const std::string& program, const std::vector<std::string>& a
 
 void open_with_desktop(const fs::path& path) {
     const std::wstring target = path.wstring();
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     // Values up to 32 are error codes; the system error is the more precise one.
     if (result <= 32) {
         const DWORD code = GetLastError();

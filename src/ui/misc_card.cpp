@@ -62,8 +62,8 @@ void MiscCard::rebuild(const std::vector<MiscRow>& rows, const QColor& badge_fg,
         line_box->addStretch(1);
         if (r.found) {
             const std::string id = r.id;
-            FlatButton* clean = tk_button(
-                line, u8("清除"), [this, id] { clean_one_(id); }, fonts_.f_small, {.padx = 10, .pady = 3});
+            FlatButton* clean =
+                tk_button(line, u8("清除"), [this, id] { clean_one_(id); }, fonts_.f_small, {.padx = 10, .pady = 3});
             clean->setObjectName(u8("misc_clean"));
             line_box->addWidget(clean, 0, Qt::AlignVCenter);
         }

@@ -28,7 +28,7 @@ public:
     // Removes every row (no Codex home).
     void clear();
 
-    QWidget* misc_box = nullptr;          // the rows
+    QWidget* misc_box = nullptr;           // the rows
     FlatButton* backups_button = nullptr;  // "備份資料夾"
 
 private:

@@ -72,9 +72,9 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     body->addWidget(env_box, 0, Qt::AlignLeft);
     // clicked, not toggled: only the user's change is a decision to store and log.
     connect(env_box, &QCheckBox::clicked, this, [toggled = commands.env_toggled](bool on) { toggled(on); });
-    QLabel* names =
-        plain_label(card.body, u8("        QERVO_API_KEY / OPENAI_API_KEY / OPENAI_BASE_URL，切回其他模式時會自動移除。"),
-                    fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    QLabel* names = plain_label(
+        card.body, u8("        QERVO_API_KEY / OPENAI_API_KEY / OPENAI_BASE_URL，切回其他模式時會自動移除。"),
+        fonts.f_label, qcolor(CARD), qcolor(MUTED));
     names->setObjectName(u8("env_names"));
     body->addWidget(names);
 
@@ -84,7 +84,8 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     paint(links, qcolor(CARD));
     _link(links, u8("取得 Qervo API Key"), qs(QERVO_KEY_PAGE), fonts, commands.open_url)
         ->setObjectName(u8("skill_key_link"));
-    _link(links, u8("API 使用教學"), qs(QERVO_GUIDE_PAGE), fonts, commands.open_url)->setObjectName(u8("skill_guide_link"));
+    _link(links, u8("API 使用教學"), qs(QERVO_GUIDE_PAGE), fonts, commands.open_url)
+        ->setObjectName(u8("skill_guide_link"));
     body->addWidget(links);
 }
 

@@ -113,8 +113,7 @@ private:
 
 TEST_F(MaintenanceTest, AfterARelaySwitchEachPlaceIsDirtyAndErasingLeavesNoKeyAnywhere) {
     write_chatgpt_login(home(), "amy@example.com", "plus");
-    write_codex_file(home(), "config.toml",
-                     "model = \"gpt-5\"\n\n[shell_environment_policy.set]\nMY_TOOL = \"on\"\n");
+    write_codex_file(home(), "config.toml", "model = \"gpt-5\"\n\n[shell_environment_policy.set]\nMY_TOOL = \"on\"\n");
     start();
     store->set_endpoint_key("qervo", KEY);
     session->to_endpoint("qervo");
@@ -142,20 +141,23 @@ TEST_F(MaintenanceTest, AfterARelaySwitchEachPlaceIsDirtyAndErasingLeavesNoKeyAn
     mark();
     host.answer_ok_cancel(true);
     clean_one(*session, CLEAN_ENV);
-    EXPECT_THAT(new_lines(),
-                ElementsAre("ask_ok_cancel: 要清除「config.toml 的環境變數」嗎？\n\n會一併關閉自動注入，否則下次切換又寫回去。\n"
-                            "Qervo Skill 畫圖時會改讀 auth.json 裡的 Key。",
-                            "busy: on", "log: 已寫入 config.toml", "log: 已移除 config.toml 的 Key 環境變數並關閉自動注入",
-                            "refresh", "busy: off"));
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre(
+            "ask_ok_cancel: 要清除「config.toml 的環境變數」嗎？\n\n會一併關閉自動注入，否則下次切換又寫回去。\n"
+            "Qervo Skill 畫圖時會改讀 auth.json 裡的 Key。",
+            "busy: on", "log: 已寫入 config.toml", "log: 已移除 config.toml 的 Key 環境變數並關閉自動注入", "refresh",
+            "busy: off"));
     EXPECT_FALSE(store->get_flag(FLAG_ENV_INJECT, true));
     EXPECT_THAT(view.env_box, ElementsAre(false));
 
     mark();
     host.answer_ok_cancel(true);
     clean_one(*session, CLEAN_AUTH);
-    EXPECT_THAT(new_lines(), ElementsAre("ask_ok_cancel: 要清除「目前的登入資料」嗎？\n\n這會讓 Codex 登出，之後要重新登入或重設 Key。",
-                                         "busy: on", "log: 已刪除 auth.json（登出）", "log: Codex 已登出", "refresh",
-                                         "busy: off"));
+    EXPECT_THAT(
+        new_lines(),
+        ElementsAre("ask_ok_cancel: 要清除「目前的登入資料」嗎？\n\n這會讓 Codex 登出，之後要重新登入或重設 Key。",
+                    "busy: on", "log: 已刪除 auth.json（登出）", "log: Codex 已登出", "refresh", "busy: off"));
     EXPECT_EQ(session->state_obj->mode, MODE_LOGGED_OUT);
 
     // No key is left in the bytes of any file the tool wrote, and nothing was backed up on the way.
@@ -229,7 +231,8 @@ TEST_F(MaintenanceTest, BackupsThatCannotBeDeletedStayAndAreCounted) {
     // Held open without sharing, the way a running program can keep a file on Windows.
     std::vector<std::unique_ptr<platform::ExclusiveHold>> holds;
     for (int i = 1; i <= 6; ++i)
-        holds.push_back(platform::hold_exclusively(backups() / ("auth.json.2026010" + std::to_string(i) + "-000000.bak")));
+        holds.push_back(
+            platform::hold_exclusively(backups() / ("auth.json.2026010" + std::to_string(i) + "-000000.bak")));
     if (!holds.front()) GTEST_SKIP() << "files cannot be held open on this system";
     start();
     host.answer_ok_cancel(true);
@@ -369,9 +372,10 @@ TEST_F(SkillTest, UnreadableShippedFileFailsAfterTheBackupAndKeepsTheInstalledFi
 }
 
 TEST_F(SkillTest, BackupCapIsCountedInTheSkillBackupFolderOnly) {
-    for (int i = 0; i < 45; ++i) write_file(skill_backups() / ("SKILL.md.2025010" + std::to_string(i % 10) + "-0000" +
-                                                               std::to_string(10 + i) + ".bak"),
-                                            "old");
+    for (int i = 0; i < 45; ++i)
+        write_file(
+            skill_backups() / ("SKILL.md.2025010" + std::to_string(i % 10) + "-0000" + std::to_string(10 + i) + ".bak"),
+            "old");
     for (int i = 0; i < 40; ++i) write_file(backups() / ("auth.json.x" + std::to_string(i) + ".bak"), "{}");
     write_file(installed(), "old\n");
     EXPECT_EQ(install_skill(home(), {}, env), installed());
@@ -386,11 +390,10 @@ TEST_F(SkillTest, RemovingKeepsTheFolderWithOtherFilesAndMovesFormerBackups) {
     start();
     host.answer_yes_no(true);
     uninstall_skill_clicked(*session, env);
-    EXPECT_THAT(new_lines(),
-                ElementsAre("ask_yes_no: 要移除 Qervo API Skill 嗎？\n\n" + native_path_text(skill_dir(home())) +
-                                "\n\n移除前會先備份。",
-                            "log: 已備份 SKILL.md → _switcher_backups\\SKILL.md.{stamp}.bak",
-                            "log: skills\\qervo-llm-api\\ 還有其他檔案，資料夾保留。"));
+    EXPECT_THAT(new_lines(), ElementsAre("ask_yes_no: 要移除 Qervo API Skill 嗎？\n\n" +
+                                             native_path_text(skill_dir(home())) + "\n\n移除前會先備份。",
+                                         "log: 已備份 SKILL.md → _switcher_backups\\SKILL.md.{stamp}.bak",
+                                         "log: skills\\qervo-llm-api\\ 還有其他檔案，資料夾保留。"));
     EXPECT_FALSE(fs::exists(installed()));
     EXPECT_TRUE(fs::exists(skill_dir(home()) / "notes.txt"));
     EXPECT_FALSE(fs::exists(skill_dir(home()) / "_switcher_backups"));
@@ -435,17 +438,18 @@ TEST_F(SkillTest, InstallWithoutCodexHomeWarns) {
 class FoldersTest : public MaintenanceTest {
 protected:
     FolderOpener recorder() {
-        return FolderOpener{
-            [this](const std::string& program, const std::vector<std::string>& args) {
-                if (fail) throw FileNotFoundError("[Errno 2] No such file or directory: '" + program + "'", 2);
-                std::string line = program;
-                for (const std::string& a : args) line += " | " + a;
-                calls.push_back(line);
-            },
-            [this](const fs::path& path) {
-                if (fail) throw FileNotFoundError("[Errno 2] No such file or directory: 'xdg-open'", 2);
-                calls.push_back("desktop | " + native_path_text(path));
-            }};
+        return FolderOpener{[this](const std::string& program, const std::vector<std::string>& args) {
+                                if (fail)
+                                    throw FileNotFoundError("[Errno 2] No such file or directory: '" + program + "'",
+                                                            2);
+                                std::string line = program;
+                                for (const std::string& a : args) line += " | " + a;
+                                calls.push_back(line);
+                            },
+                            [this](const fs::path& path) {
+                                if (fail) throw FileNotFoundError("[Errno 2] No such file or directory: 'xdg-open'", 2);
+                                calls.push_back("desktop | " + native_path_text(path));
+                            }};
     }
     std::vector<std::string> calls;
     bool fail = false;

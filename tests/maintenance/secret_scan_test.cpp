@@ -166,8 +166,8 @@ TEST_F(ScanSecretsTest, BackupsCountOnlyBakFilesDirectlyInTheFolder) {
     write_file(backups() / "auth.json.20260101-000000.bak", "{\"OPENAI_API_KEY\": \"" + KEY + "\"}");
     write_file(backups() / "auth.json.20260102-000000.bak", chatgpt_auth("amy@example.com", "plus").dump());
     write_file(backups() / "config.toml.20260101-000000.bak", "model = \"gpt-5\"\n");
-    write_file(backups() / "notes.txt", KEY);                        // not a backup
-    write_file(backups() / "skills" / "SKILL.md.1.bak", KEY);         // sub-folders are not searched
+    write_file(backups() / "notes.txt", KEY);                  // not a backup
+    write_file(backups() / "skills" / "SKILL.md.1.bak", KEY);  // sub-folders are not searched
     EXPECT_EQ(item("backups").detail, "2 / 3 份含明碼憑證");
     EXPECT_TRUE(item("backups").found);
 
@@ -185,8 +185,9 @@ TEST_F(ScanSecretsTest, EnvironmentRowNamesTheVariablesHoldingAKey) {
         std::string detail;
     };
     const std::vector<EnvCase> env_cases = {
-        {"key and address", "[shell_environment_policy.set]\nOPENAI_API_KEY = \"" + KEY +
-                                "\"\nOPENAI_BASE_URL = \"https://relay.example/v1\"\n",
+        {"key and address",
+         "[shell_environment_policy.set]\nOPENAI_API_KEY = \"" + KEY +
+             "\"\nOPENAI_BASE_URL = \"https://relay.example/v1\"\n",
          true, "OPENAI_API_KEY"},
         {"all three, in their order",
          "[shell_environment_policy.set]\nOPENAI_API_KEY = \"" + KEY + "\"\nQERVO_API_KEY = \"" + KEY + "\"\n", true,
@@ -199,8 +200,7 @@ TEST_F(ScanSecretsTest, EnvironmentRowNamesTheVariablesHoldingAKey) {
         {"other variable with a key", "[shell_environment_policy.set]\nMY_KEY = \"" + KEY + "\"\n", false, "乾淨"},
         {"set is no table", "[shell_environment_policy]\nset = \"sk-x\"\n", false, "乾淨"},
         {"invalid TOML", "[shell_environment_policy.set]\nOPENAI_API_KEY = \"" + KEY + "\n", false, "乾淨"},
-        {"invalid UTF-8", "[shell_environment_policy.set]\nOPENAI_API_KEY = \"" + KEY + "\"\n# \xff\n", false,
-         "乾淨"},
+        {"invalid UTF-8", "[shell_environment_policy.set]\nOPENAI_API_KEY = \"" + KEY + "\"\n# \xff\n", false, "乾淨"},
     };
     for (const EnvCase& c : env_cases) {
         SCOPED_TRACE(c.name);
@@ -236,8 +236,8 @@ TEST_F(ScanSecretsTest, AuthRowSaysWhatKindOfCredentialIsThere) {
 }
 
 TEST(MiscRows, TitlesOrderAndBadgesFollowTheModeAndTheFindings) {
-    const std::vector<ScanItem> dirty = {{"backups", true, "2 / 3 份含明碼憑證"}, {"env", true, "QERVO_API_KEY"},
-                                         {"auth", true, "API Key"}};
+    const std::vector<ScanItem> dirty = {
+        {"backups", true, "2 / 3 份含明碼憑證"}, {"env", true, "QERVO_API_KEY"}, {"auth", true, "API Key"}};
     auto summary = [](const std::vector<MiscRow>& rows) {
         std::vector<std::string> out;
         for (const MiscRow& r : rows)
@@ -254,7 +254,8 @@ TEST(MiscRows, TitlesOrderAndBadgesFollowTheModeAndTheFindings) {
     EXPECT_THAT(summary(misc_rows(dirty, "logged_out")),
                 ElementsAre("backups|切換備份|2 / 3 份含明碼憑證|found", "auth|目前的登入資料|API Key|found",
                             "env|config.toml 的環境變數|QERVO_API_KEY|found"));
-    const std::vector<ScanItem> clean = {{"backups", false, "沒有備份"}, {"env", false, "乾淨"}, {"auth", false, "乾淨"}};
+    const std::vector<ScanItem> clean = {
+        {"backups", false, "沒有備份"}, {"env", false, "乾淨"}, {"auth", false, "乾淨"}};
     EXPECT_THAT(summary(misc_rows(clean, "endpoint")),
                 ElementsAre("backups|切換備份|沒有備份|clean", "auth|目前的登入資料|乾淨|clean",
                             "env|config.toml 的環境變數|乾淨|clean"));

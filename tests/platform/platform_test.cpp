@@ -165,7 +165,8 @@ TEST_F(TempDirTest, StartedProgramReceivesAChinesePathIntact) {
         platform::start_program("mkdir", {path_to_utf8(target)});
     }
     // Not waited for by design; give the program time to run.
-    for (int i = 0; i < 400 && !fs::is_directory(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 400 && !fs::is_directory(target); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::is_directory(target));
 }
 

@@ -62,7 +62,9 @@ protected:
         app.session().set_home(codex, "手動選取");
         settle();
     }
-    static void settle() { test::process_until([] { return false; }, 50); }
+    static void settle() {
+        test::process_until([] { return false; }, 50);
+    }
     std::vector<QWidget*> rows() const {
         std::vector<QWidget*> out;
         for (QWidget* w : app.misc_card->misc_box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -73,7 +75,9 @@ protected:
         return app.misc_card->misc_box->findChild<QWidget*>(QStringLiteral("misc_row_") + QString::fromUtf8(id),
                                                             Qt::FindDirectChildrenOnly);
     }
-    QLabel* status_value() const { return app.skill_page->skill_box->findChild<QLabel*>(QStringLiteral("skill_status_value")); }
+    QLabel* status_value() const {
+        return app.skill_page->skill_box->findChild<QLabel*>(QStringLiteral("skill_status_value"));
+    }
     int status_rows() const { return static_cast<QGridLayout*>(app.skill_page->skill_box->layout())->rowCount(); }
 
     test::TempDir dir;
@@ -142,8 +146,7 @@ TEST_F(MaintenanceUiTest, OtherDataCardShowsDirtyPlacesAndErasesThem) {
     EXPECT_TRUE(rows().empty());  // no Codex home yet
     fs::create_directories(codex);
     test::write_api_key(codex, KEY);
-    test::write_codex_file(codex, "config.toml",
-                           "[shell_environment_policy.set]\nQERVO_API_KEY = \"" + KEY + "\"\n");
+    test::write_codex_file(codex, "config.toml", "[shell_environment_policy.set]\nQERVO_API_KEY = \"" + KEY + "\"\n");
     test::write_file(codex / "_switcher_backups" / "auth.json.20260101-000000.bak", KEY);
     open_home();
     ASSERT_EQ(rows().size(), 3u);
@@ -189,9 +192,9 @@ TEST_F(MaintenanceUiTest, OtherDataCardShowsDirtyPlacesAndErasesThem) {
 
 TEST_F(MaintenanceUiTest, FolderButtonsOpenTheirFolders) {
     std::vector<std::string> opened;
-    ScopedFolderOpener opener(FolderOpener{
-        [&](const std::string& program, const std::vector<std::string>&) { opened.push_back(program); },
-        [&](const fs::path& path) { opened.push_back(path_to_utf8(path)); }});
+    ScopedFolderOpener opener(
+        FolderOpener{[&](const std::string& program, const std::vector<std::string>&) { opened.push_back(program); },
+                     [&](const fs::path& path) { opened.push_back(path_to_utf8(path)); }});
     app.misc_card->backups_button->click();  // no Codex home: nothing
     EXPECT_TRUE(opened.empty());
     open_home();
