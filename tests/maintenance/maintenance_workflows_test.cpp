@@ -166,7 +166,12 @@ TEST_F(MaintenanceTest, AfterARelaySwitchEachPlaceIsDirtyAndErasingLeavesNoKeyAn
     EXPECT_FALSE(contains_secret(config)) << config;
     EXPECT_EQ(config.find(KEY), std::string::npos);
     EXPECT_NE(config.find("MY_TOOL = \"on\""), std::string::npos);  // the user's own variable stays
-    for (const fs::path& file : files_below(backups())) {
+    // Every byte left in the Codex home, the backup folder included, is free of credentials; the erasing
+    // of env and auth made no new backup.
+    EXPECT_THAT(files_below(backups()), IsEmpty());
+    const std::vector<fs::path> left = files_below(home());
+    ASSERT_FALSE(left.empty());
+    for (const fs::path& file : left) {
         const std::string bytes = *bytes_of(file);
         EXPECT_FALSE(contains_secret(bytes)) << path_to_utf8(file);
         EXPECT_EQ(bytes.find(KEY), std::string::npos) << path_to_utf8(file);
@@ -195,9 +200,9 @@ TEST_F(MaintenanceTest, CancellingTheQuestionOrTheRunningCodexCheckChangesNothin
         mark();
         host.answer_ok_cancel(true).answer_ok_cancel(false);
         clean_one(*session, id);
-        const Lines lines = new_lines();
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_THAT(lines[1], StartsWith("ask_ok_cancel: 偵測到"));
+        const Lines shown = new_lines();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_THAT(shown[1], StartsWith("ask_ok_cancel: 偵測到"));
     }
     EXPECT_EQ(*bytes_of(auth_path()), auth_before);
     EXPECT_EQ(*bytes_of(config_path()), config_before);
@@ -237,12 +242,12 @@ TEST_F(MaintenanceTest, BackupsThatCannotBeDeletedStayAndAreCounted) {
     start();
     host.answer_ok_cancel(true);
     clean_one(*session, CLEAN_BACKUPS);
-    const Lines lines = new_lines();
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_THAT(lines[2], StartsWith("log: 切換備份有 6 個檔案刪不掉（可能被其他程式開著或是唯讀）："));
+    const Lines shown = new_lines();
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_THAT(shown[2], StartsWith("log: 切換備份有 6 個檔案刪不掉（可能被其他程式開著或是唯讀）："));
     // Five names at most.
-    EXPECT_EQ(split(lines[2].substr(lines[2].find("：") + 3), "、").size(), 5u);
-    EXPECT_EQ(lines[3], "warning: 有 6 個備份檔刪不掉，詳細內容在操作紀錄。");
+    EXPECT_EQ(split(shown[2].substr(shown[2].find("：") + 3), "、").size(), 5u);
+    EXPECT_EQ(shown[3], "warning: 有 6 個備份檔刪不掉，詳細內容在操作紀錄。");
     holds.clear();
     EXPECT_EQ(files_below(backups()).size(), 6u);
     EXPECT_FALSE(fs::exists(backups() / "auth.json.20260107-000000.bak"));
@@ -255,11 +260,11 @@ TEST_F(MaintenanceTest, ErasingTheEnvironmentOnAnUneditableFileStillTurnsExposur
     start();
     host.answer_ok_cancel(true);
     clean_one(*session, CLEAN_ENV);
-    const Lines lines = new_lines();
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_THAT(lines[2], StartsWith("log: 清除失敗：ConfigError: config.toml 本身有格式錯誤"));
-    EXPECT_THAT(lines[3], StartsWith("error: 清除失敗：\nConfigError: config.toml 本身有格式錯誤"));
-    EXPECT_EQ(lines[4], "busy: off");
+    const Lines shown = new_lines();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_THAT(shown[2], StartsWith("log: 清除失敗：ConfigError: config.toml 本身有格式錯誤"));
+    EXPECT_THAT(shown[3], StartsWith("error: 清除失敗：\nConfigError: config.toml 本身有格式錯誤"));
+    EXPECT_EQ(shown[4], "busy: off");
     EXPECT_EQ(*bytes_of(config_path()), broken);
     EXPECT_FALSE(store->get_flag(FLAG_ENV_INJECT, true));
     EXPECT_THAT(view.env_box, ElementsAre(false));
@@ -271,10 +276,10 @@ TEST_F(MaintenanceTest, ReadOnlyAuthJsonIsReportedAndKept) {
     platform::set_read_only(auth_path(), true);
     host.answer_ok_cancel(true);
     clean_one(*session, CLEAN_AUTH);
-    const Lines lines = new_lines();
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_THAT(lines[2], StartsWith("log: 清除失敗：PermissionError: "));
-    EXPECT_THAT(lines[3], StartsWith("error: 清除失敗：\nPermissionError: "));
+    const Lines shown = new_lines();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_THAT(shown[2], StartsWith("log: 清除失敗：PermissionError: "));
+    EXPECT_THAT(shown[3], StartsWith("error: 清除失敗：\nPermissionError: "));
     EXPECT_TRUE(fs::exists(auth_path()));
     platform::set_read_only(auth_path(), false);
 }
@@ -344,10 +349,10 @@ TEST_F(SkillTest, DifferentFileIsOverwrittenOnlyAfterOk) {
     start();
     host.answer_ok_cancel(false);
     install_skill_clicked(*session, env);
-    const Lines lines = new_lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_THAT(lines[0], StartsWith("ask_ok_cancel: 已安裝，但內容與內建版本不同"));
-    EXPECT_THAT(lines[0], testing::EndsWith("\n\n將以內建版本覆蓋（覆蓋前會先備份）。要繼續嗎？"));
+    const Lines shown = new_lines();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], StartsWith("ask_ok_cancel: 已安裝，但內容與內建版本不同"));
+    EXPECT_THAT(shown[0], testing::EndsWith("\n\n將以內建版本覆蓋（覆蓋前會先備份）。要繼續嗎？"));
     EXPECT_EQ(*bytes_of(installed()), "my edits\n");
     host.answer_ok_cancel(true);
     install_skill_clicked(*session, env);
@@ -362,12 +367,12 @@ TEST_F(SkillTest, UnreadableShippedFileFailsAfterTheBackupAndKeepsTheInstalledFi
     start();
     host.answer_ok_cancel(true);
     install_skill_clicked(*session, env);
-    const Lines lines = new_lines();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_THAT(lines[0], StartsWith("ask_ok_cancel: 找不到內建的 skill 檔："));
-    EXPECT_THAT(lines[1], StartsWith("log: 已備份 SKILL.md"));
-    EXPECT_THAT(lines[2], StartsWith("log: 安裝失敗：FileNotFoundError: "));
-    EXPECT_THAT(lines[3], StartsWith("error: 安裝失敗：\nFileNotFoundError: "));
+    const Lines shown = new_lines();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_THAT(shown[0], StartsWith("ask_ok_cancel: 找不到內建的 skill 檔："));
+    EXPECT_THAT(shown[1], StartsWith("log: 已備份 SKILL.md"));
+    EXPECT_THAT(shown[2], StartsWith("log: 安裝失敗：FileNotFoundError: "));
+    EXPECT_THAT(shown[3], StartsWith("error: 安裝失敗：\nFileNotFoundError: "));
     EXPECT_EQ(*bytes_of(installed()), "my edits\n");
 }
 
@@ -460,6 +465,7 @@ TEST_F(FoldersTest, StoreFolderSelectsTheFileOnWindowsWhenItExists) {
     start();
     ScopedFolderOpener opener(recorder());
     const fs::path file = dir / "store/profiles.json";
+    store->set_flag(FLAG_ENV_INJECT, true);  // every change is written at once
     ASSERT_TRUE(fs::exists(file));
     open_store_dir(*session, true);
     open_store_dir(*session, false);
