@@ -69,19 +69,27 @@ bool run_matches(const char* b, std::size_t s, std::size_t e, std::size_t n) {
 }
 
 // Matches lying wholly inside b[0, n). The byte before b[0] counts as no key character.
+//
+// Every match holds a run of MIN_RUN key characters, so the scan looks at windows of that size from
+// their end backwards: the first other byte found moves the window past it, and bytes already known
+// to be key characters are not read again. In ordinary text most bytes are never read.
 bool scan_buffer(const char* b, std::size_t n) {
-    std::size_t i = 0;  // invariant: b[i - 1] is no key character (or i == 0)
+    std::size_t i = 0;      // candidate start of a run: b[i - 1] is no key character (or i == 0)
+    std::size_t known = 0;  // b[i, known) are key characters
     while (i + MIN_RUN <= n) {
-        if (!is_key(b, i + MIN_RUN - 1)) {
-            i += MIN_RUN;
+        const std::size_t q = i + MIN_RUN;
+        std::size_t j = q;
+        while (j > known && is_key(b, j - 1)) --j;
+        if (j > known) {  // b[j - 1] is another byte and b[j, q) are key characters
+            i = j;
+            known = q;
             continue;
         }
-        std::size_t s = i + MIN_RUN - 1;
-        while (s > i && is_key(b, s - 1)) --s;
-        std::size_t e = i + MIN_RUN;
+        std::size_t e = q;
         while (e < n && is_key(b, e)) ++e;
-        if (e - s >= MIN_RUN && run_matches(b, s, e, n)) return true;
+        if (run_matches(b, i, e, n)) return true;
         i = e + 1;
+        known = i;
     }
     return false;
 }
@@ -105,17 +113,21 @@ std::string shortened_run(const char* b, std::size_t s, std::size_t e) {
 }  // namespace
 
 char* SecretScanner::next_space(std::size_t size) {
-    buf_.resize(kept_ + size);
-    return buf_.data() + kept_;
+    if (kept_ + size > capacity_) {
+        auto bigger = std::make_unique_for_overwrite<char[]>(kept_ + size);
+        if (kept_ > 0) std::memcpy(bigger.get(), buf_.get(), kept_);
+        buf_ = std::move(bigger);
+        capacity_ = kept_ + size;
+    }
+    return buf_.get() + kept_;
 }
 
 bool SecretScanner::commit(std::size_t size) {
     if (found_) return true;
-    buf_.resize(kept_ + size);
-    if (scan_buffer(buf_.data(), buf_.size())) {
+    size_ = kept_ + size;
+    if (scan_buffer(buf_.get(), size_)) {
         found_ = true;
-        buf_.clear();
-        kept_ = 0;
+        kept_ = size_ = 0;
         return true;
     }
     keep_tail();
@@ -129,8 +141,8 @@ bool SecretScanner::feed(std::string_view piece) {
 }
 
 void SecretScanner::keep_tail() {
-    const char* b = buf_.data();
-    const std::size_t n = buf_.size();
+    const char* b = buf_.get();
+    const std::size_t n = size_;
     std::size_t r = n;  // start of the run that reaches the end
     while (r > 0 && is_key(b, r - 1)) --r;
     std::string tail;
@@ -144,8 +156,9 @@ void SecretScanner::keep_tail() {
         }
     }
     if (tail.empty()) tail = shortened_run(b, r, n);
-    buf_.assign(tail);  // keeps the capacity for the next piece
-    kept_ = buf_.size();
+    // The tail is never longer than the buffer it comes from.
+    std::memcpy(buf_.get(), tail.data(), tail.size());
+    kept_ = size_ = tail.size();
 }
 
 bool contains_secret(std::string_view bytes) {
@@ -154,15 +167,19 @@ bool contains_secret(std::string_view bytes) {
 }
 
 bool _has_secret(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    SecretScanner scanner;
-    while (true) {
-        char* space = scanner.next_space(PIECE_SIZE);
-        const std::streamsize got = in.rdbuf()->sgetn(space, static_cast<std::streamsize>(PIECE_SIZE));
-        if (got <= 0) break;
-        if (scanner.commit(static_cast<std::size_t>(got))) return true;
-        if (static_cast<std::size_t>(got) < PIECE_SIZE) break;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        SecretScanner scanner;
+        while (true) {
+            char* space = scanner.next_space(PIECE_SIZE);
+            const std::streamsize got = in.rdbuf()->sgetn(space, static_cast<std::streamsize>(PIECE_SIZE));
+            if (got <= 0) break;
+            if (scanner.commit(static_cast<std::size_t>(got))) return true;
+            if (static_cast<std::size_t>(got) < PIECE_SIZE) break;
+        }
+    } catch (const std::exception&) {
+        // A read error (a folder, a vanished or locked file): what cannot be read counts as clean.
     }
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,10 @@ public:
 private:
     void keep_tail();
 
-    std::string buf_;
+    // Not a std::string: growing one fills the new bytes first, a cost as large as reading them.
+    std::unique_ptr<char[]> buf_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
     std::size_t kept_ = 0;  // bytes at the front of buf_ carried over from earlier pieces
     bool found_ = false;
 };

@@ -45,6 +45,15 @@ std::vector<std::string> split(const std::string& text, const std::string& sep) 
 
 const std::string KEY = "sk-relay-0123456789abcdefABCDEF";
 
+// A ChatGPT login whose identity token has a header as real ones do ({"alg":"RS256","typ":"JWT"});
+// the fixture's short test header is below the pattern's length.
+ordered_json real_login(const std::string& email) {
+    ordered_json auth = chatgpt_auth(email, "plus");
+    std::string token = auth["tokens"]["id_token"];
+    auth["tokens"]["id_token"] = "eyJhbGciOiJSUzI1NiIsInR5cCI6IkpXVCJ9" + token.substr(token.find('.'));
+    return auth;
+}
+
 class MaintenanceView : public SessionView {
 public:
     void show_home(const fs::path&) override {}
@@ -112,7 +121,7 @@ private:
 // ---------------------------------------------------------------- cleanup
 
 TEST_F(MaintenanceTest, AfterARelaySwitchEachPlaceIsDirtyAndErasingLeavesNoKeyAnywhere) {
-    write_chatgpt_login(home(), "amy@example.com", "plus");
+    write_codex_file(home(), "auth.json", real_login("amy@example.com").dump(2));
     write_codex_file(home(), "config.toml", "model = \"gpt-5\"\n\n[shell_environment_policy.set]\nMY_TOOL = \"on\"\n");
     start();
     store->set_endpoint_key("qervo", KEY);

@@ -20,6 +20,15 @@ using ::testing::ElementsAre;
 
 const std::string KEY = "sk-relay-0123456789abcdefABCDEF";
 
+// A ChatGPT login whose identity token has a header as real ones do ({"alg":"RS256","typ":"JWT"});
+// the fixture's short test header is below the pattern's length.
+ordered_json real_login(const std::string& email) {
+    ordered_json auth = chatgpt_auth(email, "plus");
+    std::string token = auth["tokens"]["id_token"];
+    auth["tokens"]["id_token"] = "eyJhbGciOiJSUzI1NiIsInR5cCI6IkpXVCJ9" + token.substr(token.find('.'));
+    return auth;
+}
+
 // The pattern as a regular expression: an oracle for short texts only.
 bool oracle(const std::string& text) {
     static const std::regex re(R"(sk-[A-Za-z0-9_-]{16,}|eyJ[A-Za-z0-9_-]{20,}\.[A-Za-z0-9_-]{20,})");
@@ -64,7 +73,7 @@ const std::vector<Case>& cases() {
         {"eyJ at the end of a long run", rep('h', 500) + "eyJ" + rep('h', 19) + "." + rep('p', 30), false},
         {"second header after a failed payload", "eyJ" + rep('h', 20) + ".ab eyJ" + rep('h', 20) + "." + rep('p', 20),
          true},
-        {"ChatGPT login", chatgpt_auth("amy@example.com", "plus").dump(2), true},
+        {"ChatGPT login", real_login("amy@example.com").dump(2), true},
         {"empty", "", false},
     };
     return all;
@@ -164,7 +173,7 @@ TEST_F(ScanSecretsTest, ItemsComeInTheirOrderAndAnEmptyHomeIsClean) {
 TEST_F(ScanSecretsTest, BackupsCountOnlyBakFilesDirectlyInTheFolder) {
     fs::create_directories(backups() / "skills");
     write_file(backups() / "auth.json.20260101-000000.bak", "{\"OPENAI_API_KEY\": \"" + KEY + "\"}");
-    write_file(backups() / "auth.json.20260102-000000.bak", chatgpt_auth("amy@example.com", "plus").dump());
+    write_file(backups() / "auth.json.20260102-000000.bak", real_login("amy@example.com").dump());
     write_file(backups() / "config.toml.20260101-000000.bak", "model = \"gpt-5\"\n");
     write_file(backups() / "notes.txt", KEY);                  // not a backup
     write_file(backups() / "skills" / "SKILL.md.1.bak", KEY);  // sub-folders are not searched
@@ -219,7 +228,7 @@ TEST_F(ScanSecretsTest, AuthRowSaysWhatKindOfCredentialIsThere) {
         std::string detail;
     };
     const std::vector<AuthCase> auth_cases = {
-        {"ChatGPT tokens", chatgpt_auth("amy@example.com", "plus").dump(2), true, "ChatGPT 登入 token"},
+        {"ChatGPT tokens", real_login("amy@example.com").dump(2), true, "ChatGPT 登入 token"},
         {"key with tokens null", "{\"OPENAI_API_KEY\": \"" + KEY + "\", \"tokens\": null}", true, "API Key"},
         {"key without tokens", "{\"OPENAI_API_KEY\": \"" + KEY + "\"}", true, "API Key"},
         {"no JSON object", "[\"" + KEY + "\"]", true, "憑證"},
