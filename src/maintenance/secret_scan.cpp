@@ -1,9 +1,15 @@
 #include "maintenance/secret_scan.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codex/codex_state.h"
 #include "files/backup.h"
@@ -68,14 +74,14 @@ bool run_matches(const char* b, std::size_t s, std::size_t e, std::size_t n) {
     return count >= JWT_PART;
 }
 
-// Matches lying wholly inside b[0, n). The byte before b[0] counts as no key character.
+// Matches lying wholly inside b[from, n), where b[from - 1] is no key character (or from == 0).
 //
 // Every match holds a run of MIN_RUN key characters, so the scan looks at windows of that size from
 // their end backwards: the first other byte found moves the window past it, and bytes already known
 // to be key characters are not read again. In ordinary text most bytes are never read.
-bool scan_buffer(const char* b, std::size_t n) {
-    std::size_t i = 0;      // candidate start of a run: b[i - 1] is no key character (or i == 0)
-    std::size_t known = 0;  // b[i, known) are key characters
+bool scan_scalar(const char* b, std::size_t n, std::size_t from) {
+    std::size_t i = from;   // candidate start of a run: b[i - 1] is no key character (or i == 0)
+    std::size_t known = i;  // b[i, known) are key characters
     while (i + MIN_RUN <= n) {
         const std::size_t q = i + MIN_RUN;
         std::size_t j = q;
@@ -92,6 +98,47 @@ bool scan_buffer(const char* b, std::size_t n) {
         known = i;
     }
     return false;
+}
+
+#if defined(__SSE2__)
+// Bit k is set when p[k] is a key character, for 16 bytes at once.
+unsigned key_mask(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // x lies in [lo, lo + span] when (x - lo), taken unsigned, is at most span.
+    const auto in_range = [](__m128i x, char lo, char span) {
+        const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(span)), t);
+    };
+    const __m128i letters = in_range(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 25);
+    const __m128i digits = in_range(v, '0', 9);
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), marks)));
+}
+#endif
+
+// Matches lying wholly inside b[0, n). The byte before b[0] counts as no key character. With SSE2
+// (every x86-64 processor) the runs of key characters are measured 16 bytes at a time; a run long
+// enough to hold a match is then examined byte by byte.
+bool scan_buffer(const char* b, std::size_t n) {
+    std::size_t start = 0;  // b[start, pos) are key characters, b[start - 1] is not (or start == 0)
+#if defined(__SSE2__)
+    std::size_t pos = 0;
+    while (pos + 16 <= n) {
+        const unsigned mask = key_mask(b + pos);
+        const unsigned lead = mask == 0xFFFF ? 16 : static_cast<unsigned>(std::countr_one(mask));
+        if (pos + lead - start >= MIN_RUN) {
+            std::size_t e = start + MIN_RUN;
+            while (e < n && is_key(b, e)) ++e;
+            if (run_matches(b, start, e, n)) return true;
+            if (e >= n) return false;
+            pos = start = e + 1;
+            continue;
+        }
+        pos += 16;
+        if (mask != 0xFFFF) start = pos - static_cast<unsigned>(std::countl_one(static_cast<std::uint16_t>(mask)));
+    }
+#endif
+    return start < n && scan_scalar(b, n, start);
 }
 
 // A stand-in for the part of a long run that lies before its last bytes: a JWT header that already
@@ -213,6 +260,8 @@ ordered_json env_table(const fs::path& home) {
     if (!fs::exists(config, ec)) return nullptr;
     try {
         std::string text = decode_utf8_strict(platform::read_file(config));
+        // No value can begin with the key prefix when the text does not hold it: no parse needed.
+        if (text.find(OPENAI_SECRET_KEY_PREFIX) == std::string::npos) return nullptr;
         strip_utf8_bom(text);
         const ordered_json doc = parse_toml(text);
         const auto policy = doc.find(ENV_TABLE[0]);
