@@ -260,8 +260,10 @@ ordered_json env_table(const fs::path& home) {
     if (!fs::exists(config, ec)) return nullptr;
     try {
         std::string text = decode_utf8_strict(platform::read_file(config));
-        // No value can begin with the key prefix when the text does not hold it: no parse needed.
-        if (text.find(OPENAI_SECRET_KEY_PREFIX) == std::string::npos) return nullptr;
+        // No value can begin with the key prefix when the text holds neither it nor an escape that
+        // could spell it: no parse needed.
+        if (text.find(OPENAI_SECRET_KEY_PREFIX) == std::string::npos && text.find('\\') == std::string::npos)
+            return nullptr;
         strip_utf8_bom(text);
         const ordered_json doc = parse_toml(text);
         const auto policy = doc.find(ENV_TABLE[0]);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "ui/widgets.h"
 
 namespace tollvane {
@@ -35,6 +37,11 @@ void MiscCard::clear() {
 void MiscCard::rebuild(const std::vector<MiscRow>& rows, const QColor& badge_fg, const QColor& badge_bg) {
     clear();
     auto* box = static_cast<QVBoxLayout*>(misc_box->layout());
+    // The title column is 18 characters wide; a longer title widens it for every row, so that no
+    // title runs into its detail.
+    const QFontMetrics metrics(fonts_.f_label);
+    int title_width = metrics.horizontalAdvance(QLatin1Char('0')) * 18;
+    for (const MiscRow& r : rows) title_width = std::max(title_width, metrics.horizontalAdvance(qs(r.title)) + 12);
     bool first = true;
     for (const MiscRow& r : rows) {
         auto* item = new QWidget(misc_box);
@@ -48,7 +55,7 @@ void MiscCard::rebuild(const std::vector<MiscRow>& rows, const QColor& badge_fg,
         auto* line_box = row(line, 0, 0, 0, 0);
         QLabel* title = plain_label(line, qs(r.title), fonts_.f_label, qcolor(CARD), qcolor(r.found ? TXT : MUTED));
         title->setObjectName(u8("misc_title"));
-        title->setMinimumWidth(QFontMetrics(fonts_.f_label).horizontalAdvance(QLatin1Char('0')) * 18);
+        title->setFixedWidth(title_width);
         line_box->addWidget(title);
         QLabel* detail = plain_label(line, qs(r.detail), fonts_.f_label, qcolor(CARD), qcolor(r.found ? SUB : MUTED));
         detail->setObjectName(u8("misc_detail"));
