@@ -53,6 +53,9 @@ public:
     virtual void rebuild_endpoint_list() {}
     // Skill page: shows whether the skill file is installed and current.
     virtual void refresh_skill() {}
+    // Skill page: the exposure check box shows `on`, without running its handler (the cleanup turns
+    // exposure off together with the box).
+    virtual void show_env_inject(bool /*on*/) {}
     // Context saver: shows its state on the Settings page...
     virtual void refresh_saver() {}
     // ...then switches it on, once, the first time no saver settings are found in config.toml.

@@ -153,6 +153,15 @@ std::optional<std::string> run_tasklist_csv(std::chrono::milliseconds timeout);
 // that silently does nothing.
 bool system_keyring_available();
 
+// Starts `program` (looked up on the search path) with `args` and does not wait for it. Windows forms
+// the command line with windows_command_line and starts it without a console window. Throws an OSError
+// kind when the program cannot be started (on POSIX also when it is not found).
+void start_program(const std::string& program, const std::vector<std::string>& args);
+
+// Opens a file or folder with the desktop's default handler and does not wait: ShellExecuteW's "open"
+// on Windows, "xdg-open" elsewhere. Throws an OSError kind when that cannot be started.
+void open_with_desktop(const std::filesystem::path& path);
+
 // ---------------------------------------------------------------- data protection and hashing
 
 // DPAPI for the current Windows user (CryptProtectData with the description "tollvane", no entropy,

@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #if defined(__APPLE__)
@@ -13,9 +15,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+
+extern char** environ;
 #include "util/errors.h"
 #include "util/paths.h"
 
@@ -341,5 +346,23 @@ std::optional<std::tm> local_time(std::int64_t unix_seconds) {
     if (!::localtime_r(&t, &out)) return std::nullopt;
     return out;
 }
+
+void start_program(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> owned;
+    owned.reserve(args.size() + 1);
+    owned.push_back(program);
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : owned) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    // glibc reports a program that cannot be executed here, not only in the child.
+    const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) throw_errno(rc, path_from_utf8(program));
+    // Not waited for, but reaped when it ends, so that it leaves no zombie behind.
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+}
+
+void open_with_desktop(const fs::path& path) { start_program("xdg-open", {path_to_utf8(path)}); }
 
 }  // namespace tollvane::platform

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "util/command_line.h"
 #include "util/errors.h"
 #include "util/paths.h"
 
@@ -483,6 +484,30 @@ std::optional<std::tm> local_time(std::int64_t unix_seconds) {
     std::tm out{};
     if (_localtime64_s(&out, &t) != 0) return std::nullopt;
     return out;
+}
+
+void start_program(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::wstring cmd = widen(windows_command_line(all));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        throw_win32(GetLastError(), path_from_utf8(program));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+void open_with_desktop(const fs::path& path) {
+    const std::wstring target = path.wstring();
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    // Values up to 32 are error codes; the system error is the more precise one.
+    if (result <= 32) {
+        const DWORD code = GetLastError();
+        throw_win32(code != 0 ? code : static_cast<DWORD>(result), path);
+    }
 }
 
 }  // namespace tollvane::platform

@@ -137,6 +137,8 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
     // The page builders in tab order; the skill and usage pages come with their parts.
     _build_switch(pages.at(u8("switch")));
     _build_nodes(pages.at(u8("nodes")));
+    misc_card = _build_misc_card();
+    _build_skill(pages.at(u8("skill")));
     _build_settings(pages.at(u8("settings")));
     show_tab(u8("switch"));
     // The automatic update check (1.5 s after the build) is scheduled here once it exists.

@@ -28,6 +28,8 @@ namespace tollvane {
 class FlatButton;
 class Host;
 class NodesPage;
+class MiscCard;
+class SkillPage;
 class QtHost;
 class Store;
 
@@ -110,7 +112,25 @@ public:
     // ---- Settings page (settings_page.cpp)
     void _build_settings(QWidget* page);
 
+    // ---- Skill page and maintenance (app_maintenance.cpp)
+    SkillPage* skill_page = nullptr;
+    // The "其他資料" card, at its place on the accounts-and-nodes page.
+    MiscCard* misc_card = nullptr;
+    void _build_skill(QWidget* page);
+    MiscCard* _build_misc_card();
+    void install_skill_clicked();
+    void uninstall_skill_clicked();
+    // Scans the Codex home and redraws the "其他資料" rows; empty without a Codex home.
+    void rebuild_misc_list();
+    void clean_one(const std::string& id);
+    // The Settings page's "設定檔位置" card.
+    void _build_store_card(QWidget* page);
+    void open_store_dir();
+    void open_backups();
+
     // SessionView
+    void refresh_skill() override;
+    void show_env_inject(bool on) override;
     void show_home(const std::filesystem::path& home) override;
     void show_state(const CodexState& state) override;
     void rebuild_mode_buttons() override;

@@ -377,6 +377,14 @@ QWidget* pad(QWidget* inner, int left, int top, int right, int bottom) {
     return holder;
 }
 
+QLabel* wrap_label(QWidget* parent, const QString& text, int wrap, const QFont& font, const QColor& bg,
+                   const QColor& fg) {
+    auto* label = new WrapLabel(text, wrap, parent);
+    label->setFont(font);
+    paint(label, bg, fg);
+    return label;
+}
+
 QLabel* plain_label(QWidget* parent, const QString& text, const QFont& font, const QColor& bg, const QColor& fg) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);

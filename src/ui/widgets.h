@@ -153,6 +153,10 @@ inline QString qs(std::string_view text) { return QString::fromUtf8(text.data(),
 // A label that shows its text as typed (never as rich text) on the given colours.
 QLabel* plain_label(QWidget* parent, const QString& text, const QFont& font, const QColor& bg, const QColor& fg);
 
+// A plain-text label wrapped at `wrap` pixels, as wide as its text needs up to that width.
+QLabel* wrap_label(QWidget* parent, const QString& text, int wrap, const QFont& font, const QColor& bg,
+                   const QColor& fg);
+
 // Box layouts with the given margins and spacing (none by default).
 QVBoxLayout* column(QWidget* w, int left, int top, int right, int bottom, int spacing = 0);
 QHBoxLayout* row(QWidget* w, int left, int top, int right, int bottom, int spacing = 0);

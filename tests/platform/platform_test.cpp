@@ -2,7 +2,9 @@
 // the Win32 side. Cases marked [windows] only mean something there.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/platform.h"
 #include "support/temp_dir.h"
@@ -169,6 +171,26 @@ TEST(Platform, IdentityAndFolders) {
     EXPECT_TRUE(fs::is_directory(platform::temp_dir()));
     EXPECT_TRUE(fs::exists(platform::executable_path()));
     EXPECT_FALSE(platform::home_dir().empty());
+}
+
+// The arguments reach the started program intact, blanks and Chinese characters included: the
+// program creates the folder the test names. [windows] forms the command line itself.
+TEST_F(TempDirTest, StartedProgramReceivesAChinesePathIntact) {
+    const fs::path target = dir.path() / path_from_utf8(kChineseName) / path_from_utf8("新資料夾");
+    fs::create_directories(target.parent_path());
+    if (platform::is_windows()) {
+        platform::start_program("cmd", {"/c", "mkdir", native_path_text(target)});
+    } else {
+        platform::start_program("mkdir", {path_to_utf8(target)});
+    }
+    // Not waited for by design; give the program time to run.
+    for (int i = 0; i < 400 && !fs::is_directory(target); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::is_directory(target));
+}
+
+TEST(Platform, ProgramThatCannotBeStartedIsAnOSError) {
+    EXPECT_THROW(platform::start_program("tollvane-no-such-program", {"x"}), OSError);
 }
 
 }  // namespace

@@ -156,6 +156,30 @@ void on_qervo(const fs::path& home) {
                            test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
 }
 
+// A relay in use after a few switches: its key in auth.json, in the environment entries and in backups.
+void relay_left_keys(const fs::path& home) {
+    const fs::path codex = codex_in(home);
+    const std::string key = "sk-qervo-abcdef0123456789";
+    test::write_api_key(codex, key);
+    test::write_codex_file(codex, "config.toml",
+                           test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high") +
+                               "\n[shell_environment_policy.set]\nQERVO_API_KEY = \"" + key +
+                               "\"\nOPENAI_API_KEY = \"" + key + "\"\nOPENAI_BASE_URL = \"" +
+                               std::string(QERVO_BASE_URL) + "\"\n");
+    fs::create_directories(codex / "_switcher_backups");
+    test::write_codex_file(codex / "_switcher_backups", "auth.json.20260101-101500.bak",
+                           test::chatgpt_auth("lin.meiling@example.com", "plus").dump(2));
+    test::write_codex_file(codex / "_switcher_backups", "auth.json.20260102-091200.bak",
+                           "{\"OPENAI_API_KEY\": \"" + key + "\"}");
+    test::write_codex_file(codex / "_switcher_backups", "config.toml.20260101-101500.bak", "model = \"gpt-5\"\n");
+}
+
+// The skill file in the Codex home, with the given text.
+void installed_skill(const fs::path& home, const std::string& text) {
+    fs::create_directories(skill_dir(codex_in(home)));
+    test::write_codex_file(skill_dir(codex_in(home)), SKILL_FILE, text);
+}
+
 const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
         {"logged_out", [](const fs::path& home) { fs::create_directories(codex_in(home)); }, nullptr},
@@ -225,6 +249,13 @@ const std::vector<Case>& cases() {
          nullptr,
          {},
          [](App& app) { choose_account(app, app.store().accounts()); }},
+        {"skill_missing", [](const fs::path& home) { fs::create_directories(codex_in(home)); }, nullptr},
+        {"skill_same", [](const fs::path& home) { installed_skill(home, bundled_skill_text()); }, nullptr},
+        {"skill_different", [](const fs::path& home) { installed_skill(home, "---\nname: old\n---\n"); }, nullptr},
+        {"misc_clean",
+         [](const fs::path& home) { test::write_codex_file(codex_in(home), "config.toml", "model = \"gpt-5\"\n"); },
+         nullptr},
+        {"misc_dirty", relay_left_keys, nullptr},
         {"empty", nullptr, nullptr},
         {"nodes_empty",
          [](const fs::path& home) {

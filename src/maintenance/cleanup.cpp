@@ -1,0 +1,115 @@
+#include "maintenance/cleanup.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/session.h"
+#include "files/atomic_write.h"
+#include "files/backup.h"
+#include "files/codex_files.h"
+#include "maintenance/secret_scan.h"
+#include "policies/env_policy.h"
+#include "store/store.h"
+#include "switching/workflows.h"
+#include "util/errors.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace tollvane {
+namespace fs = std::filesystem;
+namespace {
+
+int count_backups(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return 0;
+    int count = 0;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (it->is_regular_file(type_ec) && path_to_utf8(it->path().filename()).ends_with(".bak")) ++count;
+    }
+    return count;
+}
+
+void erase_backups(Session& session) {
+    const fs::path folder = *session.home / path_from_utf8(BACKUP_DIR_NAME);
+    const int count = count_backups(folder);
+    const std::vector<fs::path> stayed = remove_tree(folder);
+    if (stayed.empty()) {
+        session.host.log("已刪除 " + std::to_string(count) + " 份切換備份");
+        return;
+    }
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < stayed.size() && i < 5; ++i) names.push_back(path_to_utf8(stayed[i].filename()));
+    const std::string n = std::to_string(stayed.size());
+    session.host.log("切換備份有 " + n + " 個檔案刪不掉（可能被其他程式開著或是唯讀）：" + join(names, "、"));
+    session.host.warning("有 " + n + " 個備份檔刪不掉，詳細內容在操作紀錄。");
+}
+
+}  // namespace
+
+std::string clean_question(std::string_view id) {
+    std::string label, extra;
+    if (id == CLEAN_BACKUPS) {
+        label = "切換備份";
+        extra = "刪除後就沒有還原點了。";
+    } else if (id == CLEAN_AUTH) {
+        label = "目前的登入資料";
+        extra = "這會讓 Codex 登出，之後要重新登入或重設 Key。";
+    } else {
+        label = "config.toml 的環境變數";
+        extra = "會一併關閉自動注入，否則下次切換又寫回去。\nQervo Skill 畫圖時會改讀 auth.json 裡的 Key。";
+    }
+    return "要清除「" + label + "」嗎？\n\n" + extra;
+}
+
+void _erase_env_entries(Session& session, CodexState& state) {
+    const auto log = [&session](const std::string& line) { session.host.log(line); };
+    edit_config(
+        state, [](TomlDoc& doc) { apply_env_policy(doc, false, "", "", {}, true); }, log, false);
+}
+
+void clean_one(Session& session, std::string_view id) {
+    if (id != CLEAN_BACKUPS && id != CLEAN_ENV && id != CLEAN_AUTH) return;
+    if (!session.home) return;
+    Host& host = session.host;
+    if (!host.ask_ok_cancel(clean_question(id))) return;
+    if (id != CLEAN_BACKUPS && !preflight(session)) return;
+
+    host.set_busy(true);
+    try {
+        CodexState& state = session._fresh_state();
+        if (id == CLEAN_BACKUPS) {
+            erase_backups(session);
+        } else if (id == CLEAN_ENV) {
+            // Off first: the next switch must not write the values back, even when the edit fails.
+            session.store.set_flag(FLAG_ENV_INJECT, false);
+            session.view().show_env_inject(false);
+            _erase_env_entries(session, state);
+            const ScanItem left = scan_secrets(*session.home)[1];
+            if (left.found) {
+                // An inline table or dotted keys: the editor leaves such a table whole.
+                host.log(
+                    "已關閉自動注入，但 config.toml 的 shell_environment_policy.set "
+                    "不是一般的表格寫法，工具沒有改動它；"
+                    "請自己刪除 " +
+                    left.detail);
+            } else {
+                host.log("已移除 config.toml 的 Key 環境變數並關閉自動注入");
+            }
+        } else {
+            remove_auth(
+                state, [&host](const std::string& line) { host.log(line); }, false);
+            host.log("Codex 已登出");
+        }
+        host.refresh();
+    } catch (const std::exception& e) {
+        host.log("清除失敗：" + error_text(e));
+        host.error("清除失敗：\n" + error_text(e));
+    }
+    host.set_busy(false);
+}
+
+}  // namespace tollvane
