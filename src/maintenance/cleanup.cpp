@@ -9,6 +9,7 @@
 #include "files/atomic_write.h"
 #include "files/backup.h"
 #include "files/codex_files.h"
+#include "files/switch_journal.h"
 #include "maintenance/secret_scan.h"
 #include "policies/env_policy.h"
 #include "store/store.h"
@@ -67,14 +68,23 @@ std::string clean_question(std::string_view id) {
 
 void _erase_env_entries(Session& session, CodexState& state) {
     const auto log = [&session](const std::string& line) { session.host.log(line); };
-    edit_config(
-        state, [](TomlDoc& doc) { apply_env_policy(doc, false, "", "", {}, true); }, log, false);
+    with_switch_journal(state, "清除 config.toml 的環境變數", [&] {
+        edit_config(
+            state, [](TomlDoc& doc) { apply_env_policy(doc, false, "", "", {}, true); }, log, false);
+    });
 }
 
 void clean_one(Session& session, std::string_view id) {
     if (id != CLEAN_BACKUPS && id != CLEAN_ENV && id != CLEAN_AUTH) return;
     if (!session.home) return;
     Host& host = session.host;
+    if (id == CLEAN_BACKUPS && session.half_switched) {
+        // The folder holds what an interrupted switch needs to be put back.
+        host.warning(
+            "上一次切換沒有完成，備份資料夾裡還有還原要用的檔案，現在不能清除切換備份。\n\n"
+            "請先關閉 Codex，再按「重新整理」。");
+        return;
+    }
     if (!host.ask_ok_cancel(clean_question(id))) return;
     if (id != CLEAN_BACKUPS && !preflight(session)) return;
 

@@ -15,6 +15,7 @@
 #include "switching/workflows.h"
 #include "ui/app.h"
 #include "ui/misc_card.h"
+#include "ui/nodes_page.h"
 #include "ui/skill_page.h"
 #include "ui/widgets.h"
 #include "util/paths.h"

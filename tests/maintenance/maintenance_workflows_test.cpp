@@ -240,6 +240,19 @@ TEST_F(MaintenanceTest, ErasingTheBackupsTakesSubFoldersAndCountsOnlyTheBackupsD
     EXPECT_EQ(scanned("backups").detail, "沒有備份");
 }
 
+TEST_F(MaintenanceTest, BackupsAreKeptWhileAnInterruptedSwitchStillNeedsThem) {
+    write_file(backups() / "auth.json.20260101-000000.bak", KEY);
+    write_file(backups() / "switch-journal.json", "not a journal");
+    start();
+    ASSERT_TRUE(session->half_switched);
+    clean_one(*session, CLEAN_BACKUPS);
+    const Lines shown = new_lines();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_THAT(shown[0], StartsWith("warning: 上一次切換沒有完成"));
+    EXPECT_TRUE(fs::exists(backups() / "switch-journal.json"));
+    EXPECT_TRUE(fs::exists(backups() / "auth.json.20260101-000000.bak"));
+}
+
 TEST_F(MaintenanceTest, BackupsThatCannotBeDeletedStayAndAreCounted) {
     for (int i = 1; i <= 7; ++i) write_file(backups() / ("auth.json.2026010" + std::to_string(i) + "-000000.bak"), KEY);
     // Held open without sharing, the way a running program can keep a file on Windows.

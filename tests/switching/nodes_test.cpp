@@ -596,8 +596,8 @@ TEST_F(NodesTest, ChooserKeepsTheDialogOpenAndChangesNothingOnBadInput) {
 TEST_F(NodesTest, ChooserAlsoWritesTheActiveProfileTableAndLeavesNoJournal) {
     write_api_key(home(), RELAY_KEY);
     write_codex_file(home(), "config.toml",
-                     provider_config("custom", QERVO_URL, "gpt-5.6-luna", "high") +
-                         "profile = \"work\"\n[profiles.work]\nmodel = \"old\"\n[profiles.home]\nmodel = \"keep\"\n");
+                     "profile = \"work\"\n" + provider_config("custom", QERVO_URL, "gpt-5.6-luna", "high") +
+                         "[profiles.work]\nmodel = \"old\"\n[profiles.home]\nmodel = \"keep\"\n");
     start();
     const std::optional<ModelChooserSetup> setup = model_chooser_setup(*session);
     ASSERT_TRUE(setup);
