@@ -1,6 +1,7 @@
 #include "app/app_paths.h"
 
 #include "files/text_file.h"
+#include "platform/platform.h"
 #include "util/errors.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -44,12 +45,9 @@ bool running_from_temp(const fs::path& folder, const Env& env) {
         if (ec) return false;
         const fs::path dir = fs::weakly_canonical(fs::absolute(folder), ec);
         if (ec) return false;
-        const bool ci = env.case_insensitive_paths();
-        const std::string t = path_compare_key(temp, ci);
-        const std::string d = path_compare_key(dir, ci);
-        if (d == t) return true;
-        const std::string prefix = t.ends_with('/') ? t : t + "/";
-        return d.starts_with(prefix);
+        // %TEMP% is usually written with an 8.3 short name (C:\Users\ABCDEF~1\…), which the standard
+        // library does not expand; the platform compares the long forms, letter case as Windows does.
+        return platform::path_inside(dir, temp, env.case_insensitive_paths());
     } catch (...) {
         return false;
     }

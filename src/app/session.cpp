@@ -10,6 +10,7 @@
 #include "endpoints/endpoints.h"
 #include "endpoints/web_addresses.h"
 #include "files/switch_journal.h"
+#include "store/secrets.h"
 #include "switching/workflows.h"
 #include "util/json_text.h"
 #include "util/paths.h"
@@ -211,7 +212,7 @@ void Session::refresh() {
     view_.rebuild_endpoint_list();
     if (!store.save_error.empty() && store.save_error != _last_save_error) {
         _last_save_error = store.save_error;
-        host.log("⚠ 設定存檔失敗：" + store.save_error + "（輸入的 Key 不會被記住）");
+        host.log("⚠ 設定存檔失敗：" + scrub_secrets(store.save_error) + "（輸入的 Key 不會被記住）");
     }
     view_.refresh_skill();
     view_.refresh_saver();
@@ -266,13 +267,14 @@ void Session::_learn(const CodexState& state) {
         !store.is_forgotten(state.email)) {
         if (store.account_auth(state.email) != state.auth) {
             store.save_account(state.email, state.auth, state.plan);
-            host.log("已記住 ChatGPT 帳號 " + state.email + "（加密保存，之後可一鍵切回）");
+            host.log("已記住 ChatGPT 帳號 " + scrub_secrets(state.email) + "（加密保存，之後可一鍵切回）");
         }
     }
 
     const bool on_endpoint = state.mode == MODE_ENDPOINT && state.endpoint.has_value();
     const std::string id = on_endpoint ? string_member(*state.endpoint, "id") : std::string();
-    const std::string name = on_endpoint ? endpoint_title(*state.endpoint) : std::string();
+    // Names and models come from the files and the store: shown scrubbed, like every such text.
+    const std::string name = on_endpoint ? scrub_secrets(endpoint_title(*state.endpoint)) : std::string();
     const std::string slot = endpoint_slot(id);
 
     if (on_endpoint && !state.api_key.empty() && store.auth_changed(slot, state.api_key)) {
@@ -303,7 +305,7 @@ void Session::_learn(const CodexState& state) {
             }
             store.save_endpoints(list);
             store.mark_config_seen(slot, seen_now);
-            host.log("已記住「" + name + "」目前的模型 " + state.model);
+            host.log("已記住「" + name + "」目前的模型 " + scrub_secrets(state.model));
         }
     } else if ((state.mode == MODE_CHATGPT || state.mode == MODE_OPENAI_API) && !state.model.empty()) {
         store.set_model(state.mode, state.model, state.effort);
@@ -359,7 +361,7 @@ void Session::adopt_current_provider() {
         store.set_endpoint_key(id, key);
         store.mark_auth_seen(endpoint_slot(id), key);
     }
-    const std::string name = record["name"].get<std::string>();
+    const std::string name = scrub_secrets(record["name"].get<std::string>());
     host.log("已把 config.toml 裡的「" + name + "」收編成節點");
     refresh();
     host.info("已加入節點「" + name + "」。\n\n到「帳號與節點」分頁按「編輯」可以改名稱、模型與用量查詢路徑。");

@@ -11,7 +11,8 @@ namespace tollvane {
 // keys. The mutex is kept until the process ends. Always true off Windows.
 bool acquire_single_instance(const std::string& mutex_name = SINGLE_INSTANCE_MUTEX);
 
-// Restores and raises the running instance's window (title beginning with APP_NAME).
-bool focus_existing_window();
+// Brings the running instance's main window to the front: the window of the process that holds the
+// mutex, else the first window whose title begins with APP_NAME.
+bool focus_existing_window(const std::string& mutex_name = SINGLE_INSTANCE_MUTEX);
 
 }  // namespace tollvane

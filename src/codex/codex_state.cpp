@@ -168,7 +168,8 @@ void CodexState::_read_auth() {
         if (text.empty()) return;
         value = parse_json(text);
     } catch (const std::exception& e) {
-        auth_error = error_text(e);
+        // The readers' messages do not quote the file; the scrub guards the path and any later reader.
+        auth_error = scrub_secrets(error_text(e));
         return;
     }
     if (!value.is_object()) {
@@ -187,7 +188,7 @@ void CodexState::_read_config() {
     if (!fs::exists(config_path, ec)) return;
     ConfigFileRead read = read_config_file(config_path);
     if (!read.error.empty()) {
-        config_error = std::move(read.error);
+        config_error = scrub_secrets(read.error);
         return;
     }
     config_text = std::move(read.text);
@@ -196,7 +197,7 @@ void CodexState::_read_config() {
         config = parse_toml(config_text);
     } catch (const std::exception& e) {
         config = ordered_json::object();
-        config_error = "TOML 解析失敗：" + error_message(e);
+        config_error = scrub_secrets("TOML 解析失敗：" + error_message(e));
     }
 }
 
@@ -326,6 +327,8 @@ DetailLines CodexState::detail_lines(chrono::system_clock::time_point now) const
     }
     if (!auth_error.empty()) rows.emplace_back("auth.json 錯誤", auth_error);
     if (!config_error.empty()) rows.emplace_back("config.toml 錯誤", config_error);
+    // Every value comes from Codex's files; a key pasted into a URL or a model name stays hidden.
+    for (auto& row : rows) row.second = scrub_secrets(row.second);
     return rows;
 }
 

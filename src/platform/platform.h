@@ -40,6 +40,17 @@ std::filesystem::path home_dir();
 // The system's temporary folder.
 std::filesystem::path temp_dir();
 
+// True when `path` is `folder` or lies inside it. Give absolute paths with links resolved. Windows
+// compares their long forms (8.3 short names such as "ABCDEF~1" expanded by GetLongPathNameW) and
+// ignores letter case as the file system does, non-ASCII letters included (CompareStringOrdinal);
+// `ignore_case` does not matter there. Elsewhere names compare byte for byte, ignoring ASCII case
+// only with `ignore_case`.
+bool path_inside(const std::filesystem::path& path, const std::filesystem::path& folder, bool ignore_case);
+
+// Test support: the 8.3 form of an existing path (GetShortPathNameW); the path itself where the
+// system gives none, and always off Windows.
+std::filesystem::path short_path(const std::filesystem::path& path);
+
 // Full path of the running executable, links resolved.
 std::filesystem::path executable_path();
 
@@ -54,11 +65,38 @@ std::vector<std::string> command_line_args(int argc, char** argv);
 
 // Creates the named mutex and keeps it for the life of the process. False only when another process
 // already created it (ERROR_ALREADY_EXISTS); every failure answers true. Always true off Windows.
+// The process that gets it also publishes its id under the same name (named_mutex_owner).
 bool acquire_named_mutex(const std::string& name);
 
-// Finds a visible top-level window whose title begins with `prefix`, restores it and brings it to the
-// front. False when none was found, on failure, and always off Windows.
+// The id of the process that acquired the named mutex `name`; nullopt when none published one, and
+// always off Windows.
+std::optional<std::uint32_t> named_mutex_owner(const std::string& name);
+
+// This process's id.
+std::uint32_t current_process_id();
+
+// Brings the main window of process `pid` (its first visible top-level window without an owner) to the
+// front: restored only when minimised, so a maximised window stays maximised; a dialog open over it
+// gets the focus. False when the process has no such window, on failure, and always off Windows.
+bool focus_process_window(std::uint32_t pid);
+
+// The same for the first visible top-level window whose title begins with `prefix`, of any process.
 bool focus_window_with_title_prefix(const std::string& prefix);
+
+// Test support for the window search: a visible top-level window of this process with `title`, shown
+// minimised, maximised or normal, and optionally owned by another test window (a dialog). nullptr off
+// Windows.
+enum class TestWindowShow { normal, minimized, maximized };
+class TestWindow {
+public:
+    virtual ~TestWindow() = default;
+    virtual bool minimized() const = 0;
+    virtual bool maximized() const = 0;
+    // This window is the one the user types into.
+    virtual bool foreground() const = 0;
+};
+std::unique_ptr<TestWindow> show_test_window(const std::string& title, TestWindowShow show,
+                                             const TestWindow* owner = nullptr);
 
 // ---------------------------------------------------------------- files
 

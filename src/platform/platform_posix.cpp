@@ -23,6 +23,7 @@
 extern char** environ;
 #include "util/errors.h"
 #include "util/paths.h"
+#include "util/strings.h"
 
 namespace tollvane::platform {
 namespace fs = std::filesystem;
@@ -79,6 +80,32 @@ fs::path temp_dir() {
     return ec ? fs::path("/tmp") : p;
 }
 
+namespace {
+
+// "/" only, no doubled ones, no trailing one after the root.
+std::string inside_key(const fs::path& path, bool ignore_case) {
+    std::string out;
+    for (const char c : path.generic_string()) {
+        if (c == '/' && !out.empty() && out.back() == '/') continue;
+        out += c;
+    }
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return ignore_case ? to_lower_ascii(out) : out;
+}
+
+}  // namespace
+
+bool path_inside(const fs::path& path, const fs::path& folder, bool ignore_case) {
+    const std::string p = inside_key(path, ignore_case);
+    const std::string f = inside_key(folder, ignore_case);
+    if (p.empty() || f.empty()) return false;
+    if (p == f) return true;
+    const std::string prefix = f.back() == '/' ? f : f + "/";
+    return p.size() > prefix.size() && p.starts_with(prefix);
+}
+
+fs::path short_path(const fs::path& path) { return path; }
+
 fs::path executable_path() {
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);
@@ -99,7 +126,15 @@ std::vector<std::string> command_line_args(int argc, char** argv) {
 
 bool acquire_named_mutex(const std::string&) { return true; }
 
+std::optional<std::uint32_t> named_mutex_owner(const std::string&) { return std::nullopt; }
+
+std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+bool focus_process_window(std::uint32_t) { return false; }
+
 bool focus_window_with_title_prefix(const std::string&) { return false; }
+
+std::unique_ptr<TestWindow> show_test_window(const std::string&, TestWindowShow, const TestWindow*) { return nullptr; }
 
 std::string read_file(const fs::path& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -9,6 +9,7 @@
 // clang-format on
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -163,6 +164,65 @@ fs::path temp_dir() {
     return fs::path(std::wstring(buf, n));
 }
 
+namespace {
+
+// The path as the system gives it back with every 8.3 short name expanded; unchanged when it cannot.
+std::wstring long_form(const fs::path& path) {
+    const std::wstring in = path.wstring();
+    const DWORD n = GetLongPathNameW(in.c_str(), nullptr, 0);
+    if (n == 0) return in;
+    std::wstring out(n, L'\0');
+    const DWORD got = GetLongPathNameW(in.c_str(), out.data(), n);
+    if (got == 0 || got >= n) return in;
+    out.resize(got);
+    return out;
+}
+
+// Backslashes only, no doubled ones after the first (a UNC path starts with two), no trailing one
+// after a drive root.
+std::wstring inside_key(const fs::path& path) {
+    std::wstring out;
+    for (wchar_t c : long_form(path)) {
+        if (c == L'/') c = L'\\';
+        if (c == L'\\' && out.size() > 1 && out.back() == L'\\') continue;
+        out += c;
+    }
+    while (out.size() > 3 && out.back() == L'\\') out.pop_back();
+    return out;
+}
+
+// Equal as NTFS compares names: each UTF-16 unit upper-cased by the system's table.
+bool same_ignoring_case(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+}  // namespace
+
+bool path_inside(const fs::path& path, const fs::path& folder, bool) {
+    try {
+        const std::wstring p = inside_key(path);
+        const std::wstring f = inside_key(folder);
+        if (p.empty() || f.empty()) return false;
+        if (same_ignoring_case(p, f)) return true;
+        const std::wstring prefix = f.back() == L'\\' ? f : f + L'\\';
+        return p.size() > prefix.size() && same_ignoring_case(std::wstring_view(p).substr(0, prefix.size()), prefix);
+    } catch (...) {
+        return false;
+    }
+}
+
+fs::path short_path(const fs::path& path) {
+    const std::wstring in = path.wstring();
+    const DWORD n = GetShortPathNameW(in.c_str(), nullptr, 0);
+    if (n == 0) return path;
+    std::wstring out(n, L'\0');
+    const DWORD got = GetShortPathNameW(in.c_str(), out.data(), n);
+    if (got == 0 || got >= n) return path;
+    out.resize(got);
+    return fs::path(out);
+}
+
 fs::path executable_path() {
     std::wstring buf(MAX_PATH, L'\0');
     while (true) {
@@ -202,6 +262,25 @@ std::vector<std::string> command_line_args(int argc, char** argv) {
     return args;
 }
 
+namespace {
+
+std::wstring owner_mapping_name(const std::string& mutex_name) { return widen(mutex_name + ".Owner"); }
+
+// Leaves this process's id in a small named memory block beside the mutex, for a later start to find
+// this instance's window. The handle stays open, like the mutex's.
+void publish_mutex_owner(const std::string& mutex_name) {
+    HANDLE h = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD),
+                                  owner_mapping_name(mutex_name).c_str());
+    if (!h) return;
+    if (void* view = MapViewOfFile(h, FILE_MAP_WRITE, 0, 0, sizeof(DWORD))) {
+        const DWORD pid = GetCurrentProcessId();
+        std::memcpy(view, &pid, sizeof pid);
+        UnmapViewOfFile(view);
+    }
+}
+
+}  // namespace
+
 bool acquire_named_mutex(const std::string& name) {
     try {
         const std::wstring wname = widen(name);
@@ -213,44 +292,134 @@ bool acquire_named_mutex(const std::string& name) {
             return false;
         }
         // Deliberately never closed: the system releases it when the process ends.
+        publish_mutex_owner(name);
         return true;
     } catch (...) {
         return true;
     }
 }
 
+std::optional<std::uint32_t> named_mutex_owner(const std::string& name) {
+    try {
+        Handle h(OpenFileMappingW(FILE_MAP_READ, FALSE, owner_mapping_name(name).c_str()));
+        if (!h.valid()) return std::nullopt;
+        const void* view = MapViewOfFile(h.get(), FILE_MAP_READ, 0, 0, sizeof(DWORD));
+        if (!view) return std::nullopt;
+        DWORD pid = 0;
+        std::memcpy(&pid, view, sizeof pid);
+        UnmapViewOfFile(view);
+        if (pid == 0) return std::nullopt;
+        return pid;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::uint32_t current_process_id() { return GetCurrentProcessId(); }
+
 namespace {
-struct FindWindowData {
-    std::wstring prefix;
+
+struct WindowSearch {
+    DWORD pid = 0;        // the process whose main window is wanted, or 0
+    std::wstring prefix;  // else: the title's beginning
     HWND found = nullptr;
 };
 
 BOOL CALLBACK find_window_proc(HWND hwnd, LPARAM lparam) {
-    auto* data = reinterpret_cast<FindWindowData*>(lparam);
+    auto* search = reinterpret_cast<WindowSearch*>(lparam);
+    if (!IsWindowVisible(hwnd)) return TRUE;
+    if (search->pid != 0) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        // A window with an owner is a dialog or a tool window; the main window has none.
+        if (pid != search->pid || GetWindow(hwnd, GW_OWNER) != nullptr) return TRUE;
+        search->found = hwnd;
+        return FALSE;
+    }
     const int len = GetWindowTextLengthW(hwnd);
-    if (len == 0 || !IsWindowVisible(hwnd)) return TRUE;
+    if (len == 0) return TRUE;
     std::wstring title(static_cast<size_t>(len) + 1, L'\0');
     const int got = GetWindowTextW(hwnd, title.data(), len + 1);
     title.resize(static_cast<size_t>(got > 0 ? got : 0));
-    if (title.rfind(data->prefix, 0) == 0) {
-        data->found = hwnd;
+    if (title.rfind(search->prefix, 0) == 0) {
+        search->found = hwnd;
         return FALSE;
     }
     return TRUE;
 }
+
+// SW_RESTORE also un-maximises: only a minimised window is restored. A modal dialog open over the
+// window takes the focus, as a click on the taskbar button would give it.
+bool bring_forward(HWND hwnd) {
+    if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+    HWND target = GetLastActivePopup(hwnd);
+    if (!target || !IsWindowVisible(target)) target = hwnd;
+    SetForegroundWindow(target);
+    return true;
+}
+
 }  // namespace
 
-bool focus_window_with_title_prefix(const std::string& prefix) {
+bool focus_process_window(std::uint32_t pid) {
     try {
-        FindWindowData data{widen(prefix)};
-        EnumWindows(find_window_proc, reinterpret_cast<LPARAM>(&data));
-        if (!data.found) return false;
-        ShowWindow(data.found, SW_RESTORE);
-        SetForegroundWindow(data.found);
-        return true;
+        if (pid == 0) return false;
+        WindowSearch search;
+        search.pid = pid;
+        EnumWindows(find_window_proc, reinterpret_cast<LPARAM>(&search));
+        return search.found && bring_forward(search.found);
     } catch (...) {
         return false;
     }
+}
+
+bool focus_window_with_title_prefix(const std::string& prefix) {
+    try {
+        WindowSearch search;
+        search.prefix = widen(prefix);
+        if (search.prefix.empty()) return false;
+        EnumWindows(find_window_proc, reinterpret_cast<LPARAM>(&search));
+        return search.found && bring_forward(search.found);
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+const wchar_t TEST_WINDOW_CLASS[] = L"TollvaneTestWindow";
+
+class WinTestWindow : public TestWindow {
+public:
+    explicit WinTestWindow(HWND hwnd) : hwnd_(hwnd) {}
+    ~WinTestWindow() override { DestroyWindow(hwnd_); }
+    WinTestWindow(const WinTestWindow&) = delete;
+    WinTestWindow& operator=(const WinTestWindow&) = delete;
+    bool minimized() const override { return IsIconic(hwnd_) != FALSE; }
+    bool maximized() const override { return IsZoomed(hwnd_) != FALSE; }
+    bool foreground() const override { return GetForegroundWindow() == hwnd_; }
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    HWND hwnd_;
+};
+
+}  // namespace
+
+std::unique_ptr<TestWindow> show_test_window(const std::string& title, TestWindowShow show, const TestWindow* owner) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = TEST_WINDOW_CLASS;
+    RegisterClassExW(&wc);  // fails harmlessly once registered
+    HWND parent = owner ? static_cast<const WinTestWindow*>(owner)->hwnd() : nullptr;
+    HWND hwnd = CreateWindowExW(0, TEST_WINDOW_CLASS, widen(title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 400, 300, parent, nullptr, wc.hInstance, nullptr);
+    if (!hwnd) return nullptr;
+    ShowWindow(hwnd, show == TestWindowShow::minimized   ? SW_SHOWMINIMIZED
+                     : show == TestWindowShow::maximized ? SW_SHOWMAXIMIZED
+                                                         : SW_SHOWNORMAL);
+    return std::make_unique<WinTestWindow>(hwnd);
 }
 
 std::string read_file(const fs::path& path) {

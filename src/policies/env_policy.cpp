@@ -50,20 +50,35 @@ std::vector<std::string> apply_env_policy(TomlDoc& doc, bool enabled, std::strin
     const std::string wanted_url = rstrip_slashes(base_url);
     const bool write = enabled && !key.empty() && !wanted_url.empty();
 
+    const auto present = [&](std::string_view name) { return current ? member(*current, name) : nullptr; };
+    const auto own = [&](const ordered_json* value) {
+        return value && (force || is_own(*value, own_values, own_fingerprints));
+    };
+    const auto wanted = [&](std::string_view name) {
+        return name == "OPENAI_BASE_URL" ? wanted_url : std::string(key);
+    };
+    // Someone else's value: neither own nor already what the switch would write.
+    const auto foreign = [&](std::string_view name) {
+        const ordered_json* value = present(name);
+        return value && !own(value) && !(value->is_string() && value->get_ref<const std::string&>() == wanted(name));
+    };
+    // OpenAI's clients send OPENAI_API_KEY to OPENAI_BASE_URL: half of the pair written beside the
+    // user's other half would send the user's own key to the relay, or the relay's key elsewhere.
+    const bool pair_kept = write && (foreign(OPENAI_PAIR[0]) || foreign(OPENAI_PAIR[1]));
+
     std::vector<std::string> skipped;
     for (const std::string_view name_view : ENV_KEYS) {
         const std::string name(name_view);
-        const ordered_json* present = current ? member(*current, name) : nullptr;
-        const bool own = present && (force || is_own(*present, own_values, own_fingerprints));
+        const ordered_json* value = present(name);
         if (write) {
-            const std::string wanted = name == "OPENAI_BASE_URL" ? wanted_url : std::string(key);
-            if (!present || own || (present->is_string() && present->get_ref<const std::string&>() == wanted))
-                doc.set_table_key(ENV_TABLE, name, wanted);
-            else
+            const bool paired = name == OPENAI_PAIR[0] || name == OPENAI_PAIR[1];
+            if ((paired && pair_kept) || foreign(name))
                 skipped.push_back(name);
-        } else if (present) {
+            else
+                doc.set_table_key(ENV_TABLE, name, wanted(name));
+        } else if (value) {
             // A value the editor cannot find as a line of the table is still there: report it too.
-            if (!own || !doc.remove_table_key(ENV_TABLE, name)) skipped.push_back(name);
+            if (!own(value) || !doc.remove_table_key(ENV_TABLE, name)) skipped.push_back(name);
         }
     }
     return skipped;

@@ -22,10 +22,14 @@ using LogFn = std::function<void(const std::string&)>;
 
 inline constexpr std::array<std::string_view, 3> ENV_KEYS = {"QERVO_API_KEY", "OPENAI_API_KEY", "OPENAI_BASE_URL"};
 inline const TomlPath ENV_TABLE = {"shell_environment_policy", "set"};
+// The two variables OpenAI's clients use together; they are written together or not at all.
+inline constexpr std::array<std::string_view, 2> OPENAI_PAIR = {"OPENAI_API_KEY", "OPENAI_BASE_URL"};
 
 // Sets (enabled, with a key and a base URL) or removes the three variables in the document in memory.
 // A present value is replaced or removed only when `force` is set or it is own: its text, or its text
 // without trailing "/", is among `own_values`, or its key fingerprint is among `own_fingerprints`.
+// Writing, OPENAI_PAIR is kept whole: when either holds someone else's value, neither is written and
+// both are returned. Removing takes out each own value on its own.
 // Returns the names left alone, in ENV_KEYS order. A table written inline or with dotted keys is left
 // whole: all three names are returned when enabled, none when not.
 std::vector<std::string> apply_env_policy(TomlDoc& doc, bool enabled, std::string_view key,

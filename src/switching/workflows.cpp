@@ -141,7 +141,7 @@ std::string failure_reason(const std::exception& error) {
                " 使用中，Windows 不讓工具寫入。\n\n"
                "最常見的原因是 Codex 還開著。請完全關閉 Codex（右下角工作列圖示按右鍵 → Exit）後再切換一次。";
     }
-    return error_text(error);
+    return scrub_secrets(error_text(error));
 }
 
 }  // namespace
@@ -222,7 +222,8 @@ void _switch_failed(Session& session, const std::exception& error, const SwitchT
     else
         closing = "\n\n設定檔都沒有被改動。";
 
-    std::string line = "切換失敗：" + error_text(error);
+    // A ConfigError can quote config.toml, which may hold a key.
+    std::string line = "切換失敗：" + scrub_secrets(error_text(error));
     if (!result.restored.empty()) line += "（已還原 " + join(result.restored, "、") + "）";
     if (!result.failed.empty()) line += "（⚠ " + join(result.failed, "、") + " 還原失敗）";
     host.log(line);
@@ -556,10 +557,11 @@ void to_openai(Session& session) {
 // ---------------------------------------------------------------- context saver
 
 void refresh_saver(Session& session) {
-    if (!session.state_obj) return;
-    const CodexState& state = *session.state_obj;
-    // An unreadable or broken file counts as empty, so it shows as off.
-    const std::string_view now = saver_state(state.config_error.empty() ? state.config : ordered_json::object());
+    // Without a Codex home there is no file to show, so the box shows the saver off: a click there
+    // must not leave it flipped while nothing was written. An unreadable or broken file counts as empty.
+    const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
+    const std::string_view now =
+        state && state->config_error.empty() ? saver_state(state->config) : std::string_view(SAVER_OFF);
     struct Muted {
         bool& flag;
         bool before;
@@ -593,7 +595,7 @@ void maybe_auto_enable_saver(Session& session) {
         session._fresh_state();
         refresh_saver(session);
     } catch (const std::exception& e) {
-        host.log(saver_auto_failed_log(error_text(e)));
+        host.log(saver_auto_failed_log(scrub_secrets(error_text(e))));
     }
 }
 
@@ -615,7 +617,7 @@ void saver_toggled(Session& session, bool wanted) {
         host.refresh();
         host.info(saver_toggled_box(wanted));
     } catch (const std::exception& e) {
-        const std::string text = error_text(e);
+        const std::string text = scrub_secrets(error_text(e));
         host.log(saver_write_failed_log(text));
         host.error(saver_write_failed_box(text));
         refresh_saver(session);

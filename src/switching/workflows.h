@@ -79,7 +79,7 @@ void to_openai(Session& session);
 std::string ask_openai_key(Session& session);
 
 // Shows the saver state of the current config.toml through the view; the toggle handler ignores the
-// box change this makes. Nothing happens before a state exists.
+// box change this makes. Before a state exists it shows the saver off.
 void refresh_saver(Session& session);
 
 // Writes the saver settings the first time they are found missing in this run, unless the user turned

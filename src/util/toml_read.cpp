@@ -31,12 +31,18 @@ std::string toml_text(const T& v) {
 json convert(const toml::node& node) {
     if (auto* t = node.as_table()) {
         json obj = json::object();
-        for (const auto& [k, v] : *t) obj[std::string(k.str())] = convert(v);
+        auto& members = obj.get_ref<json::object_t&>();
+        members.reserve(t->size());
+        // A table's keys are unique: appending skips ordered_map's linear search for an earlier one,
+        // which made a config.toml with many [projects.…] tables quadratic to read.
+        for (const auto& [k, v] : *t) members.emplace_back(std::string(k.str()), convert(v));
         return obj;
     }
     if (auto* a = node.as_array()) {
         json arr = json::array();
-        for (const auto& v : *a) arr.push_back(convert(v));
+        auto& items = arr.get_ref<json::array_t&>();
+        items.reserve(a->size());
+        for (const auto& v : *a) items.push_back(convert(v));
         return arr;
     }
     if (auto* s = node.as_string()) return json(s->get());

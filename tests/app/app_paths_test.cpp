@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_paths.h"
+#include "platform/platform.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"
 #include "util/paths.h"
@@ -58,6 +59,22 @@ TEST(StoreDir, ProgramInsideTempFolderFallsBackWithoutProbe) {
         EXPECT_EQ(STORE_FALLBACK_REASON,
                   native_path_text(app_dir(l.env)) + "（程式在暫存資料夾裡執行，多半是直接從壓縮檔點開的）");
     }
+}
+
+// [windows] %TEMP% as Windows gives it: the user's folder in its 8.3 short form ("ABCDEF~1").
+TEST(StoreDir, TempFolderReachedThroughItsShortName) {
+    Layout l;
+    l.env.case_insensitive = platform::is_windows();
+    l.env.temp_path = platform::short_path(l.root.path());
+    if (platform::is_windows()) {
+        ASSERT_NE(path_to_utf8(l.env.temp_path), path_to_utf8(l.root.path()));
+    }
+    l.env.vars["XDG_STATE_HOME"] = path_to_utf8(l.root / "state");
+    EXPECT_EQ(store_dir(l.env), l.root / "state" / "Tollvane");
+    EXPECT_TRUE(STORE_FROM_TEMP);
+    l.env.temp_path = platform::short_path(l.program);
+    EXPECT_TRUE(running_from_temp(l.program, l.env));
+    EXPECT_FALSE(running_from_temp(l.root / "home", l.env));
 }
 
 TEST(StoreDir, FallbackFolderOrder) {

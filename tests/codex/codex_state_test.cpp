@@ -227,6 +227,63 @@ TEST_F(CodexStateTest, ReadErrorsBecomeRows) {
     EXPECT_EQ(state().auth["OPENAI_API_KEY"], "k");
 }
 
+// A broken auth.json must not put its key on the screen: the error says where and what, never what it
+// read. Every key form the program knows, and one it does not, at the places a hand edit breaks.
+TEST_F(CodexStateTest, BrokenAuthJsonNeverShowsTheKey) {
+    const std::string body = "Zq7WvR2mXk9LtP4sBn6YcH3dJf8GaE5u";
+    const std::string keys[] = {
+        "sk-proj-" + body,    "sk-svcacct-" + body, "sk-admin-" + body, "sk-" + body + "T3BlbkFJ" + body,
+        "sk-brisolt-" + body, body + body,  // no prefix the program knows
+    };
+    struct Place {
+        const char* name;
+        std::string (*text)(const std::string& key);
+        int line;  // where the error is reported
+    };
+    const Place places[] = {
+        {"closing quote missing", [](const std::string& k) { return "{\"OPENAI_API_KEY\": \"" + k; }, 1},
+        {"line break inside",
+         [](const std::string& k) {
+             return "{\n  \"auth_mode\": \"apikey\",\n  \"OPENAI_API_KEY\": \"" + k.substr(0, 20) + "\n" +
+                    k.substr(20) + "\"\n}";
+         },
+         3},
+        {"tab inside", [](const std::string& k) { return "{\"OPENAI_API_KEY\": \"" + k + "\t\"}"; }, 1},
+        {"bad escape", [](const std::string& k) { return "{\"OPENAI_API_KEY\": \"" + k + "\\q\"}"; }, 1},
+        {"quotes missing", [](const std::string& k) { return "{\"OPENAI_API_KEY\": " + k + "}"; }, 1},
+        {"as a member name", [](const std::string& k) { return "{\n\"" + k + "\": 1,\n\"" + k; }, 3},
+        {"after the object", [](const std::string& k) { return "{\"OPENAI_API_KEY\": \"x\"}\n" + k; }, 2},
+        {"comma missing after it",
+         [](const std::string& k) { return "{\"OPENAI_API_KEY\": \"" + k + "\"\n\"" + k + "\": 2}"; }, 2},
+    };
+    for (const std::string& key : keys) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(key + " / " + place.name);
+            auth(place.text(key));
+            const CodexState s = state();
+            ASSERT_TRUE(s.auth_error.starts_with("JSONDecodeError: ")) << s.auth_error;
+            EXPECT_NE(s.auth_error.find("（第 " + std::to_string(place.line) + " 行第 "), std::string::npos)
+                << s.auth_error;
+            std::string shown = s.auth_error;
+            for (const auto& [label, value] : s.detail_lines()) shown += "\n" + value;
+            for (size_t i = 0; i + 6 <= key.size(); ++i)
+                ASSERT_EQ(shown.find(key.substr(i, 6)), std::string::npos) << shown;
+        }
+    }
+}
+
+TEST_F(CodexStateTest, ErrorsAndDetailRowsAreScrubbed) {
+    const std::string key = "sk-proj-Zq7WvR2mXk9LtP4sBn6YcH3dJf8GaE5u";
+    auth(R"({"OPENAI_API_KEY": "sk-other-key-123456789"})");
+    config("model = \"" + key + "\"\nopenai_base_url = \"https://relay.example/v1?key=" + key + "\"\n");
+    for (const auto& [label, value] : state().detail_lines()) EXPECT_EQ(value.find(key), std::string::npos) << label;
+    // toml++ names a redefined table by its key.
+    config("[\"" + key + "\"]\nx = 1\n[\"" + key + "\"]\nx = 2\n");
+    const std::string error = state().config_error;
+    EXPECT_TRUE(error.starts_with("TOML 解析失敗：")) << error;
+    EXPECT_EQ(error.find(key.substr(8)), std::string::npos) << error;
+}
+
 TEST_F(CodexStateTest, ChatGptLoginDetailsAndExpiry) {
     const std::int64_t exp = 1900000000;
     ordered_json claims = {{"email", "user@example.com"}, {"exp", exp}};

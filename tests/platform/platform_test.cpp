@@ -166,6 +166,102 @@ TEST(Platform, KeyringAvailability) {
     platform::set_env("XDG_RUNTIME_DIR", runtime);
 }
 
+// [windows] %TEMP% usually holds an 8.3 short name, and Windows ignores letter case, accented letters
+// included; elsewhere names compare as they are.
+TEST_F(TempDirTest, PathInsideComparesLongFormsAndCaseAsTheSystemDoes) {
+    const fs::path temp = dir.path() / path_from_utf8("Temp über 暫存 folder with a long name");
+    const fs::path program = temp / path_from_utf8("Tollvane-v1.6.3");
+    fs::create_directories(program);
+    fs::create_directories(dir.path() / path_from_utf8("Temp über 暫存 folder with a long name2"));
+    const fs::path short_temp = platform::short_path(temp);
+    if (platform::is_windows()) {
+        // The short form really is another spelling, or the test would prove nothing.
+        ASSERT_NE(path_to_utf8(short_temp), path_to_utf8(temp));
+        ASSERT_TRUE(path_to_utf8(short_temp).find('~') != std::string::npos) << path_to_utf8(short_temp);
+    }
+    const fs::path upper_temp = dir.path() / path_from_utf8("TEMP ÜBER 暫存 FOLDER WITH A LONG NAME");
+    struct Case {
+        fs::path path, folder;
+        bool ignore_case, inside;
+    };
+    const Case cases[] = {
+        {program, temp, false, true},
+        {temp, temp, false, true},
+        {temp / "", temp, false, true},
+        {program, short_temp, true, true},
+        {short_temp / "Tollvane-v1.6.3", temp, true, true},
+        {platform::short_path(program), temp, true, true},
+        {temp, program, true, false},
+        {dir.path() / path_from_utf8("Temp über 暫存 folder with a long name2"), temp, true, false},
+        {upper_temp / "Tollvane-v1.6.3", temp, true, platform::is_windows()},  // ü and Ü are one letter on Windows only
+        {upper_temp / "Tollvane-v1.6.3", temp, false, platform::is_windows()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(path_to_utf8(c.path) + " in " + path_to_utf8(c.folder));
+        EXPECT_EQ(platform::path_inside(c.path, c.folder, c.ignore_case), c.inside);
+    }
+    const fs::path ascii = dir.path() / "Program";
+    fs::create_directories(ascii);
+    EXPECT_TRUE(platform::path_inside(dir.path() / "PROGRAM", ascii, true));
+    EXPECT_EQ(platform::path_inside(dir.path() / "PROGRAM", ascii, false), platform::is_windows());
+}
+
+// [windows] The instance holding the mutex names itself, so a second start finds its window and not the
+// first window whose title begins with the name (an Explorer window of "Tollvane-v1.6.3", say).
+TEST(Platform, MutexOwnerIsPublished) {
+    const std::string name =
+        "Local\\Tollvane.Test.Owner." + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    EXPECT_EQ(platform::named_mutex_owner(name), std::nullopt);
+    ASSERT_TRUE(platform::acquire_named_mutex(name));
+    if (platform::is_windows())
+        EXPECT_EQ(platform::named_mutex_owner(name), std::optional<std::uint32_t>(platform::current_process_id()));
+    else
+        EXPECT_EQ(platform::named_mutex_owner(name), std::nullopt);
+}
+
+// [windows] The main window is the process's window without an owner; a minimised one is restored, a
+// maximised one stays maximised; a dialog over it gets the focus.
+TEST(Platform, FocusProcessWindowRestoresOnlyAMinimisedWindow) {
+    using platform::TestWindowShow;
+    const std::uint32_t self = platform::current_process_id();
+    if (!platform::is_windows()) {
+        EXPECT_EQ(platform::show_test_window("Tollvane v1.6.3", TestWindowShow::normal), nullptr);
+        EXPECT_FALSE(platform::focus_process_window(self));
+        EXPECT_FALSE(platform::focus_window_with_title_prefix("Tollvane"));
+        return;
+    }
+    // No window of this process yet: a window of another title-matching process must not count.
+    EXPECT_FALSE(platform::focus_process_window(self));
+    {
+        auto window = platform::show_test_window("Tollvane v1.6.3", TestWindowShow::maximized);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->maximized());
+        EXPECT_TRUE(platform::focus_process_window(self));
+        EXPECT_TRUE(window->maximized());
+        EXPECT_FALSE(window->minimized());
+    }
+    {
+        auto window = platform::show_test_window("Tollvane v1.6.3", TestWindowShow::minimized);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->minimized());
+        EXPECT_TRUE(platform::focus_process_window(self));
+        EXPECT_FALSE(window->minimized());
+        EXPECT_TRUE(window->foreground());
+        auto dialog = platform::show_test_window("確認", TestWindowShow::normal, window.get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(platform::focus_process_window(self));
+        EXPECT_TRUE(dialog->foreground());
+    }
+    {
+        auto window = platform::show_test_window("Tollvane-v1.6.3 - File Explorer", TestWindowShow::minimized);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(platform::focus_window_with_title_prefix("Tollvane"));
+        EXPECT_FALSE(window->minimized());
+        EXPECT_FALSE(platform::focus_window_with_title_prefix("Nothing has this title"));
+    }
+    EXPECT_FALSE(platform::focus_process_window(0));
+}
+
 TEST(Platform, IdentityAndFolders) {
     EXPECT_FALSE(platform::host_name().empty());
     EXPECT_TRUE(fs::is_directory(platform::temp_dir()));

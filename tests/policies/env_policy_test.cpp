@@ -81,7 +81,7 @@ TEST(ApplyEnvPolicy, SwitchingToAnEndpoint) {
          {},
          {{"PATH_EXTRA", "x"}, {"QERVO_API_KEY", KEY}, {"OPENAI_API_KEY", KEY}, {"OPENAI_BASE_URL", URL}},
          {}},
-        {"the user's own key is kept and reported",
+        {"the user's own key keeps the address unwritten; both reported",
          header + "OPENAI_API_KEY = \"sk-users-own\"\n",
          true,
          KEY,
@@ -89,8 +89,8 @@ TEST(ApplyEnvPolicy, SwitchingToAnEndpoint) {
          {KEY, URL},
          false,
          {},
-         {{"QERVO_API_KEY", KEY}, {"OPENAI_API_KEY", "sk-users-own"}, {"OPENAI_BASE_URL", URL}},
-         {"OPENAI_API_KEY"}},
+         {{"QERVO_API_KEY", KEY}, {"OPENAI_API_KEY", "sk-users-own"}},
+         {"OPENAI_API_KEY", "OPENAI_BASE_URL"}},
         {"values of another known endpoint are replaced",
          header +
              "QERVO_API_KEY = \"sk-other\"\nOPENAI_API_KEY = \"sk-other\"\nOPENAI_BASE_URL = \"https://b.example/\"\n",
@@ -111,7 +111,7 @@ TEST(ApplyEnvPolicy, SwitchingToAnEndpoint) {
          false,
          {},
          {{"QERVO_API_KEY", KEY}, {"OPENAI_API_KEY", "sk-foreign"}, {"OPENAI_BASE_URL", URL}},
-         {"OPENAI_API_KEY"}},
+         {"OPENAI_API_KEY", "OPENAI_BASE_URL"}},
         {"a value that is not text is the user's",
          header + "OPENAI_BASE_URL = 5\n",
          true,
@@ -120,8 +120,8 @@ TEST(ApplyEnvPolicy, SwitchingToAnEndpoint) {
          {"5"},
          false,
          {},
-         {{"QERVO_API_KEY", KEY}, {"OPENAI_API_KEY", KEY}, {"OPENAI_BASE_URL", 5}},
-         {"OPENAI_BASE_URL"}},
+         {{"QERVO_API_KEY", KEY}, {"OPENAI_BASE_URL", 5}},
+         {"OPENAI_API_KEY", "OPENAI_BASE_URL"}},
         {"no key: nothing to write, own values removed",
          header + "QERVO_API_KEY = \"sk-old\"\n",
          true,
@@ -210,6 +210,61 @@ TEST(ApplyEnvPolicy, SwitchingAway) {
     });
 }
 
+// OpenAI's clients send OPENAI_API_KEY to OPENAI_BASE_URL, so the two are written together or not at
+// all; QERVO_API_KEY goes its own way. Every combination of owned, foreign and absent, both directions.
+TEST(ApplyEnvPolicy, KeyAndAddressAreWrittenAsAPair) {
+    enum Held { ABSENT, OWNED, FOREIGN };
+    const char* held_name[] = {"absent", "owned", "foreign"};
+    const std::set<std::string> own = {"sk-old-relay-key", "https://old.example/v1", KEY, URL};
+    const auto value = [](Held held, const std::string& owned, const std::string& foreign) {
+        return held == OWNED ? nlohmann::json(owned) : nlohmann::json(foreign);
+    };
+    for (const Held qervo : {OWNED, FOREIGN}) {
+        for (const Held api_key : {ABSENT, OWNED, FOREIGN}) {
+            for (const Held base_url : {ABSENT, OWNED, FOREIGN}) {
+                SCOPED_TRACE(std::string("QERVO ") + held_name[qervo] + ", key " + held_name[api_key] + ", url " +
+                             held_name[base_url]);
+                nlohmann::json before = nlohmann::json::object();
+                before["QERVO_API_KEY"] = value(qervo, "sk-old-relay-key", "sk-users-qervo");
+                if (api_key != ABSENT) before["OPENAI_API_KEY"] = value(api_key, "sk-old-relay-key", "sk-users-own");
+                if (base_url != ABSENT)
+                    before["OPENAI_BASE_URL"] =
+                        value(base_url, "https://old.example/v1", "https://proxy.users.example");
+                std::string text = "[shell_environment_policy.set]\n";
+                for (const auto& [name, v] : before.items()) text += name + " = " + v.dump() + "\n";
+
+                // Switching to an endpoint.
+                const bool pair_foreign = api_key == FOREIGN || base_url == FOREIGN;
+                nlohmann::json written = before;
+                Names skipped;
+                if (qervo == OWNED)
+                    written["QERVO_API_KEY"] = KEY;
+                else
+                    skipped.push_back("QERVO_API_KEY");
+                if (pair_foreign) {
+                    skipped.insert(skipped.end(), {"OPENAI_API_KEY", "OPENAI_BASE_URL"});
+                } else {
+                    written["OPENAI_API_KEY"] = KEY;
+                    written["OPENAI_BASE_URL"] = URL;
+                }
+                run_cases({{"to an endpoint", text, true, KEY, URL, own, false, {}, written, skipped}});
+
+                // Switching away: each owned value goes, each foreign one stays and is reported.
+                nlohmann::json kept = nlohmann::json::object();
+                Names reported;
+                for (const auto& [name, held] : {std::pair<std::string, Held>{"QERVO_API_KEY", qervo},
+                                                 {"OPENAI_API_KEY", api_key},
+                                                 {"OPENAI_BASE_URL", base_url}}) {
+                    if (held != FOREIGN) continue;
+                    kept[name] = before[name];
+                    reported.push_back(name);
+                }
+                run_cases({{"away", text, false, "", "", own, false, {}, kept, reported}});
+            }
+        }
+    }
+}
+
 TEST(ApplyEnvPolicy, EmptiedTableKeepsItsHeader) {
     TomlDoc doc("model = \"m\"\n\n[shell_environment_policy.set]\nQERVO_API_KEY = \"" + KEY +
                 "\"\n\n[projects.'C:\\x']\ntrust_level = \"trusted\"\n");
@@ -220,7 +275,7 @@ TEST(ApplyEnvPolicy, EmptiedTableKeepsItsHeader) {
 
 TEST(ApplyEnvPolicy, RoundTripWithTheUsersOwnKey) {
     TomlDoc doc("[shell_environment_policy.set]\nOPENAI_API_KEY = \"sk-users-own\"\n");
-    EXPECT_EQ(apply_env_policy(doc, true, KEY, URL, {KEY, URL}), Names{"OPENAI_API_KEY"});
+    EXPECT_EQ(apply_env_policy(doc, true, KEY, URL, {KEY, URL}), (Names{"OPENAI_API_KEY", "OPENAI_BASE_URL"}));
     EXPECT_EQ(apply_env_policy(doc, false, "", "", {}, false, {Store::_fingerprint(KEY), Store::_fingerprint(URL)}),
               Names{"OPENAI_API_KEY"});
     EXPECT_EQ(doc.text(), "[shell_environment_policy.set]\nOPENAI_API_KEY = \"sk-users-own\"\n");

@@ -410,15 +410,15 @@ TEST_F(WorkflowTest, UsersOwnEnvironmentValueIsLeftAloneAndReported) {
 
     session->to_endpoint("qervo");
     const Lines first = new_lines();
-    EXPECT_THAT(
-        Lines(first.begin() + 5, first.begin() + 8),
-        ElementsAre("log: 已寫入環境變數 QERVO_API_KEY、OPENAI_BASE_URL",
-                    "log: 沒有動環境變數 OPENAI_API_KEY：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除",
-                    "log: 呼叫節點 → " + QERVO_URL));
+    EXPECT_THAT(Lines(first.begin() + 5, first.begin() + 8),
+                ElementsAre("log: 已寫入環境變數 QERVO_API_KEY",
+                            "log: 沒有動環境變數 OPENAI_API_KEY、OPENAI_BASE_URL："
+                            "那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除",
+                            "log: 呼叫節點 → " + QERVO_URL));
+    // The relay's address beside the user's own key would send that key to the relay.
     ordered_json set = config()["shell_environment_policy"]["set"];
-    EXPECT_EQ(set["OPENAI_API_KEY"], "sk-mine-own");
-    EXPECT_EQ(set["QERVO_API_KEY"], RELAY_KEY);
-    EXPECT_EQ(set["OPENAI_BASE_URL"], QERVO_URL);
+    EXPECT_EQ(set,
+              (ordered_json{{"OPENAI_API_KEY", "sk-mine-own"}, {"PATH_EXTRA", "1"}, {"QERVO_API_KEY", RELAY_KEY}}));
     mark();
 
     session->to_openai();
@@ -532,7 +532,12 @@ TEST_F(WorkflowTest, NoCodexHomeStopsEveryWorkflow) {
     saver_toggled(*session, true);
     EXPECT_THAT(host.lines(), ElementsAre("warning: 還沒選好 .codex 資料夾。", "warning: 還沒選好 .codex 資料夾。",
                                           "warning: 還沒選好 .codex 資料夾。", "warning: 還沒選好 .codex 資料夾。"));
-    EXPECT_TRUE(view.shown.empty());
+    // The clicked box goes back to what the missing file says: off (and muted, or the four warnings
+    // above would be five).
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_FALSE(view.shown[0].ticked);
+    EXPECT_EQ(view.shown[0].text, "○ 未啟用");
+    EXPECT_FALSE(fs::exists(config_path()));
 }
 
 // ---------------------------------------------------------------- failures

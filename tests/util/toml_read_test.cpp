@@ -59,5 +59,56 @@ TEST(JsonUtil, ParseAndKinds) {
     EXPECT_EQ(json_kind_name(parse_json("1.5")), "number");
 }
 
+// The reader builds objects itself (for linear time); it must give what the library's reader gives,
+// repeated keys included (first position, last value), in small objects and in indexed large ones.
+TEST(JsonUtil, ParseMatchesTheLibrarysReader) {
+    std::string large = "{";
+    for (int i = 0; i < 40; ++i) large += "\"k" + std::to_string(i % 25) + "\": [" + std::to_string(i) + ", {}],";
+    large += "\"k3\": {\"b\": 1, \"a\": 2, \"b\": null}}";
+    const std::string texts[] = {
+        R"({"z": 1, "a": {"y": [1, 2.5, "x", true, null], "b": {}}, "m": []})",
+        R"({"a": 1, "b": 2, "a": 3})",
+        R"([[], [[{"k": "v"}]], -0, 1e3, 18446744073709551615, -9223372036854775808])",
+        "\"\\u00e9\\n\"",
+        large,
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const ordered_json ours = parse_json(text);
+        const ordered_json theirs = ordered_json::parse(text);
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(ours.dump(), theirs.dump());  // member order too
+    }
+}
+
+TEST(JsonUtil, ErrorsSayWhereWithoutQuotingTheText) {
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"{\n  \"k\": \"secret",
+         "syntax error while parsing value - invalid string: missing closing quote（第 2 行第 14 欄）"},
+        {"{\"k\": \"中文secret\n\"}",
+         "syntax error while parsing value - invalid string: control character U+000A (LF) must be escaped to "
+         "\\u000A or \\n（第 1 行第 16 欄）"},
+        {"{\"k\": secret}", "syntax error while parsing value - invalid literal（第 1 行第 7 欄）"},
+        {"{\"k\": 1 \"j\": 2}",
+         "syntax error while parsing object - unexpected string literal; expected '}'（第 1 行第 11 欄）"},
+        {"[1e999]", "number overflow（第 1 行第 6 欄）"},
+        {"",
+         "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal（第 1 行第 1 "
+         "欄）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parse_json(c.text);
+            ADD_FAILURE() << "parsed";
+        } catch (const JSONDecodeError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tollvane
