@@ -26,6 +26,7 @@
 #include "app/env.h"
 #include "store/store.h"
 #include "ui/application.h"
+#include "ui/background.h"
 #include "ui/qt_host.h"
 #include "ui/widgets.h"
 #include "util/errors.h"
@@ -85,6 +86,12 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
     store_ = store ? std::move(store) : std::make_unique<Store>(Env::system());
     host_ = std::make_unique<QtHost>(*this);
     session_ = std::make_unique<Session>(*store_, *host_, *this);
+    updater_ = std::make_unique<UpdateChecker>(*store_, *host_, *this, [this](bool manual) {
+        const std::string page = update_page;
+        run_in_background<UpdateResult>(
+            this, [page] { return check_for_update(APP_VERSION, page, 10); },
+            [this, manual](UpdateResult r) { update_checked(r.version, r.url, r.error, manual); });
+    });
     if (Application* application = Application::instance()) {
         application->set_error_handler(
             [this](std::exception_ptr error, const std::string& where) { report_callback_exception(error, where); });
@@ -138,7 +145,7 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
     _build_switch(pages.at(u8("switch")));
     _build_settings(pages.at(u8("settings")));
     show_tab(u8("switch"));
-    // The automatic update check (1.5 s after the build) is scheduled here once it exists.
+    if (check_update_on_start) after(1500, "check_update_bg", [this] { check_update_bg(); });
     if (first_run_on_start) after(120, "first_run", [this] { session().first_run(); });
 }
 
@@ -187,11 +194,11 @@ void App::build_update_bar(QWidget* parent) {
     update_msg->setWordWrap(true);  // a long message wraps instead of running under the buttons
     line->addWidget(update_msg, 1);
 
-    // Their actions (open the download page, skip this version) belong to the update check.
-    FlatButton* open =
-        tk_button(banner, u8("前往下載頁"), nullptr, fonts.f_small, {.primary = true, .padx = 13, .pady = 4});
+    FlatButton* open = tk_button(banner, u8("前往下載頁"), [this] { open_update_page(); }, fonts.f_small,
+                                 {.primary = true, .padx = 13, .pady = 4});
     open->setObjectName(u8("update_open"));
-    FlatButton* dismiss = tk_button(banner, u8("知道了"), nullptr, fonts.f_small, {.padx = 11, .pady = 4});
+    FlatButton* dismiss =
+        tk_button(banner, u8("知道了"), [this] { dismiss_update(); }, fonts.f_small, {.padx = 11, .pady = 4});
     dismiss->setObjectName(u8("update_dismiss"));
     line->addWidget(pad(open, 0, 7, 8, 7), 0, Qt::AlignVCenter);
     line->addWidget(pad(dismiss, 0, 7, 12, 7), 0, Qt::AlignVCenter);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "net/update.h"
 #include "ui/theme.h"
 
 class QCheckBox;
@@ -37,7 +38,7 @@ bool url_openable(const QString& url);
 // and the operation log. Pages and dialogs plug into it; it holds the state they share. The window-level
 // logic (Codex home, current state, refresh, adoption, the card commands) lives in its Session; the
 // window is that session's view.
-class App : public QWidget, public SessionView {
+class App : public QWidget, public SessionView, public UpdateBannerView {
     Q_OBJECT
 public:
     // Tab keys, left to right.
@@ -46,6 +47,8 @@ public:
     // Class-level switch: when off, construction does not schedule the first-run sequence (tests and
     // pictures that set the Codex home themselves).
     static inline bool first_run_on_start = true;
+    // Class-level switch: when off, construction does not schedule the automatic update check.
+    static inline bool check_update_on_start = true;
 
     // The store lives in store_dir()'s folder.
     explicit App(QWidget* parent = nullptr);
@@ -106,6 +109,21 @@ public:
     // ---- Settings page (settings_page.cpp)
     void _build_settings(QWidget* page);
 
+    // ---- update check (update_ui.cpp); the Settings page's "版本" card is built by _build_version_card
+    QCheckBox* autoupd_var = nullptr;  // "啟動時檢查有沒有新版本"; shows the stored flag at build time
+    // The page the check reads; tests and pictures point it at a loopback server.
+    std::string update_page = std::string(UPDATE_PAGE);
+    UpdateChecker& updater() { return *updater_; }
+    void check_update_bg(bool manual = false);
+    void update_checked(const std::string& version, const std::string& url, const std::string& error, bool manual);
+    void open_update_page();
+    void dismiss_update();
+    void autoupd_toggled();
+    void _build_version_card(QWidget* page);
+    // UpdateBannerView
+    void show_update_banner(const std::string& message) override;
+    void hide_update_banner() override;
+
     // SessionView
     void show_home(const std::filesystem::path& home) override;
     void show_state(const CodexState& state) override;
@@ -155,6 +173,7 @@ private:
     std::unique_ptr<Store> store_;
     std::unique_ptr<QtHost> host_;
     std::unique_ptr<Session> session_;
+    std::unique_ptr<UpdateChecker> updater_;
     std::map<QString, Tab> tabs_;
     bool busy_ = false;  // cards built while busy start disabled
 };

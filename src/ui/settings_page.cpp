@@ -84,6 +84,8 @@ void App::_build_settings(QWidget* page) {
     body->addWidget(saver_var, 0, Qt::AlignLeft);
     // toggled, not clicked: the refresh sets the box too, and the workflow tells the two apart.
     connect(saver_var, &QCheckBox::toggled, this, [this](bool on) { saver_toggled(session(), on); });
+
+    _build_version_card(page);
 }
 
 void App::refresh_saver() { tollvane::refresh_saver(session()); }

@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
     const fs::path homes = out / "homes";
 
     Application application(argc, argv);
+    App::check_update_on_start = false;  // cases that picture the check point it at a loopback page
     int written = 0;
     for (const Case& c : cases()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
