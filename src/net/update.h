@@ -16,8 +16,13 @@
 
 namespace tollvane {
 
-// The operator's download page: the root page of its web host, which links the release archives.
+// The operator's download page: the root page of its web host, which links the release archives. A
+// build for a local stand-in (scripts/mock-relay) names another scheme for it.
+#ifdef TOLLVANE_OPERATOR_SCHEME
+inline constexpr std::string_view UPDATE_PAGE = TOLLVANE_OPERATOR_SCHEME "://" TOLLVANE_OPERATOR_HOST "/";
+#else
 inline constexpr std::string_view UPDATE_PAGE = OPERATOR_ROOT_URL;
+#endif
 
 // (newer version, its address, error text): all empty when the tool is up to date.
 struct UpdateResult {

@@ -76,8 +76,9 @@ void UsageService::fetch_usage() {
         key = session_.store.endpoint_key(id);
     }
     if (key.empty()) {
-        view_.show_usage_message("「" + member_text(*endpoint, "name") +
-                                 "」還沒有 API Key，無法查詢用量。\n到「帳號與節點」分頁按「編輯」輸入，或直接按「切換」分頁的節點按鈕。");
+        view_.show_usage_message(
+            "「" + member_text(*endpoint, "name") +
+            "」還沒有 API Key，無法查詢用量。\n到「帳號與節點」分頁按「編輯」輸入，或直接按「切換」分頁的節點按鈕。");
         return;
     }
     usage_name = endpoint_title(*endpoint);

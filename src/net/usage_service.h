@@ -80,7 +80,8 @@ protected:
 class UsageService {
 public:
     // Runs http_get_json(url, key) elsewhere, then _fetch_usage_done with the outcome and `request`.
-    using UsageStarter = std::function<void(const std::string& url, const std::string& key, const UsageRequest& request)>;
+    using UsageStarter =
+        std::function<void(const std::string& url, const std::string& key, const UsageRequest& request)>;
     // Runs the badge request of a copy of `record` with `key` elsewhere, then _quota_done.
     using QuotaStarter = std::function<void(const ordered_json& record, const std::string& key)>;
     using Clock = std::function<double()>;

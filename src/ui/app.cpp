@@ -28,8 +28,10 @@
 #include "ui/application.h"
 #include "ui/background.h"
 #include "ui/qt_host.h"
+#include "ui/usage_page.h"
 #include "ui/widgets.h"
 #include "util/errors.h"
+#include "util/json_text.h"
 #include "util/paths.h"
 
 namespace tollvane {
@@ -144,8 +146,26 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
     // The page builders in tab order; the nodes, skill and usage pages come with their parts.
     _build_switch(pages.at(u8("switch")));
     _build_settings(pages.at(u8("settings")));
+    usage_page = new UsagePage(*this, pages.at(u8("usage")));
+    usage_ = std::make_unique<UsageService>(
+        *session_, *usage_page,
+        [this](const std::string& url, const std::string& key, const UsageRequest& request) {
+            run_in_background<JsonFetch>(
+                this, [url, key] { return http_get_json(url, key, 25); },
+                [this, request](JsonFetch got) { usage()._fetch_usage_done(got.value, got.error, request); });
+        },
+        [this](const ordered_json& record, const std::string& key) {
+            const std::string id = member_text(record, "id");
+            const std::string url = endpoint_url(record, member_text(record, "usage_path"));
+            const std::string key_fp = Store::_fingerprint(key);
+            run_in_background<QuotaReply>(
+                this, [url, key] { return quota_reply(http_get_json(url, key, 12)); },
+                [this, id, key_fp](QuotaReply got) { usage()._quota_done(id, got.percent, got.status, key_fp); });
+        });
     show_tab(u8("switch"));
     if (check_update_on_start) after(1500, "check_update_bg", [this] { check_update_bg(); });
+    usage().usage_name.clear();
+    usage_page->show_usage_message("尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。");
     if (first_run_on_start) after(120, "first_run", [this] { session().first_run(); });
 }
 
@@ -368,6 +388,16 @@ void App::open_url(const QString& url) {
 }
 
 void App::refresh() { session().refresh(); }
+
+void App::refresh_quotas() { usage().refresh_quotas(); }
+
+void App::fetch_usage() { usage().fetch_usage(); }
+
+QuotaBadge App::_quota_for(const ordered_json& record) const {
+    return usage_ ? usage_->_quota_for(&record) : QuotaBadge{};
+}
+
+void App::forget_quota(const std::string& ep_id) { usage().forget_quota(ep_id); }
 
 void App::after(int ms, const std::string& what, std::function<void()> fn) {
     QTimer::singleShot(ms, this, guarded(what, std::move(fn)));

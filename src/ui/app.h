@@ -16,6 +16,7 @@
 
 #include "app/session.h"
 #include "net/update.h"
+#include "net/usage_service.h"
 #include "ui/theme.h"
 
 class QCheckBox;
@@ -30,6 +31,7 @@ class FlatButton;
 class Host;
 class QtHost;
 class Store;
+class UsagePage;
 
 // Whether open_url hands an address to the desktop: only web addresses (http, https) with a host.
 bool url_openable(const QString& url);
@@ -59,11 +61,10 @@ public:
     // ---- state shared by the pages
     Store& store() { return *store_; }
     Session& session() { return *session_; }
-    std::set<std::string> _quota_inflight;  // endpoints whose quota request is running
-    int _usage_seq = 0;                     // number of the newest usage request
-    std::string usage_raw;                  // JSON text of the last usage reply
-    std::string usage_name;                 // endpoint shown on the usage page
-    int _wheel_acc = 0;                     // wheel remainder of the page area
+    // The usage report and the quota badges: the cache, the running badge requests, the usage page's
+    // request number, the name it shows and the last raw reply.
+    UsageService& usage() { return *usage_; }
+    int _wheel_acc = 0;  // wheel remainder of the page area
 
     FontSet fonts;
 
@@ -105,6 +106,14 @@ public:
     // The model chooser of the current mode opens here once it is built; until then "更換模型…" does
     // nothing.
     void change_model();
+
+    // ---- Usage page (usage_page.cpp) and quota badges
+    UsagePage* usage_page = nullptr;
+    void refresh_quotas() override;
+    void fetch_usage() override;
+    QuotaBadge _quota_for(const ordered_json& record) const override;
+    // An endpoint was deleted or saved in the editor: its badge result is dropped.
+    void forget_quota(const std::string& ep_id);
 
     // ---- Settings page (settings_page.cpp)
     void _build_settings(QWidget* page);
@@ -174,6 +183,7 @@ private:
     std::unique_ptr<QtHost> host_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<UpdateChecker> updater_;
+    std::unique_ptr<UsageService> usage_;
     std::map<QString, Tab> tabs_;
     bool busy_ = false;  // cards built while busy start disabled
 };

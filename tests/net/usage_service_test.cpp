@@ -51,8 +51,7 @@ struct StartedQuota {
 
 const std::string KEY_A = "sk-alpha-0123456789abcdef";
 const std::string KEY_B = "sk-beta-0123456789abcdef";
-const std::string QERVO_REPORT =
-    R"({"success":true,"data":{"quota":1,"remaining":0.04,"used":0.96,"name":"lab"}})";
+const std::string QERVO_REPORT = R"({"success":true,"data":{"quota":1,"remaining":0.04,"used":0.96,"name":"lab"}})";
 
 class UsageServiceTest : public TempDirTest {
 protected:
@@ -176,8 +175,8 @@ TEST_F(UsageServiceTest, UsagePageUsesCodexsKeyAndOnlyTheNewestReply) {
     EXPECT_EQ(usage.usage_raw, raw);
     EXPECT_THAT(host.log_lines(), ElementsAre("用量查詢完成。"));
 
-    EXPECT_THAT(usage_view.shown, ElementsAre("查詢「Alpha」的用量中…", "查詢「Alpha」的用量中…",
-                                              ::testing::StartsWith("report:")));
+    EXPECT_THAT(usage_view.shown,
+                ElementsAre("查詢「Alpha」的用量中…", "查詢「Alpha」的用量中…", ::testing::StartsWith("report:")));
     EXPECT_THAT(usage_view.shown.back(), ::testing::EndsWith(" bar:4.0 #dc2626"));
     EXPECT_EQ(usage.usage_raw, ordered_json::parse(QERVO_REPORT).dump(2));
     // Cached with Codex's key, which is not the stored one: no badge until a badge request replaces it.
@@ -222,7 +221,8 @@ TEST_F(UsageServiceTest, UsagePageMessages) {
     store.set_endpoint_key("alpha", "");
     usage.fetch_usage();
     EXPECT_EQ(usage_view.shown.back(),
-              "「Alpha」還沒有 API Key，無法查詢用量。\n到「帳號與節點」分頁按「編輯」輸入，或直接按「切換」分頁的節點按鈕。");
+              "「Alpha」還沒有 API "
+              "Key，無法查詢用量。\n到「帳號與節點」分頁按「編輯」輸入，或直接按「切換」分頁的節點按鈕。");
     store.save_endpoints({});
     usage.fetch_usage();
     EXPECT_EQ(usage_view.shown.back(),
