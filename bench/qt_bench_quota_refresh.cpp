@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -37,6 +38,9 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
 
     double worst_gap_ms = 0;
     double refresh_call_ms = 0;
+    double loop_gap_ms = 0;
+    double first_refresh_ms = 0;
+    double badge_start_ms = 0;  // the badge step alone: 20 requests started
     std::size_t fewest = SIZE_MAX, most = 0;
     int round = 0;
     for (auto _ : state) {
@@ -51,7 +55,19 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
         store->save_endpoints(list);
         for (const auto& record : list) store->set_endpoint_key(record["id"].get<std::string>(), "sk-bench-0123456789");
         App app(std::move(store));
+        {
+            // Its own run first, on a copy of the window's endpoints, so that the refresh below still
+            // starts every request itself.
+            QElapsedTimer start;
+            start.start();
+            app.refresh_quotas();
+            badge_start_ms = std::max(badge_start_ms, static_cast<double>(start.nsecsElapsed()) / 1e6);
+            while (!app.usage()._quota_inflight.empty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+            app.usage().quota_cache.clear();
+        }
         app.session().home = dir / "codex";
+        std::vector<std::size_t> before;
+        for (const auto& record : list) before.push_back(server.count_for("/" + record["id"].get<std::string>() + "/"));
 
         // A zero-interval timer fires once per event-loop turn: the gaps between its shots are the
         // times the thread was held.
@@ -70,6 +86,7 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
         QElapsedTimer call;
         call.start();
         app.refresh();
+        const double first_ms = static_cast<double>(call.nsecsElapsed()) / 1e6;
         app.refresh();  // a second refresh while every request still runs
         const double call_ms = static_cast<double>(call.nsecsElapsed()) / 1e6;
         last = clock.nsecsElapsed();
@@ -78,15 +95,22 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
         }
         tick.stop();
         refresh_call_ms = std::max(refresh_call_ms, call_ms);
+        first_refresh_ms = std::max(first_refresh_ms, first_ms);
+        loop_gap_ms = std::max(loop_gap_ms, static_cast<double>(gap) / 1e6);
         worst_gap_ms = std::max(worst_gap_ms, std::max(call_ms, static_cast<double>(gap) / 1e6));
-        for (const auto& record : list) {
-            const std::size_t n = server.count_for("/" + record["id"].get<std::string>() + "/");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::size_t n = server.count_for("/" + list[i]["id"].get<std::string>() + "/") - before[i];
             fewest = std::min(fewest, n);
             most = std::max(most, n);
         }
     }
     state.counters["longest_gap_ms"] = worst_gap_ms;
+    // The two refresh calls themselves (files read, cards rebuilt, 20 requests started) and, apart,
+    // the longest gap while the replies come in and every badge is drawn.
     state.counters["two_refresh_calls_ms"] = refresh_call_ms;
+    state.counters["gap_while_waiting_ms"] = loop_gap_ms;
+    state.counters["first_refresh_call_ms"] = first_refresh_ms;
+    state.counters["badge_start_ms"] = badge_start_ms;
     state.counters["requests_per_endpoint_min"] = static_cast<double>(fewest);
     state.counters["requests_per_endpoint_max"] = static_cast<double>(most);
     fs::remove_all(dir);
