@@ -45,11 +45,11 @@ TEST(CheckForUpdate, ComparesTheNewestArchiveOnThePageWithTheCurrentVersion) {
     }
 }
 
+#ifndef TOLLVANE_OPERATOR_SCHEME
 TEST(CheckForUpdate, TheDownloadPageComesFromTheOperatorHostSetting) {
-    #ifndef TOLLVANE_OPERATOR_SCHEME
     EXPECT_EQ(UPDATE_PAGE, "https://" TOLLVANE_OPERATOR_HOST "/");
-#endif
 }
+#endif
 
 class BannerRecorder : public UpdateBannerView {
 public:
