@@ -24,6 +24,12 @@ target_compile_definitions(tollvane_flags INTERFACE
   TOLLVANE_OPENAI_PLATFORM_HOST="${TOLLVANE_OPENAI_PLATFORM_HOST}"
   TOLLVANE_VERSION="${PROJECT_VERSION}")
 
+# Only a build for a local stand-in names a scheme for the download page; the default keeps every
+# command line unchanged.
+if(NOT TOLLVANE_OPERATOR_SCHEME STREQUAL "https")
+  target_compile_definitions(tollvane_flags INTERFACE TOLLVANE_OPERATOR_SCHEME="${TOLLVANE_OPERATOR_SCHEME}")
+endif()
+
 if(SANITIZERS)
   target_compile_options(tollvane_flags INTERFACE -fsanitize=${SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(tollvane_flags INTERFACE -fsanitize=${SANITIZERS})

@@ -26,9 +26,12 @@
 #include "app/env.h"
 #include "store/store.h"
 #include "ui/application.h"
+#include "ui/background.h"
 #include "ui/qt_host.h"
+#include "ui/usage_page.h"
 #include "ui/widgets.h"
 #include "util/errors.h"
+#include "util/json_text.h"
 #include "util/paths.h"
 
 namespace tollvane {
@@ -85,6 +88,12 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
     store_ = store ? std::move(store) : std::make_unique<Store>(Env::system());
     host_ = std::make_unique<QtHost>(*this);
     session_ = std::make_unique<Session>(*store_, *host_, *this);
+    updater_ = std::make_unique<UpdateChecker>(*store_, *host_, *this, [this](bool manual) {
+        const std::string page = update_page;
+        run_in_background<UpdateResult>(
+            this, [page] { return check_for_update(APP_VERSION, page, 10); },
+            [this, manual](UpdateResult r) { update_checked(r.version, r.url, r.error, manual); });
+    });
     if (Application* application = Application::instance()) {
         application->set_error_handler(
             [this](std::exception_ptr error, const std::string& where) { report_callback_exception(error, where); });
@@ -140,8 +149,26 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
     misc_card = _build_misc_card();
     _build_skill(pages.at(u8("skill")));
     _build_settings(pages.at(u8("settings")));
+    usage_page = new UsagePage(*this, pages.at(u8("usage")));
+    usage_ = std::make_unique<UsageService>(
+        *session_, *usage_page,
+        [this](const std::string& url, const std::string& key, const UsageRequest& request) {
+            run_in_background<JsonFetch>(
+                this, [url, key] { return http_get_json(url, key, 25); },
+                [this, request](JsonFetch got) { usage()._fetch_usage_done(got.value, got.error, request); });
+        },
+        [this](const ordered_json& record, const std::string& key) {
+            const std::string id = member_text(record, "id");
+            const std::string url = endpoint_url(record, member_text(record, "usage_path"));
+            const std::string key_fp = Store::_fingerprint(key);
+            run_in_background<QuotaReply>(
+                this, [url, key] { return quota_reply(http_get_json(url, key, 12)); },
+                [this, id, key_fp](QuotaReply got) { usage()._quota_done(id, got.percent, got.status, key_fp); });
+        });
     show_tab(u8("switch"));
-    // The automatic update check (1.5 s after the build) is scheduled here once it exists.
+    if (check_update_on_start) after(1500, "check_update_bg", [this] { check_update_bg(); });
+    usage().usage_name.clear();
+    usage_page->show_usage_message("尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。");
     if (first_run_on_start) after(120, "first_run", [this] { session().first_run(); });
 }
 
@@ -190,11 +217,11 @@ void App::build_update_bar(QWidget* parent) {
     update_msg->setWordWrap(true);  // a long message wraps instead of running under the buttons
     line->addWidget(update_msg, 1);
 
-    // Their actions (open the download page, skip this version) belong to the update check.
-    FlatButton* open =
-        tk_button(banner, u8("前往下載頁"), nullptr, fonts.f_small, {.primary = true, .padx = 13, .pady = 4});
+    FlatButton* open = tk_button(banner, u8("前往下載頁"), [this] { open_update_page(); }, fonts.f_small,
+                                 {.primary = true, .padx = 13, .pady = 4});
     open->setObjectName(u8("update_open"));
-    FlatButton* dismiss = tk_button(banner, u8("知道了"), nullptr, fonts.f_small, {.padx = 11, .pady = 4});
+    FlatButton* dismiss =
+        tk_button(banner, u8("知道了"), [this] { dismiss_update(); }, fonts.f_small, {.padx = 11, .pady = 4});
     dismiss->setObjectName(u8("update_dismiss"));
     line->addWidget(pad(open, 0, 7, 8, 7), 0, Qt::AlignVCenter);
     line->addWidget(pad(dismiss, 0, 7, 12, 7), 0, Qt::AlignVCenter);
@@ -364,6 +391,16 @@ void App::open_url(const QString& url) {
 }
 
 void App::refresh() { session().refresh(); }
+
+void App::refresh_quotas() { usage().refresh_quotas(); }
+
+void App::fetch_usage() { usage().fetch_usage(); }
+
+QuotaBadge App::_quota_for(const ordered_json& record) const {
+    return usage_ ? usage_->_quota_for(&record) : QuotaBadge{};
+}
+
+void App::forget_quota(const std::string& ep_id) { usage().forget_quota(ep_id); }
 
 void App::after(int ms, const std::string& what, std::function<void()> fn) {
     QTimer::singleShot(ms, this, guarded(what, std::move(fn)));

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/session.h"
+#include "net/update.h"
+#include "net/usage_service.h"
 #include "ui/theme.h"
 
 class QCheckBox;
@@ -32,6 +34,7 @@ class MiscCard;
 class SkillPage;
 class QtHost;
 class Store;
+class UsagePage;
 
 // Whether open_url hands an address to the desktop: only web addresses (http, https) with a host.
 bool url_openable(const QString& url);
@@ -40,7 +43,7 @@ bool url_openable(const QString& url);
 // and the operation log. Pages and dialogs plug into it; it holds the state they share. The window-level
 // logic (Codex home, current state, refresh, adoption, the card commands) lives in its Session; the
 // window is that session's view.
-class App : public QWidget, public SessionView {
+class App : public QWidget, public SessionView, public UpdateBannerView {
     Q_OBJECT
 public:
     // Tab keys, left to right.
@@ -49,6 +52,8 @@ public:
     // Class-level switch: when off, construction does not schedule the first-run sequence (tests and
     // pictures that set the Codex home themselves).
     static inline bool first_run_on_start = true;
+    // Class-level switch: when off, construction does not schedule the automatic update check.
+    static inline bool check_update_on_start = true;
 
     // The store lives in store_dir()'s folder.
     explicit App(QWidget* parent = nullptr);
@@ -59,11 +64,10 @@ public:
     // ---- state shared by the pages
     Store& store() { return *store_; }
     Session& session() { return *session_; }
-    std::set<std::string> _quota_inflight;  // endpoints whose quota request is running
-    int _usage_seq = 0;                     // number of the newest usage request
-    std::string usage_raw;                  // JSON text of the last usage reply
-    std::string usage_name;                 // endpoint shown on the usage page
-    int _wheel_acc = 0;                     // wheel remainder of the page area
+    // The usage report and the quota badges: the cache, the running badge requests, the usage page's
+    // request number, the name it shows and the last raw reply.
+    UsageService& usage() { return *usage_; }
+    int _wheel_acc = 0;  // wheel remainder of the page area
 
     FontSet fonts;
 
@@ -109,6 +113,15 @@ public:
     void _build_nodes(QWidget* page);
     NodesPage* nodes_page = nullptr;
 
+    // ---- Usage page (usage_page.cpp) and quota badges
+    UsagePage* usage_page = nullptr;
+    void refresh_quotas() override;
+    void fetch_usage() override;
+    QuotaBadge _quota_for(const ordered_json& record) const override;
+    // An endpoint was deleted or saved in the editor: its badge result is dropped.
+    void forget_quota(const std::string& ep_id);
+    void drop_quota(const std::string& ep_id) override { forget_quota(ep_id); }
+
     // ---- Settings page (settings_page.cpp)
     void _build_settings(QWidget* page);
 
@@ -127,6 +140,21 @@ public:
     void _build_store_card(QWidget* page);
     void open_store_dir();
     void open_backups();
+
+    // ---- update check (update_ui.cpp); the Settings page's "版本" card is built by _build_version_card
+    QCheckBox* autoupd_var = nullptr;  // "啟動時檢查有沒有新版本"; shows the stored flag at build time
+    // The page the check reads; tests and pictures point it at a loopback server.
+    std::string update_page = std::string(UPDATE_PAGE);
+    UpdateChecker& updater() { return *updater_; }
+    void check_update_bg(bool manual = false);
+    void update_checked(const std::string& version, const std::string& url, const std::string& error, bool manual);
+    void open_update_page();
+    void dismiss_update();
+    void autoupd_toggled();
+    void _build_version_card(QWidget* page);
+    // UpdateBannerView
+    void show_update_banner(const std::string& message) override;
+    void hide_update_banner() override;
 
     // SessionView
     void refresh_skill() override;
@@ -180,6 +208,8 @@ private:
     std::unique_ptr<Store> store_;
     std::unique_ptr<QtHost> host_;
     std::unique_ptr<Session> session_;
+    std::unique_ptr<UpdateChecker> updater_;
+    std::unique_ptr<UsageService> usage_;
     std::map<QString, Tab> tabs_;
     bool busy_ = false;  // cards built while busy start disabled
 };

@@ -85,6 +85,7 @@ void App::_build_settings(QWidget* page) {
     // toggled, not clicked: the refresh sets the box too, and the workflow tells the two apart.
     connect(saver_var, &QCheckBox::toggled, this, [this](bool on) { saver_toggled(session(), on); });
 
+    _build_version_card(page);
     _build_store_card(page);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/constants.h"
+#include "net/update.h"
 #include "support/loopback_server.h"
 #include "util/utf8.h"
 
@@ -351,6 +352,19 @@ TEST(Http, RequestsRunOnSeveralWorkerThreadsAtOnce) {
         ASSERT_TRUE(results[i].value.has_value()) << results[i].error;
         EXPECT_EQ((*results[i].value)["path"], "/n" + std::to_string(i));
     }
+}
+
+TEST(CheckForUpdate, ReadsTheDownloadPageOverHttp) {
+    LoopbackServer server([](const HttpRequest& r) {
+        if (r.target == "/down/") return HttpReply::make(500, "Internal Server Error", "", "text/html");
+        return HttpReply::make(200, "OK", "<a href=\"Tollvane-v1.6.3.zip\"></a><a href=\"Tollvane-v1.7.1.zip\"></a>",
+                               "text/html");
+    });
+    const UpdateResult found = check_for_update("1.6.3", server.url("/releases/"));
+    EXPECT_EQ(found.version, "1.7.1");
+    EXPECT_EQ(found.url, server.url("/releases/Tollvane-v1.7.1.zip"));
+    EXPECT_EQ(found.error, "");
+    EXPECT_EQ(check_for_update("1.6.3", server.url("/down/")).error, "HTTP 500 Internal Server Error");
 }
 
 }  // namespace

@@ -30,11 +30,13 @@
 #include "platform/platform.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
+#include "support/loopback_server.h"
 #include "ui/app.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/nodes_page.h"
 #include "ui/theme.h"
+#include "ui/usage_page.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
 
@@ -62,6 +64,7 @@ public:
     PictureApp(std::unique_ptr<Store> store, std::map<std::string, QuotaBadge> quotas)
         : App(std::move(store)), quotas_(std::move(quotas)) {}
     QuotaBadge _quota_for(const ordered_json& record) const override {
+        if (quotas_.empty()) return App::_quota_for(record);  // the real badges, from the loopback relay
         const auto it = quotas_.find(record.value("id", ""));
         return it == quotas_.end() ? QuotaBadge{} : it->second;
     }
@@ -109,6 +112,82 @@ void widget_sampler(App& app) {
 }
 
 fs::path codex_in(const fs::path& home) { return home / ".codex"; }
+
+// A relay on the loopback address for the cases that picture real requests: keys that begin with
+// "sk-mock-" get a usage report in the shape the path's prefix names, others HTTP 401; "/" is a
+// download page naming a newer release.
+test::LoopbackServer* relay = nullptr;
+
+test::HttpReply relay_answer(const test::HttpRequest& r) {
+    if (r.target == "/") {
+        return test::HttpReply::make(
+            200, "OK", "<a href=\"Tollvane-v1.6.3.zip\">1.6.3</a> <a href=\"Tollvane-v1.7.0.zip\">1.7.0</a>",
+            "text/html; charset=utf-8");
+    }
+    if (r.header("authorization").rfind("Bearer sk-mock-", 0) != 0) {
+        return test::HttpReply::make(401, "Unauthorized", R"({"error":{"message":"invalid api key"}})");
+    }
+    if (r.target.rfind("/brisoltapi/", 0) == 0) {
+        return test::HttpReply::json(
+            R"({"user":{"name":"陳偉","account":"chen.wei"},"quota":{"usd":20,"used":3.5,"remaining":16.5},)"
+            R"("today":{"requests":42,"cost_usd":0.73},"limits":{"max_concurrency":3,"rpm":120}})");
+    }
+    if (r.target.rfind("/low/", 0) == 0) {
+        return test::HttpReply::json(R"({"openai":{"quota_usd":10,"remaining_usd":1.1}})");
+    }
+    return test::HttpReply::json(
+        R"({"user":{"name":"林美玲","account":"lin.meiling","role":"student"},)"
+        R"("openai":{"requests":1284,"total_tokens":3456789,"prompt_tokens":2900000,"completion_tokens":556789,)"
+        R"("cost_usd":7.85,"quota_usd":10,"remaining_usd":2.15},"limits":{"max_concurrent_requests":2,"max_rpm":60},)"
+        R"("local":{"quota_tokens":5000000,"remaining_tokens":1543211}})");
+}
+
+// Endpoints on the loopback relay, the first with `first_key`; Codex uses the first one.
+void relay_endpoints(const fs::path& home, const std::string& first_key) {
+    Store store(home / "tollvane" / "profiles.json", machine_id());
+    EndpointList list;
+    list.push_back({{"id", "qervo"},
+                    {"name", "Qervo API"},
+                    {"base_url", relay->url("/qervollmapi/v1")},
+                    {"usage_path", "/me/usage"}});
+    list.push_back({{"id", "brisolt"},
+                    {"name", "BrisoltAPI"},
+                    {"base_url", relay->url("/brisoltapi/v1")},
+                    {"usage_path", "/me/usage"}});
+    list.push_back(
+        {{"id", "low"}, {"name", "快用完的節點"}, {"base_url", relay->url("/low/v1")}, {"usage_path", "/me/usage"}});
+    list.push_back({{"id", "revoked"},
+                    {"name", "Key 失效的節點"},
+                    {"base_url", relay->url("/revoked/v1")},
+                    {"usage_path", "/me/usage"}});
+    store.save_endpoints(list);
+    store.set_endpoint_key("qervo", first_key);
+    store.set_endpoint_key("brisolt", "sk-mock-brisolt-0123456789");
+    store.set_endpoint_key("low", "sk-mock-low-0123456789");
+    store.set_endpoint_key("revoked", "sk-revoked-0123456789");
+    test::write_api_key(codex_in(home), first_key);
+    test::write_codex_file(codex_in(home), "config.toml",
+                           test::provider_config("qervo", relay->url("/qervollmapi/v1"), "gpt-5.6-luna", "high"));
+}
+
+// Runs the event loop until `done` or the time is up.
+bool wait_for(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Waits until the usage page and every badge have their replies.
+void await_usage(App& app) {
+    wait_for([&] {
+        const QString shown = app.usage_page->usage_box->findChildren<QLabel*>().isEmpty()
+                                  ? QString()
+                                  : app.usage_page->usage_box->findChildren<QLabel*>().front()->text();
+        return app.usage()._quota_inflight.empty() && !shown.startsWith(QStringLiteral("查詢「")) &&
+               !shown.startsWith(QStringLiteral("尚未查詢"));
+    });
+}
 
 // Two more endpoints in the store before the window opens, one with a key, so that the card grid shows a
 // second row and both hints.
@@ -302,10 +381,12 @@ const std::vector<Case>& cases() {
         {"widgets", nullptr, widget_sampler},
         {"update_banner", nullptr,
          [](App& app) {
-             app.update_msg->setText(QStringLiteral(
-                 "有新版本 v1.7.0（你現在用的是 v1.6.3）　按「前往下載頁」下載，解壓縮後覆蓋舊的 exe 即可"));
-             app.update_bar->show();
+             app.update_page = relay->url("/");
+             app.check_update_bg();
+             wait_for([&] { return app.update_bar->isVisible(); });
          }},
+        {"usage_report", [](const fs::path& home) { relay_endpoints(home, "sk-mock-qervo-0123456789"); }, await_usage},
+        {"usage_401", [](const fs::path& home) { relay_endpoints(home, "sk-rejected-0123456789"); }, await_usage},
         {"log", nullptr,
          [](App& app) {
              app.log(QStringLiteral("設定檔：/home/user/Tollvane/profiles.json"));
@@ -331,6 +412,9 @@ int main(int argc, char** argv) {
     const fs::path homes = out / "homes";
 
     Application application(argc, argv);
+    test::LoopbackServer loopback_relay(relay_answer);
+    relay = &loopback_relay;
+    App::check_update_on_start = false;  // cases that picture the check point it at a loopback page
     int written = 0;
     for (const Case& c : cases()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;

@@ -1,0 +1,10 @@
+#include "net/http.h"
+#include "net/update.h"
+
+namespace tollvane {
+
+UpdateResult check_for_update(std::string_view current, const std::string& page, double timeout_seconds) {
+    return check_for_update_with(http_get_text, current, page, timeout_seconds);
+}
+
+}  // namespace tollvane

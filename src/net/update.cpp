@@ -1,0 +1,64 @@
+#include "net/update.h"
+
+#include "net/url.h"
+#include "net/versions.h"
+
+namespace tollvane {
+
+UpdateResult check_for_update_with(const PageFetcher& fetch, std::string_view current, const std::string& page,
+                                   double timeout_seconds) {
+    const TextFetch fetched = fetch(page, timeout_seconds);
+    if (!fetched.error.empty()) return {"", "", fetched.error};
+    const ZipMatch found = latest_zip_in(fetched.text);
+    if (found.version.empty()) return {"", "", "下載頁上找不到版本資訊"};
+    if (!version_newer(found.version, current)) return {};
+    return {found.version, resolve_url(page, found.file_name), ""};
+}
+
+UpdateChecker::UpdateChecker(Store& store, Host& host, UpdateBannerView& view, Starter start)
+    : store_(store), host_(host), view_(view), start_(std::move(start)) {}
+
+void UpdateChecker::check_update_bg(bool manual) {
+    if (!manual && !store_.get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT)) return;
+    if (_update_checking) return;
+    _update_checking = true;
+    start_(manual);
+}
+
+std::string UpdateChecker::banner_text(std::string_view version) {
+    return "有新版本 v" + std::string(version) + "（你現在用的是 v" + APP_VERSION +
+           "）\u3000按「前往下載頁」下載，解壓縮後覆蓋舊的 exe 即可";
+}
+
+void UpdateChecker::update_checked(const std::string& version, const std::string& url, const std::string& error,
+                                   bool manual) {
+    _update_checking = false;
+    _update_url = url.empty() ? std::string(UPDATE_PAGE) : url;
+    if (!error.empty()) {
+        // Offline, a VPN in the way, the site down: only someone who asked hears about it.
+        if (manual) host_.warning("查不到新版本：\n" + error + "\n\n可以自己去看看：\n" + std::string(UPDATE_PAGE));
+        return;
+    }
+    if (version.empty()) {
+        if (manual) host_.info(std::string("目前已經是最新版 v") + APP_VERSION + "。");
+        return;
+    }
+    if (!manual && version == store_.skipped_update()) return;
+    view_.show_update_banner(banner_text(version));
+    _update_ver = version;
+    host_.log("發現新版本 v" + version);
+}
+
+void UpdateChecker::open_update_page() { host_.open_url(_update_url.value_or(std::string(UPDATE_PAGE))); }
+
+void UpdateChecker::dismiss_update() {
+    view_.hide_update_banner();
+    if (_update_ver) store_.skip_update(*_update_ver);
+}
+
+void UpdateChecker::autoupd_toggled(bool on) {
+    store_.set_flag(FLAG_CHECK_UPDATE, on);
+    host_.log(std::string("啟動時檢查新版本：") + (on ? "開啟" : "關閉"));
+}
+
+}  // namespace tollvane

@@ -1,0 +1,163 @@
+#include "ui/usage_page.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "ui/app.h"
+#include "ui/widgets.h"
+
+namespace tollvane {
+
+namespace {
+
+// The raw reply's text area keeps its padding fixed while the text scrolls.
+class RawText : public QPlainTextEdit {
+public:
+    explicit RawText(QWidget* parent) : QPlainTextEdit(parent) { setViewportMargins(16, 14, 16, 14); }
+};
+
+// Esc closes it; the read-only text passes the key on.
+class RawWindow : public QWidget {
+public:
+    explicit RawWindow(QWidget* owner) : QWidget(owner, Qt::Window) { setAttribute(Qt::WA_DeleteOnClose); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
+UsagePage::UsagePage(App& app, QWidget* page) : QWidget(page), app_(app) {
+    setObjectName(QStringLiteral("usage_page"));
+    paint(this, qcolor(BG));
+    pack_top(page, this);
+    _build_usage(this);
+}
+
+void UsagePage::_build_usage(QWidget* page) {
+    Card card = _card(page, u8("Qervo API 用量"), app_.fonts);
+    card.frame->setObjectName(u8("usage_card"));
+    FlatButton* query = tk_button(card.head, u8("查詢"), [this] { fetch_usage(); }, app_.fonts.f_small,
+                                  {.primary = true, .padx = 15, .pady = 5});
+    query->setObjectName(u8("usage_query"));
+    pack_right(card.head, query);
+    FlatButton* nodes = tk_button(card.head, u8("節點設定…"), [this] { app_.show_tab(u8("nodes")); },
+                                  app_.fonts.f_small, {.padx = 11, .pady = 5});
+    nodes->setObjectName(u8("usage_nodes"));
+    pack_right(card.head, pad(nodes, 0, 0, 7, 0));
+
+    auto* body = new QVBoxLayout(card.body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    usage_box = new QWidget(card.body);
+    usage_box->setObjectName(u8("usage_box"));
+    paint(usage_box, qcolor(CARD));
+    body->addWidget(usage_box);
+
+    usage_bar = new Bar(card.body, 10);
+    usage_bar->setObjectName(u8("usage_bar"));
+    usage_bar->set_background(qcolor(CARD));
+    body->addWidget(pad(usage_bar, 0, 16, 0, 0));
+    usage_note = plain_label(card.body, QString(), app_.fonts.f_label, qcolor(CARD), qcolor(SUB));
+    usage_note->setObjectName(u8("usage_note"));
+    usage_note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    body->addWidget(pad(usage_note, 0, 6, 0, 0));
+    usage_bar->parentWidget()->hide();
+    usage_note->parentWidget()->hide();
+}
+
+void UsagePage::clear_box() {
+    // The old contents may hold the button whose click runs right now: detach, delete later.
+    for (QWidget* child : usage_box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
+    delete usage_box->layout();
+}
+
+void UsagePage::show_usage_message(const std::string& text) {
+    clear_box();
+    usage_bar->parentWidget()->hide();
+    usage_note->parentWidget()->hide();
+    auto* box = new QVBoxLayout(usage_box);
+    box->setContentsMargins(0, 0, 0, 0);
+    QLabel* label = plain_label(usage_box, qs(text), app_.fonts.f_small, qcolor(CARD), qcolor(SUB));
+    label->setObjectName(u8("usage_message"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setMaximumWidth(620);
+    box->addWidget(label, 0, Qt::AlignLeft);
+}
+
+void UsagePage::show_usage_report(const std::vector<UsageRow>& rows, const std::optional<UsageBarValue>& bar) {
+    clear_box();
+    std::vector<std::pair<QString, QString>> table;
+    table.reserve(rows.size());
+    for (const auto& [label, value] : rows) table.emplace_back(qs(label), qs(value));
+    _kv_rows(usage_box, table, app_.fonts);
+    auto* grid = static_cast<QGridLayout*>(usage_box->layout());
+    FlatButton* raw = tk_button(usage_box, u8("原始 JSON…"), [this] { show_raw_usage(); }, app_.fonts.f_small,
+                                {.padx = 11, .pady = 5});
+    raw->setObjectName(u8("usage_raw_button"));
+    grid->addWidget(pad(raw, 0, 12, 0, 0), static_cast<int>(rows.size()), 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
+
+    if (!bar) {
+        usage_bar->parentWidget()->hide();
+        usage_note->parentWidget()->hide();
+        return;
+    }
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.1f", bar->percent);
+    const QColor color = QColor::fromString(qs(bar->color));
+    usage_note->setText(u8("額度剩餘 ") + QString::fromLatin1(percent) + u8("%"));
+    paint(usage_note, qcolor(CARD), color);
+    usage_bar->parentWidget()->show();
+    usage_note->parentWidget()->show();
+    usage_bar->set(bar->percent, color);
+}
+
+void UsagePage::redraw_badges() {
+    app_.rebuild_mode_buttons();
+    app_.rebuild_endpoint_list();
+}
+
+void UsagePage::fetch_usage() { app_.fetch_usage(); }
+
+QWidget* UsagePage::show_raw_usage() {
+    auto* window = new RawWindow(&app_);
+    window->setObjectName(u8("raw_usage_window"));
+    window->setWindowTitle(u8("/me/usage 原始回應"));
+    window->resize(660, 520);
+    paint(window, qcolor(LOG_BG));
+    auto* box = column(window, 0, 0, 0, 0);
+    auto* text = new RawText(window);
+    text->setObjectName(u8("raw_usage_text"));
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setFont(app_.fonts.f_mono);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette pal = text->palette();
+    for (auto role : {QPalette::Base, QPalette::Window}) pal.setColor(role, qcolor(LOG_BG));
+    for (auto role : {QPalette::Text, QPalette::WindowText}) pal.setColor(role, qcolor(LOG_FG));
+    text->setPalette(pal);
+    text->setAutoFillBackground(true);
+    text->setPlainText(qs(app_.usage().usage_raw));
+    box->addWidget(text);
+    window->show();
+    return window;
+}
+
+}  // namespace tollvane
