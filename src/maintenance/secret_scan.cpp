@@ -203,8 +203,8 @@ void SecretScanner::keep_tail() {
         }
     }
     if (tail.empty()) tail = shortened_run(b, r, n);
-    // The tail is never longer than the buffer it comes from.
-    std::memcpy(buf_.get(), tail.data(), tail.size());
+    // The tail is never longer than the buffer it comes from, and there is no buffer before the first bytes.
+    if (!tail.empty()) std::memcpy(buf_.get(), tail.data(), tail.size());
     kept_ = size_ = tail.size();
 }
 

@@ -19,6 +19,7 @@
 #include "support/codex_home.h"
 #include "support/fake_env.h"
 #include "support/scripted_host.h"
+#include "support/session_fixture.h"
 #include "util/errors.h"
 #include "util/paths.h"
 #include "util/toml_read.h"
@@ -72,27 +73,8 @@ ProcessProbe codex_running() {
     return probe;
 }
 
-class MaintenanceTest : public CodexHomeTest {
+class MaintenanceTest : public SessionFixture<MaintenanceView> {
 protected:
-    void start() {
-        store = std::make_unique<Store>(dir / "store/profiles.json", "pc1|me");
-        session = std::make_unique<Session>(*store, host, view);
-        session->process_probe = ProcessProbe{};
-        session->_saver_autochecked = true;
-        host.on_refresh = [this] { session->refresh(); };
-        session->home = home();
-        session->refresh();
-        mark();
-    }
-    void mark() { seen_ = host.transcript().size(); }
-    Lines new_lines() const {
-        static const std::regex stamp(R"(\.\d{8}-\d{6}(-\d+)?\.bak)");
-        const Lines all = host.lines();
-        Lines out;
-        for (auto it = all.begin() + static_cast<std::ptrdiff_t>(seen_); it != all.end(); ++it)
-            out.push_back(std::regex_replace(*it, stamp, ".{stamp}.bak"));
-        return out;
-    }
     fs::path backups() const { return home() / path_from_utf8(BACKUP_DIR_NAME); }
     ScanItem scanned(std::string_view id) const {
         for (const ScanItem& i : scan_secrets(home()))
@@ -108,14 +90,6 @@ protected:
             if (e.is_regular_file()) out.push_back(e.path());
         return out;
     }
-
-    ScriptedHost host;
-    MaintenanceView view;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<Session> session;
-
-private:
-    std::size_t seen_ = 0;
 };
 
 // ---------------------------------------------------------------- cleanup

@@ -16,6 +16,7 @@
 #include "support/codex_fixtures.h"
 #include "support/codex_home.h"
 #include "support/scripted_host.h"
+#include "support/session_fixture.h"
 #include "switching/endpoint_edit.h"
 #include "switching/model_change.h"
 #include "switching/nodes.h"
@@ -53,33 +54,8 @@ public:
     std::map<std::string, QuotaBadge> quotas;
 };
 
-class NodesTest : public CodexHomeTest {
+class NodesTest : public SessionFixture<RecordingView> {
 protected:
-    Session& start(const fs::path& store_file = {}) {
-        store = std::make_unique<Store>(store_file.empty() ? dir / "store/profiles.json" : store_file, "pc1|me");
-        session = std::make_unique<Session>(*store, host, view);
-        session->process_probe = ProcessProbe{};
-        session->_saver_autochecked = true;
-        host.on_refresh = [this] { session->refresh(); };
-        session->home = home();
-        session->refresh();
-        mark();
-        return *session;
-    }
-    void mark() { seen_ = host.transcript().size(); }
-    Lines new_lines() const {
-        static const std::regex stamp(R"(\.\d{8}-\d{6}(-\d+)?\.bak)");
-        const Lines all = host.lines();
-        Lines out;
-        for (auto it = all.begin() + static_cast<std::ptrdiff_t>(seen_); it != all.end(); ++it)
-            out.push_back(std::regex_replace(*it, stamp, ".{stamp}.bak"));
-        return out;
-    }
-    void add_endpoint(const ordered_json& record) {
-        EndpointList list = store->endpoint_list();
-        list.push_back(record);
-        store->save_endpoints(list);
-    }
     std::vector<std::string> ids() const {
         std::vector<std::string> out;
         for (const ordered_json& r : store->endpoint_list()) out.push_back(member_text(r, "id"));
@@ -91,14 +67,6 @@ protected:
     }
     std::string auth_key() const { return parse_json(*bytes_of(auth_path())).value("OPENAI_API_KEY", ""); }
     ordered_json config() const { return parse_toml(*bytes_of(config_path())); }
-
-    ScriptedHost host;
-    RecordingView view;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<Session> session;
-
-private:
-    std::size_t seen_ = 0;
 };
 
 const ordered_json LAB = {

@@ -19,6 +19,7 @@
 #include "support/codex_fixtures.h"
 #include "support/codex_home.h"
 #include "support/scripted_host.h"
+#include "support/session_fixture.h"
 #include "util/json_util.h"
 #include "util/paths.h"
 #include "util/toml_read.h"
@@ -76,36 +77,8 @@ ProcessProbe codex_running() {
     return probe;
 }
 
-class WorkflowTest : public CodexHomeTest {
+class WorkflowTest : public SessionFixture<SaverView> {
 protected:
-    // A store over a temporary file and a session on the Codex home, after its first refresh.
-    Session& start() {
-        store = std::make_unique<Store>(dir / "store/profiles.json", "pc1|me");
-        session = std::make_unique<Session>(*store, host, view);
-        view.session = session.get();
-        session->process_probe = ProcessProbe{};  // Codex is not running
-        session->_saver_autochecked = true;       // only the saver tests want the automatic enabling
-        host.on_refresh = [this] { session->refresh(); };
-        session->home = home();
-        session->refresh();
-        mark();
-        return *session;
-    }
-    void mark() { seen_ = host.transcript().size(); }
-    // Host lines since the last mark, with the backup files' time stamps replaced by "{stamp}".
-    Lines new_lines() const {
-        static const std::regex stamp(R"(\.\d{8}-\d{6}(-\d+)?\.bak)");
-        const Lines all = host.lines();
-        Lines out;
-        for (auto it = all.begin() + static_cast<std::ptrdiff_t>(seen_); it != all.end(); ++it)
-            out.push_back(std::regex_replace(*it, stamp, ".{stamp}.bak"));
-        return out;
-    }
-    void add_endpoint(const ordered_json& record) {
-        EndpointList list = store->endpoint_list();
-        list.push_back(record);
-        store->save_endpoints(list);
-    }
     std::string auth_text() const { return *bytes_of(auth_path()); }
     std::string config_text() const { return *bytes_of(config_path()); }
     ordered_json auth() const { return parse_json(auth_text()); }
@@ -135,14 +108,6 @@ protected:
         EXPECT_EQ(cfg.value("model", ""), model);
         EXPECT_EQ(cfg.value("model_reasoning_effort", ""), effort);
     }
-
-    ScriptedHost host;
-    SaverView view;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<Session> session;
-
-private:
-    std::size_t seen_ = 0;
 };
 
 // ---------------------------------------------------------------- endpoint
