@@ -252,7 +252,9 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
         ASSERT_EQ(edit.size(), 3);
         edit[1]->click();
         ASSERT_TRUE(test::process_until([&] { return save.count() > 0 && !QApplication::activeModalWidget(); }));
-        test::process_until([] { return false; }, 30);
+        test::process_until([&] { return app.log_box->toPlainText().contains(u8("已儲存節點「Qervo API 節點」")); },
+                            5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows replaced meanwhile
         EXPECT_EQ(row_titles(), (QStringList{u8("amy@example.com"), u8("Qervo API 節點")}));
         EXPECT_TRUE(app.log_box->toPlainText().contains(u8("已儲存節點「Qervo API 節點」")));
     }
@@ -264,14 +266,16 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     QList<FlatButton*> buttons = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
     ASSERT_EQ(buttons.size(), 3);
     buttons[0]->click();
-    test::process_until([] { return false; }, 30);
+    // The row buttons act from the event loop; a loaded machine may need more than one turn.
+    test::process_until([&] { return row_titles() == QStringList{u8("Qervo API 節點")}; }, 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(row_titles(), (QStringList{u8("Qervo API 節點")}));
 
     // "刪除" on the endpoint row leaves an empty list.
     buttons = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
     for (FlatButton* b : buttons)
         if (b->isVisibleTo(app.nodes_page->ep_box) && b->text() == QStringLiteral("刪除")) b->click();
-    test::process_until([] { return false; }, 30);
+    test::process_until([&] { return row_titles().isEmpty(); }, 5000);
     EXPECT_EQ(row_titles(), QStringList());
     QLabel* none = app.nodes_page->ep_box->findChild<QLabel*>(QStringLiteral("no_entities"));
     ASSERT_TRUE(none);
