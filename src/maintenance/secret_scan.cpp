@@ -325,11 +325,11 @@ std::vector<ScanItem> scan_secrets(const fs::path& codex_home) {
 std::vector<MiscRow> misc_rows(const std::vector<ScanItem>& items, std::string_view mode) {
     const bool signed_in =
         mode == MODE_CHATGPT || mode == MODE_OPENAI_API || mode == MODE_ENDPOINT || mode == MODE_OTHER_API;
-    struct Spec {
+    struct RowText {
         std::string_view id, title, explanation;
         bool badge_rule;
     };
-    const Spec specs[] = {
+    const RowText kinds[] = {
         {CLEAN_BACKUPS, "切換備份", "每次切換前的快照，只用來還原設定。清掉不影響切換，之後切換會再自動備份。", false},
         {CLEAN_AUTH, "目前的登入資料", "Codex 現在正在用的 auth.json。清除等於登出，要重新登入或重新切換才能用。",
          signed_in},
@@ -338,14 +338,14 @@ std::vector<MiscRow> misc_rows(const std::vector<ScanItem>& items, std::string_v
          mode == MODE_ENDPOINT},
     };
     std::vector<MiscRow> rows;
-    for (const Spec& spec : specs) {
-        MiscRow row{std::string(spec.id), std::string(spec.title), std::string(spec.explanation), "", false, false};
+    for (const RowText& kind : kinds) {
+        MiscRow row{std::string(kind.id), std::string(kind.title), std::string(kind.explanation), "", false, false};
         for (const ScanItem& item : items) {
-            if (item.id != spec.id) continue;
+            if (item.id != kind.id) continue;
             row.found = item.found;
             row.detail = item.detail;
         }
-        row.badge = row.found && spec.badge_rule;
+        row.badge = row.found && kind.badge_rule;
         rows.push_back(std::move(row));
     }
     return rows;
