@@ -116,9 +116,10 @@ QWidget* NodesPage::_entity_row(QWidget* parent, const QString& title, std::opti
 
 void NodesPage::rebuild_endpoint_list() {
     for (QWidget* old : ep_box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        // A row whose button led here may still be handling the click: remove it now, delete it later.
+        // A row whose button led here may still be handling the click: detach it now, delete it later.
         old->hide();
         ep_box->layout()->removeWidget(old);
+        old->setParent(nullptr);
         old->deleteLater();
     }
     Session& session = app_.session();

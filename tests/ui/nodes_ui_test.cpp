@@ -71,8 +71,9 @@ protected:
     }
     QStringList row_titles() {
         QStringList out;
+        // Rows replaced by a rebuild are detached at once; new ones are shown from the event loop.
         for (QLabel* l : app.nodes_page->ep_box->findChildren<QLabel*>(QStringLiteral("entity_title")))
-            if (l->isVisible()) out << l->text();
+            out << l->text();
         return out;
     }
 
@@ -274,7 +275,7 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     // "刪除" on the endpoint row leaves an empty list.
     buttons = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
     for (FlatButton* b : buttons)
-        if (b->isVisibleTo(app.nodes_page->ep_box) && b->text() == QStringLiteral("刪除")) b->click();
+        if (b->text() == QStringLiteral("刪除")) b->click();
     test::process_until([&] { return row_titles().isEmpty(); }, 5000);
     EXPECT_EQ(row_titles(), QStringList());
     QLabel* none = app.nodes_page->ep_box->findChild<QLabel*>(QStringLiteral("no_entities"));
