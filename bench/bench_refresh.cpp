@@ -10,7 +10,7 @@
 
 #include <toml++/toml.h>
 
-#include "app/session.h"
+#include "switching/session.h"
 #include "switching/workflows.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <iostream>
 #include <memory>
 
-#include "app/app_paths.h"
-#include "app/constants.h"
 #include "app/qt_single_instance.h"
 #include "app/selftest.h"
 #include "app/single_instance.h"
+#include "environment/app_paths.h"
+#include "environment/constants.h"
 #include "platform/platform.h"
 #include "ui/app.h"
 #include "ui/application.h"

@@ -1,8 +1,8 @@
 #include "app/selftest.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
 #include "codex/discovery.h"
+#include "environment/app_paths.h"
+#include "environment/constants.h"
 #include "platform/platform.h"
 #include "util/errors.h"
 #include "util/paths.h"

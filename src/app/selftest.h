@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/env.h"
+#include "environment/env.h"
 
 namespace tollvane {
 

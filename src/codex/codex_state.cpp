@@ -6,9 +6,9 @@
 
 #include "codex/toml_doc.h"
 #include "endpoints/web_addresses.h"
-#include "files/text_file.h"
+#include "environment/text_file.h"
 #include "platform/platform.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "util/base64.h"
 #include "util/errors.h"
 #include "util/json_text.h"

@@ -1,6 +1,6 @@
 #include "codex/discovery.h"
 
-#include "app/app_paths.h"
+#include "environment/app_paths.h"
 #include "util/paths.h"
 
 namespace tollvane {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/env.h"
+#include "environment/env.h"
 
 namespace tollvane {
 

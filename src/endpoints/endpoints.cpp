@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "util/json_text.h"
 #include "util/strings.h"
 #include "util/utf8.h"
@@ -53,6 +53,18 @@ std::vector<NodeTemplate> build_templates() {
 }
 
 }  // namespace
+
+std::string endpoint_title(const ordered_json& record) {
+    const ordered_json* name = json_member(record, "name");
+    if (name && name->is_string() && !name->get_ref<const std::string&>().empty()) return name->get<std::string>();
+    const ordered_json* id = json_member(record, "id");
+    return id && id->is_string() ? id->get<std::string>() : std::string();
+}
+
+std::string record_text(const ordered_json& record, std::string_view key, std::string_view fallback) {
+    const std::string value = member_text(record, key);
+    return value.empty() ? std::string(fallback) : value;
+}
 
 EndpointList DEFAULT_ENDPOINTS() {
     ordered_json record = ordered_json::object();

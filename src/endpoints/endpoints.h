@@ -58,6 +58,12 @@ const std::vector<NodeTemplate>& NODE_TEMPLATES();
 
 bool is_wire_api(std::string_view value);
 
+// An endpoint's display name: its name, or its id when the name is empty.
+std::string endpoint_title(const ordered_json& record);
+
+// A member of the record as text (see member_text), or `fallback` when that is empty.
+std::string record_text(const ordered_json& record, std::string_view key, std::string_view fallback = {});
+
 // Compared without letter case, as Codex does.
 bool is_reserved_provider(std::string_view provider);
 

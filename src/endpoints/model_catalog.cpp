@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "endpoints/endpoints.h"
-#include "files/text_file.h"
+#include "environment/text_file.h"
 #include "util/json_text.h"
 #include "util/utf8.h"
 

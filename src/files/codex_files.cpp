@@ -4,8 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "environment/text_file.h"
 #include "files/atomic_write.h"
-#include "files/text_file.h"
 #include "platform/platform.h"
 #include "util/errors.h"
 #include "util/toml_read.h"

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include "environment/text_file.h"
 #include "files/atomic_write.h"
 #include "files/backup.h"
-#include "files/text_file.h"
 #include "platform/platform.h"
 #include "util/errors.h"
 #include "util/json_text.h"

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "environment/text_file.h"
 #include "files/atomic_write.h"
-#include "files/text_file.h"
 #include "platform/platform.h"
 #include "util/paths.h"
 

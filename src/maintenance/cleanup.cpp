@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "app/session.h"
 #include "files/atomic_write.h"
 #include "files/backup.h"
 #include "files/codex_files.h"
@@ -13,6 +12,7 @@
 #include "maintenance/secret_scan.h"
 #include "policies/env_policy.h"
 #include "store/store.h"
+#include "switching/session.h"
 #include "switching/workflows.h"
 #include "util/errors.h"
 #include "util/paths.h"

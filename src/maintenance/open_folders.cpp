@@ -3,10 +3,10 @@
 #include <system_error>
 #include <utility>
 
-#include "app/session.h"
 #include "files/backup.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "switching/session.h"
 #include "util/errors.h"
 #include "util/paths.h"
 

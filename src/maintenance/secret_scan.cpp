@@ -15,7 +15,7 @@
 #include "files/backup.h"
 #include "platform/platform.h"
 #include "policies/env_policy.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "util/json_util.h"
 #include "util/paths.h"
 #include "util/strings.h"

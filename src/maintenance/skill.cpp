@@ -3,10 +3,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/app_paths.h"
-#include "app/session.h"
+#include "environment/app_paths.h"
 #include "files/atomic_write.h"
 #include "platform/platform.h"
+#include "switching/session.h"
 #include "switching/workflows.h"
 #include "util/errors.h"
 #include "util/paths.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/env.h"
+#include "environment/env.h"
 #include "files/backup.h"
 
 namespace tollvane {

@@ -18,8 +18,8 @@
 #include <climits>
 #include <cmath>
 
-#include "app/constants.h"
-#include "store/secrets.h"
+#include "environment/constants.h"
+#include "secrets/secrets.h"
 #include "util/strings.h"
 #include "util/utf8.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/constants.h"
-#include "app/host.h"
 #include "endpoints/web_addresses.h"
+#include "environment/constants.h"
 #include "net/http.h"
 #include "store/store.h"
+#include "switching/host.h"
 
 namespace tollvane {
 

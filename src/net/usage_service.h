@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/host.h"
-#include "app/session.h"
 #include "net/http.h"
 #include "net/usage.h"
 #include "store/store.h"
+#include "switching/host.h"
+#include "switching/session.h"
 #include "util/json_util.h"
 
 namespace tollvane {

@@ -5,10 +5,10 @@
 #include <system_error>
 #include <utility>
 
-#include "app/app_paths.h"
+#include "environment/app_paths.h"
 #include "files/atomic_write.h"
 #include "platform/platform.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "util/errors.h"
 #include "util/json_text.h"
 #include "util/paths.h"

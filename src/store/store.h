@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/env.h"
 #include "endpoints/endpoints.h"
+#include "environment/env.h"
 #include "util/json_util.h"
 
 namespace tollvane {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "store/store.h"
 #include "switching/workflows.h"
 #include "util/json_text.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "endpoints/endpoints.h"
 #include "endpoints/model_catalog.h"
+#include "switching/session.h"
 #include "util/json_util.h"
 
 namespace tollvane {

@@ -1,7 +1,7 @@
 #include "switching/key_check.h"
 
 #include "endpoints/web_addresses.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "store/store.h"
 
 namespace tollvane {

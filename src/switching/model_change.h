@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/session.h"
 #include "endpoints/model_catalog.h"
+#include "switching/session.h"
 
 namespace tollvane {
 

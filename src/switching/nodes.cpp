@@ -1,7 +1,7 @@
 #include "switching/nodes.h"
 
 #include "endpoints/endpoints.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "switching/key_check.h"
 #include "util/json_text.h"
 

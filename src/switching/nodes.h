@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "codex/codex_state.h"
 #include "store/store.h"
+#include "switching/session.h"
 
 namespace tollvane {
 

@@ -4,7 +4,6 @@
 #include <set>
 #include <utility>
 
-#include "app/session.h"
 #include "codex/codex_profiles.h"
 #include "endpoints/endpoints.h"
 #include "endpoints/web_addresses.h"
@@ -12,10 +11,11 @@
 #include "files/codex_files.h"
 #include "policies/env_policy.h"
 #include "policies/saver.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "store/store.h"
 #include "switching/codex_processes.h"
 #include "switching/key_check.h"
+#include "switching/session.h"
 #include "util/errors.h"
 #include "util/json_text.h"
 #include "util/paths.h"
@@ -83,13 +83,6 @@ std::string stored_text(const ordered_json& object, std::string_view key) {
     const ordered_json* value = json_member(object, key);
     return value && value->is_string() ? value->get<std::string>() : std::string();
 }
-
-std::string record_text(const ordered_json& record, std::string_view key, std::string_view fallback = {}) {
-    const std::string value = member_text(record, key);
-    return value.empty() ? std::string(fallback) : value;
-}
-
-std::string display_name(const ordered_json& record) { return endpoint_title(record); }
 
 ordered_json api_key_patch(std::string_view key) {
     ordered_json patch = ordered_json::object();
@@ -241,7 +234,7 @@ std::string ask_endpoint_key(Session& session, const ordered_json& record) {
     Host& host = session.host;
     Store& store = session.store;
     const std::string id = member_text(record, "id");
-    const std::string name = display_name(record);
+    const std::string name = endpoint_title(record);
 
     const std::optional<std::string> answer = host.ask_secret(
         "請貼上「" + name + "」的 API Key（通常以 " + std::string(OPENAI_SECRET_KEY_PREFIX) + " 開頭）：", "");
@@ -287,7 +280,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     }
     const ordered_json record = *found;  // the store may change below
     const std::string id = member_text(record, "id");
-    const std::string name = display_name(record);
+    const std::string name = endpoint_title(record);
 
     std::string key = store.endpoint_key(id);
     if (key.empty()) key = applying_edit ? session._fresh_state().api_key : ask_endpoint_key(session, record);

@@ -21,9 +21,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "app/app_paths.h"
-#include "app/constants.h"
-#include "app/env.h"
+#include "environment/app_paths.h"
+#include "environment/constants.h"
+#include "environment/env.h"
 #include "store/store.h"
 #include "ui/application.h"
 #include "ui/background.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "net/update.h"
 #include "net/usage_service.h"
+#include "switching/session.h"
 #include "ui/theme.h"
 
 class QCheckBox;

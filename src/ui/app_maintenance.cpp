@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/app_paths.h"
 #include "codex/codex_state.h"
+#include "environment/app_paths.h"
 #include "maintenance/cleanup.h"
 #include "maintenance/open_folders.h"
 #include "maintenance/secret_scan.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/constants.h"
+#include "environment/constants.h"
 #include "ui/app.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "net/http.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "switching/endpoint_edit.h"
 #include "ui/app.h"
 #include "ui/background.h"

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/constants.h"
+#include "environment/constants.h"
 #include "ui/app.h"
 #include "ui/dialogs.h"
 #include "util/paths.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/host.h"
+#include "switching/host.h"
 
 class QWidget;
 

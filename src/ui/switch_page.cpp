@@ -9,10 +9,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/session.h"
 #include "codex/codex_state.h"
 #include "net/usage.h"
 #include "platform/platform.h"
+#include "switching/session.h"
 #include "ui/app.h"
 #include "ui/model_chooser.h"
 #include "ui/widgets.h"

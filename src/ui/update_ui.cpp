@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/constants.h"
+#include "environment/constants.h"
 #include "ui/app.h"
 #include "ui/widgets.h"
 

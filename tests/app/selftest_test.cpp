@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_paths.h"
 #include "app/selftest.h"
+#include "environment/app_paths.h"
 #include "platform/platform.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"

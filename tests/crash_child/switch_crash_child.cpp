@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/host.h"
-#include "app/session.h"
 #include "files/atomic_write.h"
 #include "files/backup.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "switching/host.h"
+#include "switching/session.h"
 #include "util/paths.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "endpoints/endpoints.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 
 namespace tollvane {
 namespace {

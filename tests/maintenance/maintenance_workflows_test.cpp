@@ -6,8 +6,7 @@
 #include <memory>
 #include <regex>
 
-#include "app/app_paths.h"
-#include "app/session.h"
+#include "environment/app_paths.h"
 #include "files/backup.h"
 #include "maintenance/cleanup.h"
 #include "maintenance/open_folders.h"
@@ -20,6 +19,7 @@
 #include "support/fake_env.h"
 #include "support/scripted_host.h"
 #include "support/session_fixture.h"
+#include "switching/session.h"
 #include "util/errors.h"
 #include "util/paths.h"
 #include "util/toml_read.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/constants.h"
+#include "environment/constants.h"
 #include "net/update.h"
 #include "support/loopback_server.h"
 #include "util/utf8.h"

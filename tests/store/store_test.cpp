@@ -9,7 +9,7 @@
 
 #include "files/atomic_write.h"
 #include "platform/platform.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "support/temp_dir.h"
 #include "util/errors.h"
 #include "util/paths.h"

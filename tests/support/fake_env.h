@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/env.h"
+#include "environment/env.h"
 
 namespace tollvane::test {
 

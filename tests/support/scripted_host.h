@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/host.h"
+#include "switching/host.h"
 
 namespace tollvane::test {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "store/store.h"
 #include "support/codex_home.h"
 #include "support/scripted_host.h"
 #include "switching/codex_processes.h"
+#include "switching/session.h"
 
 namespace tollvane::test {
 

@@ -8,10 +8,9 @@
 #include <memory>
 #include <regex>
 
-#include "app/session.h"
 #include "endpoints/web_addresses.h"
 #include "platform/platform.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
 #include "support/codex_home.h"
@@ -20,6 +19,7 @@
 #include "switching/endpoint_edit.h"
 #include "switching/model_change.h"
 #include "switching/nodes.h"
+#include "switching/session.h"
 #include "switching/workflows.h"
 #include "util/json_text.h"
 #include "util/json_util.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <system_error>
 
-#include "app/session.h"
 #include "files/switch_journal.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
 #include "support/codex_home.h"
 #include "support/scripted_host.h"
+#include "switching/session.h"
 #include "util/paths.h"
 #include "util/strings.h"
 

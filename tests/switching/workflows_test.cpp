@@ -9,17 +9,17 @@
 #include <regex>
 #include <stdexcept>
 
-#include "app/session.h"
 #include "endpoints/web_addresses.h"
 #include "files/atomic_write.h"
 #include "platform/platform.h"
 #include "policies/saver.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
 #include "support/codex_home.h"
 #include "support/scripted_host.h"
 #include "support/session_fixture.h"
+#include "switching/session.h"
 #include "util/json_util.h"
 #include "util/paths.h"
 #include "util/toml_read.h"

@@ -19,7 +19,7 @@
 
 #include <exception>
 
-#include "app/host.h"
+#include "switching/host.h"
 #include "ui/application.h"
 #include "ui/qt_host.h"
 #include "ui/theme.h"

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/app_paths.h"
+#include "environment/app_paths.h"
 #include "files/backup.h"
 #include "maintenance/open_folders.h"
 #include "store/store.h"

@@ -14,12 +14,12 @@
 #include <memory>
 #include <optional>
 
-#include "app/host.h"
 #include "codex/codex_state.h"
 #include "endpoints/web_addresses.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
 #include "support/temp_dir.h"
+#include "switching/host.h"
 #include "ui/app.h"
 #include "ui/dialogs.h"
 #include "ui/switch_page.h"

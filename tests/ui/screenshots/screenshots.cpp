@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_paths.h"
 #include "endpoints/web_addresses.h"
+#include "environment/app_paths.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"

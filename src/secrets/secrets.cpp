@@ -1,4 +1,4 @@
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 
 #include <optional>
 

@@ -1,16 +1,16 @@
-#include "app/session.h"
+#include "switching/session.h"
 
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include "app/app_paths.h"
 #include "codex/discovery.h"
 #include "endpoints/endpoints.h"
 #include "endpoints/web_addresses.h"
+#include "environment/app_paths.h"
 #include "files/switch_journal.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "switching/workflows.h"
 #include "util/json_text.h"
 #include "util/paths.h"
@@ -62,11 +62,6 @@ EndpointList raw_endpoints(const Store& store) {
 QuotaBadge SessionView::_quota_for(const ordered_json&) const { return {}; }
 
 void SessionView::show_saver(bool, const SaverStatus&) {}
-
-std::string endpoint_title(const ordered_json& record) {
-    const std::string name = string_member(record, "name");
-    return name.empty() ? string_member(record, "id") : name;
-}
 
 std::string pill_text(const CodexState& state) {
     if (state.mode == MODE_ENDPOINT && state.endpoint) return "API Key（" + endpoint_title(*state.endpoint) + "）";

@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "switching/session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <map>
 #include <memory>
 
-#include "app/app_paths.h"
 #include "endpoints/web_addresses.h"
-#include "store/secrets.h"
+#include "environment/app_paths.h"
+#include "secrets/secrets.h"
 #include "support/codex_fixtures.h"
 #include "support/fake_env.h"
 #include "support/scripted_host.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/app_paths.h"
+#include "environment/app_paths.h"
 #include "platform/platform.h"
 #include "support/fake_env.h"
 #include "support/temp_dir.h"

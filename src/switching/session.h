@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/env.h"
-#include "app/host.h"
 #include "codex/codex_state.h"
+#include "environment/env.h"
 #include "policies/saver.h"
 #include "store/store.h"
 #include "switching/codex_processes.h"
+#include "switching/host.h"
 #include "util/json_util.h"
 
 namespace tollvane {
@@ -97,9 +97,6 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
 
 // The text of the status pill: the mode's label, or "API Key（{name}）" for a recognised endpoint.
 std::string pill_text(const CodexState& state);
-
-// An endpoint's display name: its name, or its id when the name is empty.
-std::string endpoint_title(const ordered_json& record);
 
 // The store's endpoint array as it is, entries that are not records included, so that a rewrite keeps
 // them.

@@ -1,6 +1,6 @@
-#include "app/app_paths.h"
+#include "environment/app_paths.h"
 
-#include "files/text_file.h"
+#include "environment/text_file.h"
 #include "platform/platform.h"
 #include "util/errors.h"
 #include "util/paths.h"

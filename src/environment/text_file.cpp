@@ -1,4 +1,4 @@
-#include "files/text_file.h"
+#include "environment/text_file.h"
 
 #include "platform/platform.h"
 #include "util/utf8.h"

@@ -1,6 +1,6 @@
-#include "app/env.h"
+#include "environment/env.h"
 
-#include "app/app_paths.h"
+#include "environment/app_paths.h"
 #include "platform/platform.h"
 
 namespace tollvane {

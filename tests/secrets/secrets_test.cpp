@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "store/secrets.h"
+#include "secrets/secrets.h"
 #include "util/base64.h"
 
 namespace tollvane {
