@@ -117,6 +117,7 @@ fs::path codex_in(const fs::path& home) { return home / ".codex"; }
 // "sk-mock-" get a usage report in the shape the path's prefix names, others HTTP 401; "/" is a
 // download page naming a newer release.
 test::LoopbackServer* relay = nullptr;
+fs::path picture_dir;  // where the pictures go
 
 test::HttpReply relay_answer(const test::HttpRequest& r) {
     if (r.target == "/") {
@@ -385,7 +386,16 @@ const std::vector<Case>& cases() {
              app.check_update_bg();
              wait_for([&] { return app.update_bar->isVisible(); });
          }},
-        {"usage_report", [](const fs::path& home) { relay_endpoints(home, "sk-mock-qervo-0123456789"); }, await_usage},
+        {"usage_report", [](const fs::path& home) { relay_endpoints(home, "sk-mock-qervo-0123456789"); },
+         [](App& app) {
+             await_usage(app);
+             // The "原始 JSON…" window, pictured on its own as usage_report_raw.png.
+             QWidget* raw = app.usage_page->show_raw_usage();
+             settle();
+             if (!raw->grab().save(QString::fromStdString(path_to_utf8(picture_dir / "usage_report_raw.png"))))
+                 std::cerr << "cannot write usage_report_raw\n";
+             raw->close();
+         }},
         {"usage_401", [](const fs::path& home) { relay_endpoints(home, "sk-rejected-0123456789"); }, await_usage},
         {"log", nullptr,
          [](App& app) {
@@ -407,6 +417,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = path_from_utf8(argv[1]);
+    picture_dir = out;
     std::vector<std::string> wanted(argv + 2, argv + argc);
     fs::create_directories(out);
     const fs::path homes = out / "homes";
