@@ -32,8 +32,8 @@ namespace {
 
 using test::ModalAnswerer;
 
-QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
-QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
+using test::back_color;
+using test::text_color;
 
 template <typename T = QWidget>
 T* child(App& app, const QString& name) {

@@ -22,6 +22,7 @@
 #include "ui/misc_card.h"
 #include "ui/skill_page.h"
 #include "ui/ui_test_util.h"
+#include "ui/window_test.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
 
@@ -33,7 +34,7 @@ using test::ModalAnswerer;
 
 const std::string KEY = "sk-relay-0123456789abcdefABCDEF";
 
-QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+using test::text_color;
 
 // Presses the first of the given buttons that the box has.
 ModalAnswerer press(QMessageBox::StandardButton button, std::vector<QString>* texts = nullptr) {
@@ -47,23 +48,11 @@ ModalAnswerer press(QMessageBox::StandardButton button, std::vector<QString>* te
     });
 }
 
-class MaintenanceUiTest : public ::testing::Test {
+class MaintenanceUiTest : public test::WindowTest {
 protected:
-    MaintenanceUiTest() : app(std::make_unique<Store>(dir / "store/profiles.json", "pc|me")) {}
-
-    void SetUp() override {
-        app.resize(900, 1000);
-        app.show();
-        test::process_until([&] { return app.isVisible(); });
-        app.session().process_probe = ProcessProbe{};
-    }
     void open_home() {
         fs::create_directories(codex);
-        app.session().set_home(codex, "手動選取");
-        settle();
-    }
-    static void settle() {
-        test::process_until([] { return false; }, 50);
+        WindowTest::open_home();
     }
     std::vector<QWidget*> rows() const {
         std::vector<QWidget*> out;
@@ -79,10 +68,6 @@ protected:
         return app.skill_page->skill_box->findChild<QLabel*>(QStringLiteral("skill_status_value"));
     }
     int status_rows() const { return static_cast<QGridLayout*>(app.skill_page->skill_box->layout())->rowCount(); }
-
-    test::TempDir dir;
-    fs::path codex = dir / ".codex";
-    App app;
 };
 
 TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {

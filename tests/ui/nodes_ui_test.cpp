@@ -27,6 +27,7 @@
 #include "ui/model_chooser.h"
 #include "ui/nodes_page.h"
 #include "ui/ui_test_util.h"
+#include "ui/window_test.h"
 #include "ui/widgets.h"
 #include "util/json_util.h"
 
@@ -36,8 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::ModalAnswerer;
 
-QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
-QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+using test::back_color;
+using test::text_color;
 
 QStringList items(QComboBox* combo) {
     QStringList out;
@@ -45,20 +46,8 @@ QStringList items(QComboBox* combo) {
     return out;
 }
 
-class NodesUiTest : public ::testing::Test {
+class NodesUiTest : public test::WindowTest {
 protected:
-    NodesUiTest() : app(std::make_unique<Store>(dir / "store/profiles.json", "pc|me")) {}
-
-    void SetUp() override {
-        app.resize(900, 1000);
-        app.show();
-        test::process_until([&] { return app.isVisible(); });
-        app.session().process_probe = ProcessProbe{};
-    }
-    void open_home() {
-        app.session().set_home(codex, "手動選取");
-        test::process_until([] { return false; }, 30);
-    }
     // An editor dialog shown without its own event loop; deleted with the test.
     EndpointEditor* editor_for(const ordered_json& record, bool is_new, const std::string& template_key) {
         EndpointEditor* editor = EndpointEditor::build(app, record, is_new, template_key);
@@ -77,9 +66,6 @@ protected:
         return out;
     }
 
-    test::TempDir dir;
-    fs::path codex = dir / ".codex";
-    App app;
     std::vector<std::unique_ptr<Dialog>> dialogs;
 };
 

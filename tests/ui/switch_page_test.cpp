@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "ui/app.h"
 #include "ui/ui_test_util.h"
+#include "ui/window_test.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
 
@@ -21,30 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
-QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+using test::back_color;
+using test::text_color;
 QColor hex(std::string_view text) {
     return QColor::fromString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-class SwitchPageTest : public ::testing::Test {
+class SwitchPageTest : public test::WindowTest {
 protected:
-    SwitchPageTest() : app(std::make_unique<Store>(dir / "store/profiles.json", "pc|me")) {}
-
-    void SetUp() override {
-        app.resize(900, 1000);
-        app.show();
-        test::process_until([&] { return app.isVisible(); });
-    }
-
-    // Points the window at the fixture home and lets the layout settle.
-    void open_home() {
-        app.session().set_home(codex, "手動選取");
-        settle();
-    }
-    void settle() {
-        test::process_until([] { return false; }, 50);
-    }
     void add_endpoints(int n) {
         EndpointList list = app.store().endpoint_list();
         for (int i = 1; i <= n; ++i)
@@ -57,10 +42,6 @@ protected:
         return out;
     }
     int log_count(const QString& text) { return static_cast<int>(app.log_box->toPlainText().count(text)); }
-
-    test::TempDir dir;
-    fs::path codex = dir / ".codex";
-    App app;
 };
 
 TEST_F(SwitchPageTest, BeforeAHomeIsChosenThePageWaits) {

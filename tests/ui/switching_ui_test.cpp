@@ -24,6 +24,7 @@
 #include "ui/dialogs.h"
 #include "ui/switch_page.h"
 #include "ui/ui_test_util.h"
+#include "ui/window_test.h"
 #include "ui/widgets.h"
 #include "util/json_util.h"
 #include "util/toml_read.h"
@@ -34,34 +35,18 @@ namespace {
 namespace fs = std::filesystem;
 using test::ModalAnswerer;
 
-QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
-QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+using test::back_color;
+using test::text_color;
 
 void press_key(QWidget* w, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
 }
 
-class SwitchingUiTest : public ::testing::Test {
+class SwitchingUiTest : public test::WindowTest {
 protected:
-    SwitchingUiTest() : app(std::make_unique<Store>(dir / "store/profiles.json", "pc|me")) {}
-
-    void SetUp() override {
-        app.resize(900, 1000);
-        app.show();
-        test::process_until([&] { return app.isVisible(); });
-        app.session().process_probe = ProcessProbe{};  // Codex is not running
-    }
-    void open_home() {
-        app.session().set_home(codex, "手動選取");
-        test::process_until([] { return false; }, 50);
-    }
     std::string read(const char* name) { return test::read_file(codex / name); }
     int log_count(const QString& text) { return static_cast<int>(app.log_box->toPlainText().count(text)); }
-
-    test::TempDir dir;
-    fs::path codex = dir / ".codex";
-    App app;
 };
 
 // ---------------------------------------------------------------- account chooser

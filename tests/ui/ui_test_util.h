@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +19,10 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace tollvane::test {
+
+// The colours a widget paints with: its background and its text.
+inline QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }
+inline QColor text_color(QWidget* w) { return w->palette().color(QPalette::WindowText); }
 
 inline void send_enter(QWidget* w) {
     QEnterEvent event(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
