@@ -122,6 +122,7 @@ BENCHMARK(BM_RefreshWithSlowUsageServers)->Iterations(3)->Unit(benchmark::kMilli
 int main(int argc, char** argv) {
     App::first_run_on_start = false;
     App::check_update_on_start = false;
+    test::bypass_proxy_for_loopback();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tollvane::test {
@@ -51,6 +52,15 @@ bool client_left(int socket, int ms) {
 }
 
 }  // namespace
+
+void bypass_proxy_for_loopback() {
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        const char* old = std::getenv(name);
+        std::string value = old && *old ? std::string(old) + "," : std::string();
+        value += "127.0.0.1,localhost,::1";
+        ::setenv(name, value.c_str(), 1);
+    }
+}
 
 std::string HttpRequest::header(const std::string& name) const {
     const auto it = headers.find(lower(name));

@@ -14,6 +14,10 @@
 
 namespace tollvane::test {
 
+// Adds the loopback addresses to no_proxy / NO_PROXY, so that a proxy set on the machine does not carry
+// the requests meant for a loopback server. Call before the first request.
+void bypass_proxy_for_loopback();
+
 struct HttpRequest {
     std::string method;
     std::string target;                          // path and query as sent

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "support/loopback_server.h"
 #include "ui/app.h"
 #include "ui/application.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     // home themselves.
     tollvane::App::first_run_on_start = false;
     // Tests reach the network only through loopback servers they start themselves.
+    tollvane::test::bypass_proxy_for_loopback();
     tollvane::App::check_update_on_start = false;
     // Listing the tests (ctest's discovery) needs no display.
     std::unique_ptr<tollvane::Application> app;

@@ -422,6 +422,7 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     const fs::path homes = out / "homes";
 
+    test::bypass_proxy_for_loopback();
     Application application(argc, argv);
     test::LoopbackServer loopback_relay(relay_answer);
     relay = &loopback_relay;
