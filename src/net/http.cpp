@@ -365,7 +365,9 @@ Fetched fetch(const std::string& url_text, Headers headers, qint64 body_limit, d
 }
 
 std::string status_line(const Fetched& fetched) {
-    return "HTTP " + std::to_string(fetched.status) + " " + ss(fetched.reason);
+    // HTTP/2 and unlisted codes come without a reason phrase.
+    const std::string reason = ss(fetched.reason);
+    return "HTTP " + std::to_string(fetched.status) + (reason.empty() ? "" : " " + reason);
 }
 
 std::string status_hint(int status) {

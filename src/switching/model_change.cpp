@@ -1,5 +1,7 @@
 #include "switching/model_change.h"
 
+#include <algorithm>
+
 #include "codex/codex_profiles.h"
 #include "codex/codex_state.h"
 #include "endpoints/endpoints.h"
@@ -43,6 +45,10 @@ std::optional<ModelChooserSetup> model_chooser_setup(Session& session) {
     const std::vector<std::string> fetched =
         state->mode == MODE_ENDPOINT ? session.store.get_model_list() : std::vector<std::string>{};
     setup.choices = model_choices(setup.catalog, fetched, setup.model);
+    // A read-only list must still hold what "用預設" picks, or the button would do nothing.
+    if (!setup.typed_ids &&
+        std::find(setup.choices.begin(), setup.choices.end(), setup.default_model) == setup.choices.end())
+        setup.choices.push_back(setup.default_model);
     setup.efforts = efforts_for(setup.catalog, setup.model);
     setup.effort_value = fit_effort(setup.catalog, setup.model, setup.effort);
     return setup;

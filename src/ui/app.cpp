@@ -91,7 +91,17 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
     updater_ = std::make_unique<UpdateChecker>(*store_, *host_, *this, [this](bool manual) {
         const std::string page = update_page;
         run_in_background<UpdateResult>(
-            this, [page] { return check_for_update(APP_VERSION, page, 10); },
+            this,
+            [page] {
+                // A job that throws delivers nothing, and the check would then count as running for good.
+                try {
+                    return check_for_update(APP_VERSION, page, 10);
+                } catch (const std::exception& error) {
+                    UpdateResult failed;
+                    failed.error = error.what();
+                    return failed;
+                }
+            },
             [this, manual](UpdateResult r) { update_checked(r.version, r.url, r.error, manual); });
     });
     if (Application* application = Application::instance()) {

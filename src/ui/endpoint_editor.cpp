@@ -324,7 +324,8 @@ void EndpointEditor::fetch_models_for() {
     run_in_background<JsonFetch>(
         model, [request = *request] { return http_get_json(request.url, request.key, MODEL_LIST_TIMEOUT); },
         [combo, app, name_text](JsonFetch reply) {
-            if (!combo) return;
+            // Gone, or hidden by "儲存" while the save's own boxes still run the event loop.
+            if (!combo || !combo->isVisible()) return;
             const std::optional<ModelFetchUpdate> update = model_fetch_done(
                 app->session(), name_text, reply.value, reply.error, combo->currentText().toStdString());
             if (update) set_choices(combo, update->choices, update->current);

@@ -117,6 +117,7 @@ TEST(HttpGetJson, StatusErrorsCarryTheHintAndTheStartOfTheBody) {
          "HTTP 429 Too Many Requests。請求過於頻繁，超過同時請求上限。\nslow down"},
         {500, "Internal Server Error", "", {}, "HTTP 500 Internal Server Error。"},
         {502, "Bad Gateway", "upstream \xff down", {}, "HTTP 502 Bad Gateway。\nupstream \xEF\xBF\xBD down"},
+        {520, "", "origin down", {}, "HTTP 520。\norigin down"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -476,6 +476,12 @@ TEST_F(NodesTest, ChooserOpensOnlyInAModeWithAModel) {
               "目前：gpt-5.6-luna / high（ChatGPT 登入帳號）\n改完要重新啟動 Codex App 才會生效。");
     store->set_model_list({"fetched-only"});
     EXPECT_EQ(model_chooser_setup(*session)->choices.size(), 4u);  // the fallback catalogue, no fetched list
+
+    // Codex's own list without the default: the read-only list still offers what "用預設" picks.
+    write_codex_file(home(), "models_cache.json", R"({"models": [{"slug": "gpt-5-codex", "visibility": "list"}]})");
+    write_codex_file(home(), "config.toml", "model = \"gpt-5-codex\"\n");
+    session->refresh();
+    EXPECT_THAT(model_chooser_setup(*session)->choices, ElementsAre("gpt-5-codex", "gpt-5.6-luna"));
 }
 
 TEST_F(NodesTest, ChooserOnAnEndpointWritesConfigAndTheRecordAndTheNextSwitchKeepsIt) {

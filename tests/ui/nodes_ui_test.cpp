@@ -311,8 +311,11 @@ TEST_F(NodesUiTest, UpdateListAsksTheEndpointAndShowsWhatCameBack) {
         editor->model->setEditText(c.model_before);
         QString box;
         ModalAnswerer answer([&](QDialog* dialog) {
-            if (auto* b = qobject_cast<QMessageBox*>(dialog)) box = b->text();
-            dialog->accept();
+            // Only the boxes: the editor itself is modal too, and closing it drops the reply.
+            if (auto* b = qobject_cast<QMessageBox*>(dialog)) {
+                box = b->text();
+                b->accept();
+            }
         });
         const int logged_before = static_cast<int>(app.log_box->toPlainText().count(u8("提供 2 個可用模型")));
 
@@ -344,13 +347,23 @@ TEST_F(NodesUiTest, ReplyAfterTheDialogClosedIsDropped) {
         return reply;
     });
     app.store().set_endpoint_key("node9", "sk-lab-0123456789abcdef");
-    EndpointEditor* editor = editor_for({{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1")}}, false, {});
-    editor->dialog()->findChild<FlatButton*>(QStringLiteral("fetch_models_btn"))->click();
-    ASSERT_TRUE(test::process_until([&] { return asked.load(); }, 3000));
-    dialogs.clear();  // the dialog closes before the reply
-    test::process_until([] { return false; }, 800);
-    EXPECT_TRUE(app.store().get_model_list().empty());
-    EXPECT_FALSE(app.log_box->toPlainText().contains(u8("可用模型")));
+    // Destroyed, or only hidden: "儲存" hides the dialog while the save's own boxes still run the event loop.
+    for (const bool destroyed : {true, false}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "hidden");
+        asked = false;
+        EndpointEditor* editor =
+            editor_for({{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1")}}, false, {});
+        editor->dialog()->findChild<FlatButton*>(QStringLiteral("fetch_models_btn"))->click();
+        ASSERT_TRUE(test::process_until([&] { return asked.load(); }, 3000));
+        if (destroyed) {
+            dialogs.clear();
+        } else {
+            editor->dialog()->accept();
+        }
+        test::process_until([] { return false; }, 800);
+        EXPECT_TRUE(app.store().get_model_list().empty());
+        EXPECT_FALSE(app.log_box->toPlainText().contains(u8("可用模型")));
+    }
 }
 
 }  // namespace
