@@ -10,6 +10,7 @@
 
 #include <toml++/toml.h>
 
+#include "support/silent_host.h"
 #include "switching/session.h"
 #include "switching/workflows.h"
 
@@ -17,22 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tollvane;
-
-class QuietHost : public Host {
-public:
-    void log(const std::string&) override {}
-    void info(const std::string&) override {}
-    void warning(const std::string&) override {}
-    void error(const std::string&) override {}
-    bool ask_yes_no(const std::string&, YesNoStyle) override { return false; }
-    bool ask_ok_cancel(const std::string&) override { return false; }
-    std::optional<std::string> ask_secret(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<fs::path> choose_folder(const std::string&, const fs::path&) override { return std::nullopt; }
-    std::optional<std::string> choose_account(const ordered_json&) override { return std::nullopt; }
-    void set_busy(bool) override {}
-    void refresh() override {}
-    void open_url(const std::string&) override {}
-};
 
 // What the Switch and Settings pages read of a refresh.
 class ReadingView : public SessionView {
@@ -95,7 +80,7 @@ struct Home {
 void BM_CodexHomeRefresh(benchmark::State& state) {
     const Home home(state.range(0));
     Store store(home.dir / "profiles.json", "pc|bench");
-    QuietHost host;
+    test::SilentHost host;
     ReadingView view;
     Session session(store, host, view);
     view.session = &session;

@@ -20,6 +20,7 @@
 #include "files/backup.h"
 #include "platform/platform.h"
 #include "store/store.h"
+#include "support/silent_host.h"
 #include "switching/host.h"
 #include "switching/session.h"
 #include "util/paths.h"
@@ -32,24 +33,7 @@ using namespace tollvane;
 constexpr int DIED = 77;
 
 // Answers nothing: a switch with a stored key and Codex not running asks no question.
-class SilentHost : public Host {
-public:
-    Session* session = nullptr;
-    void log(const std::string&) override {}
-    void info(const std::string&) override {}
-    void warning(const std::string&) override {}
-    void error(const std::string&) override {}
-    bool ask_yes_no(const std::string&, YesNoStyle) override { return false; }
-    bool ask_ok_cancel(const std::string&) override { return false; }
-    std::optional<std::string> ask_secret(const std::string&, const std::string&) override { return std::nullopt; }
-    std::optional<fs::path> choose_folder(const std::string&, const fs::path&) override { return std::nullopt; }
-    std::optional<std::string> choose_account(const ordered_json&) override { return std::nullopt; }
-    void set_busy(bool) override {}
-    void refresh() override {
-        if (session) session->refresh();
-    }
-    void open_url(const std::string&) override {}
-};
+using test::SilentHost;
 
 class NoView : public SessionView {
 public:
