@@ -7,8 +7,11 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <toml++/toml.h>
+
+#include "trusted_projects.h"
 
 #include "support/silent_host.h"
 #include "switching/session.h"
@@ -47,14 +50,8 @@ std::string make_config(int64_t lines, const std::string& base_url) {
         base_url +
         "\"\n"
         "wire_api = \"responses\"\n"
-        "requires_openai_auth = true\n"
-        "\n"
-        "# Projects trusted by Codex\n";
-    for (int64_t i = 0; 14 + 3 * i < lines; ++i) {
-        text += "[projects.'C:\\Users\\dev\\source\\repos\\project-" + std::to_string(i) + "']\n";
-        text += "trust_level = \"trusted\"\n\n";
-    }
-    return text;
+        "requires_openai_auth = true\n";
+    return with_trusted_projects(std::move(text), lines);
 }
 
 struct Home {

@@ -3,8 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include <toml++/toml.h>
+
+#include "trusted_projects.h"
 
 #include "codex/toml_doc.h"
 
@@ -26,14 +29,8 @@ std::string make_config(int64_t lines) {
         "requires_openai_auth = true\n"
         "\n"
         "[model_providers.node1.http_headers]\n"
-        "X-Client = \"tollvane\"\n"
-        "\n"
-        "# Projects trusted by Codex\n";
-    for (int64_t i = 0; 14 + 3 * i < lines; ++i) {
-        text += "[projects.'C:\\Users\\dev\\source\\repos\\project-" + std::to_string(i) + "']\n";
-        text += "trust_level = \"trusted\"\n\n";
-    }
-    return text;
+        "X-Client = \"tollvane\"\n";
+    return with_trusted_projects(std::move(text), lines);
 }
 
 void BM_TomlDocEdit(benchmark::State& state) {

@@ -55,10 +55,8 @@ std::vector<NodeTemplate> build_templates() {
 }  // namespace
 
 std::string endpoint_title(const ordered_json& record) {
-    const ordered_json* name = json_member(record, "name");
-    if (name && name->is_string() && !name->get_ref<const std::string&>().empty()) return name->get<std::string>();
-    const ordered_json* id = json_member(record, "id");
-    return id && id->is_string() ? id->get<std::string>() : std::string();
+    const std::string name = string_member(record, "name");
+    return name.empty() ? string_member(record, "id") : name;
 }
 
 std::string record_text(const ordered_json& record, std::string_view key, std::string_view fallback) {

@@ -50,12 +50,6 @@ std::string local_time_text(const char* format) {
     return std::string(buf, n);
 }
 
-// A member's text when it is a string; other types count as absent.
-std::string string_member(const ordered_json& object, std::string_view key) {
-    const ordered_json* value = json_member(object, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
 std::vector<std::string> string_entries(const ordered_json* list) {
     std::vector<std::string> out;
     if (!list || !list->is_array()) return out;

@@ -3,6 +3,7 @@
 #include "endpoints/web_addresses.h"
 #include "secrets/secrets.h"
 #include "store/store.h"
+#include "util/json_text.h"
 
 namespace tollvane {
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr std::string_view PROJECT_KEY_PREFIX = OPENAI_KEY_PREFIXES[0];
 static_assert(PROJECT_KEY_PREFIX == "sk-proj-");
-
-std::string text_member(const ordered_json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 }  // namespace
 
@@ -27,9 +23,9 @@ std::string key_mismatch(std::string_view key, bool for_openai, std::string_view
                "」的 Key。\n\n填在這裡的話，你的 OpenAI Key 會被送去這個節點的網址。";
     }
     for (const ordered_json& record : store.endpoint_list()) {
-        const std::string id = text_member(record, "id");
+        const std::string id = string_member(record, "id");
         if (id.empty() || store.endpoint_key(id) != key) continue;
-        return "這把 Key 已經存成節點「" + text_member(record, "name") +
+        return "這把 Key 已經存成節點「" + string_member(record, "name") +
                "」的 Key 了。\n\n「OpenAI 官方 API」是直接連 " + host + "，用節點的 Key 一定會失敗。";
     }
     if (looks_like_node_key(key))

@@ -36,11 +36,6 @@ const char* const NO_HOME_INFO =
 
 const char* const PICK_TITLE = "請選擇 Codex 的 .codex 設定資料夾";
 
-std::string string_member(const ordered_json& object, std::string_view key) {
-    const ordered_json* value = json_member(object, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
 bool folder_exists(const fs::path& folder) {
     std::error_code ec;
     return fs::is_directory(folder, ec);

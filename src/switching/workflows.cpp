@@ -79,11 +79,6 @@ std::string storage_note(std::string_view stored) {
     return is_encrypted_secret(stored) ? "（已用 Windows DPAPI 加密）" : "（未加密）";
 }
 
-std::string stored_text(const ordered_json& object, std::string_view key) {
-    const ordered_json* value = json_member(object, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
 ordered_json api_key_patch(std::string_view key) {
     ordered_json patch = ordered_json::object();
     patch["auth_mode"] = "apikey";
@@ -253,7 +248,7 @@ std::string ask_endpoint_key(Session& session, const ordered_json& record) {
     store.mark_auth_seen(endpoint_slot(id), key);
     const ordered_json* keys = json_member(store.data, "endpoint_keys");
     host.log("已儲存「" + name + "」的 API Key：" + mask_key(key) +
-             storage_note(keys ? stored_text(*keys, id) : std::string()));
+             storage_note(keys ? string_member(*keys, id) : std::string()));
     return key;
 }
 
@@ -484,7 +479,7 @@ std::string ask_openai_key(Session& session) {
         return {};
     }
     store.set_key("openai", key);
-    host.log("已儲存 OpenAI API Key：" + mask_key(key) + storage_note(stored_text(store.data, "openai_key")));
+    host.log("已儲存 OpenAI API Key：" + mask_key(key) + storage_note(string_member(store.data, "openai_key")));
     return key;
 }
 

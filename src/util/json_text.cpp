@@ -37,6 +37,11 @@ const ordered_json* json_member(const ordered_json& object, std::string_view key
     return it == object.end() ? nullptr : &*it;
 }
 
+std::string string_member(const ordered_json& object, std::string_view key) {
+    const ordered_json* value = json_member(object, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
 std::string member_text(const ordered_json& object, std::string_view key) {
     const ordered_json* value = json_member(object, key);
     return value ? json_text(*value) : std::string();

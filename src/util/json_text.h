@@ -18,6 +18,9 @@ const ordered_json* json_member(const ordered_json& object, std::string_view key
 // json_text of a member; empty text when the member or the object is missing.
 std::string member_text(const ordered_json& object, std::string_view key);
 
+// A member that is a string, as it is; empty text for any other value or none (stored ids, names, keys).
+std::string string_member(const ordered_json& object, std::string_view key);
+
 // Whether a value counts as set: not null, false, zero or empty.
 bool json_truthy(const ordered_json& value);
 

@@ -46,15 +46,6 @@ std::vector<std::string> split(const std::string& text, const std::string& sep) 
 
 const std::string KEY = "sk-relay-0123456789abcdefABCDEF";
 
-// A ChatGPT login whose identity token has a header as real ones do ({"alg":"RS256","typ":"JWT"});
-// the fixture's short test header is below the pattern's length.
-ordered_json real_login(const std::string& email) {
-    ordered_json auth = chatgpt_auth(email, "plus");
-    std::string token = auth["tokens"]["id_token"];
-    auth["tokens"]["id_token"] = "eyJhbGciOiJSUzI1NiIsInR5cCI6IkpXVCJ9" + token.substr(token.find('.'));
-    return auth;
-}
-
 class MaintenanceView : public SessionView {
 public:
     void show_home(const fs::path&) override {}

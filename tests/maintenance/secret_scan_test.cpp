@@ -20,15 +20,6 @@ using ::testing::ElementsAre;
 
 const std::string KEY = "sk-relay-0123456789abcdefABCDEF";
 
-// A ChatGPT login whose identity token has a header as real ones do ({"alg":"RS256","typ":"JWT"});
-// the fixture's short test header is below the pattern's length.
-ordered_json real_login(const std::string& email) {
-    ordered_json auth = chatgpt_auth(email, "plus");
-    std::string token = auth["tokens"]["id_token"];
-    auth["tokens"]["id_token"] = "eyJhbGciOiJSUzI1NiIsInR5cCI6IkpXVCJ9" + token.substr(token.find('.'));
-    return auth;
-}
-
 // The pattern as a regular expression: an oracle for short texts only.
 bool oracle(const std::string& text) {
     static const std::regex re(R"(sk-[A-Za-z0-9_-]{16,}|eyJ[A-Za-z0-9_-]{20,}\.[A-Za-z0-9_-]{20,})");

@@ -44,6 +44,15 @@ inline ordered_json chatgpt_auth(const std::string& email, const std::string& pl
     return auth;
 }
 
+// A ChatGPT login whose identity token has a header as real ones do ({"alg":"RS256","typ":"JWT"});
+// fake_jwt's short test header is below the length the credential scan looks for.
+inline ordered_json real_login(const std::string& email) {
+    ordered_json auth = chatgpt_auth(email, "plus");
+    const std::string token = auth["tokens"]["id_token"];
+    auth["tokens"]["id_token"] = "eyJhbGciOiJSUzI1NiIsInR5cCI6IkpXVCJ9" + token.substr(token.find('.'));
+    return auth;
+}
+
 inline void write_chatgpt_login(const std::filesystem::path& home, const std::string& email, const std::string& plan,
                                 const std::string& refresh = "rt-1") {
     write_codex_file(home, "auth.json", chatgpt_auth(email, plan, refresh).dump(2));
