@@ -43,6 +43,9 @@ void remove_if_present(const fs::path& path) noexcept {
 
 void write_then_replace(const fs::path& target, std::string_view bytes) {
     const fs::path tmp = temp_path_for(target);
+    // A leftover of a dead process, or a link planted there: the writer refuses to follow a link, so
+    // clear the name first rather than fail.
+    remove_if_present(tmp);
     try {
         current_steps().write(tmp, bytes, /*flush_to_disk=*/true, /*owner_only=*/true);
     } catch (...) {
@@ -206,6 +209,8 @@ std::vector<fs::path> remove_tree(const fs::path& folder) {
     if (path_exists(folder)) collect_files(folder, left);
     return left;
 }
+
+const ReplaceSteps& active_replace_steps() { return current_steps(); }
 
 ScopedReplaceSteps::ScopedReplaceSteps(ReplaceSteps steps) : steps_(std::move(steps)), previous_(g_steps) {
     g_steps = &steps_;

@@ -100,12 +100,15 @@ std::unique_ptr<TestWindow> show_test_window(const std::string& title, TestWindo
 
 // ---------------------------------------------------------------- files
 
-// Whole contents of a file.
+// Whole contents of a file. Anything but a regular file (a pipe, a device, a folder) is refused
+// with an OSError kind rather than read: a pipe would block the caller for good.
 std::string read_file(const std::filesystem::path& path);
 
 // Creates or empties `path` and writes `bytes`. `flush_to_disk` forces the data to the disk before
 // returning; `owner_only` creates the file readable and writable by its owner only (POSIX bits;
-// Windows files inherit the folder's access list, which is per-user already).
+// Windows files inherit the folder's access list, which is per-user already). A link at `path` is
+// refused, never followed (O_NOFOLLOW; a reparse point on Windows): the program writes only
+// temporary files, copies and its own files this way, and a planted link must not redirect them.
 void write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk, bool owner_only);
 
 // Moves `from` over `to` in one step, replacing `to` (MoveFileExW with MOVEFILE_REPLACE_EXISTING on
@@ -129,7 +132,9 @@ bool is_link(const std::filesystem::path& path);
 bool is_read_only(const std::filesystem::path& path);
 void set_read_only(const std::filesystem::path& path, bool read_only);
 
-// Copies a file with its attributes and times (a read-only file gives a read-only copy).
+// Copies a file with its attributes and times (a read-only file gives a read-only copy). The copy is
+// readable by its owner only until it gets the original's permission bits, so a copy of a credential
+// file is never readable by others, not even for a moment.
 void copy_file_with_metadata(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Sets a file's access and modification times to now.
@@ -146,6 +151,16 @@ public:
     virtual ~ExclusiveHold() = default;
 };
 std::unique_ptr<ExclusiveHold> hold_exclusively(const std::filesystem::path& path);
+
+// An exclusive advisory lock on a file (flock; LockFileEx on Windows), held until destroyed or the
+// process ends, however it ends. Two handles conflict even within one process.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
+// Creates `path` when missing and locks it without waiting. nullptr when another handle holds the
+// lock; every other failure throws an OSError kind.
+std::unique_ptr<FileLock> try_lock_file(const std::filesystem::path& path);
 
 // A program that keeps a file open, as the Restart Manager names it.
 struct FileHolder {

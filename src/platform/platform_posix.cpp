@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,10 +138,13 @@ bool focus_window_with_title_prefix(const std::string&) { return false; }
 std::unique_ptr<TestWindow> show_test_window(const std::string&, TestWindowShow, const TestWindow*) { return nullptr; }
 
 std::string read_file(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking so that opening a pipe returns at once and can be refused below.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) throw_errno(errno, path);
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) throw_errno(EISDIR, path);
+    if (::fstat(fd.get(), &st) != 0) throw_errno(errno, path);
+    if (S_ISDIR(st.st_mode)) throw_errno(EISDIR, path);
+    if (!S_ISREG(st.st_mode)) throw_errno(EINVAL, path);
     std::string out;
     char buf[65536];
     while (true) {
@@ -157,8 +161,11 @@ std::string read_file(const fs::path& path) {
 
 void write_file(const fs::path& path, std::string_view bytes, bool flush_to_disk, bool owner_only) {
     const mode_t mode = owner_only ? 0600 : 0666;
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode));
     if (fd.get() < 0) throw_errno(errno, path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) throw_errno(errno, path);
+    if (!S_ISREG(st.st_mode)) throw_errno(EINVAL, path);
     // An existing file keeps its mode through O_TRUNC; owner-only must hold from the first byte.
     if (owner_only && ::fchmod(fd.get(), 0600) != 0) throw_errno(errno, path);
     size_t done = 0;
@@ -207,7 +214,7 @@ void copy_file_with_metadata(const fs::path& from, const fs::path& to) {
     struct stat st {};
     if (::stat(from.c_str(), &st) != 0) throw_errno(errno, from);
     const std::string bytes = read_file(from);
-    write_file(to, bytes, false, false);
+    write_file(to, bytes, false, /*owner_only=*/true);
     if (::chmod(to.c_str(), st.st_mode & 07777) != 0) throw_errno(errno, to);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) throw_errno(errno, to);
@@ -222,6 +229,30 @@ void set_owner_only(const fs::path& path) {
 }
 
 std::unique_ptr<ExclusiveHold> hold_exclusively(const fs::path&) { return nullptr; }
+
+namespace {
+
+class PosixFileLock : public FileLock {
+public:
+    explicit PosixFileLock(int fd) : fd_(fd) {}
+    ~PosixFileLock() override { ::close(fd_); }  // closing releases the lock
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> try_lock_file(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    if (fd.get() < 0) throw_errno(errno, path);
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return nullptr;
+        throw_errno(errno, path);
+    }
+    return std::make_unique<PosixFileLock>(fd.release());
+}
 
 std::vector<FileHolder> who_has_open(const fs::path&) { return {}; }
 

@@ -89,6 +89,11 @@ public:
         if (valid()) CloseHandle(h_);
         h_ = h;
     }
+    HANDLE release() {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
     bool close() {
         const bool ok = !valid() || CloseHandle(h_);
         h_ = INVALID_HANDLE_VALUE;
@@ -435,6 +440,8 @@ std::string read_file(const fs::path& path) {
         }
         throw_win32(err, path);
     }
+    // Named pipes and devices can be opened by name too; only a file on a disk is read.
+    if (GetFileType(h.get()) != FILE_TYPE_DISK) throw_win32(ERROR_INVALID_PARAMETER, path);
     std::string out;
     char buf[65536];
     while (true) {
@@ -447,9 +454,12 @@ std::string read_file(const fs::path& path) {
 }
 
 void write_file(const fs::path& path, std::string_view bytes, bool flush_to_disk, bool) {
+    // CREATE_ALWAYS would follow a link planted at the path and write wherever it points.
+    if (is_link(path)) throw_win32(ERROR_CANT_ACCESS_FILE, path);
     Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                          nullptr));
     if (!h.valid()) throw_win32(GetLastError(), path);
+    if (GetFileType(h.get()) != FILE_TYPE_DISK) throw_win32(ERROR_INVALID_PARAMETER, path);
     size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
@@ -509,6 +519,31 @@ std::unique_ptr<ExclusiveHold> hold_exclusively(const fs::path& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw_win32(GetLastError(), path);
     return std::make_unique<WinExclusiveHold>(h);
+}
+
+namespace {
+
+class WinFileLock : public FileLock {
+public:
+    explicit WinFileLock(HANDLE h) : h_(h) {}  // closing the handle releases the lock
+
+private:
+    Handle h_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> try_lock_file(const fs::path& path) {
+    Handle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.valid()) throw_win32(GetLastError(), path);
+    OVERLAPPED at = {};
+    if (!LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return nullptr;
+        throw_win32(err, path);
+    }
+    return std::make_unique<WinFileLock>(h.release());
 }
 
 std::vector<FileHolder> who_has_open(const fs::path& path) {

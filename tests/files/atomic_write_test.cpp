@@ -291,6 +291,23 @@ TEST_F(AtomicWriteTest, RemoveTreeDoesNotFollowLinks) {
     EXPECT_EQ(read_file(outside / "keep.txt"), "user data");
 }
 
+TEST_F(AtomicWriteTest, ALinkLeftAtTheTemporaryNameIsNeverWrittenThrough) {
+    const fs::path target = dir / "auth.json";
+    const fs::path outside = dir / "elsewhere.txt";
+    write_file(target, "old");
+    write_file(outside, "user data");
+    try {
+        fs::create_symlink(outside, temp_path_for(target));
+    } catch (const fs::filesystem_error&) {
+        GTEST_SKIP() << "links cannot be made here";
+    }
+    write_text_atomic(target, "{\"OPENAI_API_KEY\": \"sk-new\"}");
+    EXPECT_EQ(read_file(outside), "user data");
+    EXPECT_FALSE(platform::is_link(target));
+    EXPECT_EQ(read_file(target), "{\"OPENAI_API_KEY\": \"sk-new\"}");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp_path_for(target))));
+}
+
 // [windows]
 TEST_F(AtomicWriteTest, RemoveTreeListsTheFilesThatStayed) {
     const fs::path backups = dir / "_switcher_backups";

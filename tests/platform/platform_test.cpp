@@ -4,7 +4,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
+
+#if defined(__linux__)
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/platform.h"
 #include "support/temp_dir.h"
@@ -289,6 +296,73 @@ TEST_F(TempDirTest, StartedProgramReceivesAChinesePathIntact) {
 TEST(Platform, ProgramThatCannotBeStartedIsAnOSError) {
     EXPECT_THROW(platform::start_program("tollvane-no-such-program", {"x"}), OSError);
 }
+
+TEST_F(TempDirTest, FileLockIsExclusiveBetweenHandlesAndFreedWithItsHolder) {
+    const fs::path lock = dir / "switch.lock";
+    std::unique_ptr<platform::FileLock> first = platform::try_lock_file(lock);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(platform::try_lock_file(lock), nullptr) << "a second handle, even in this process, must wait";
+    first.reset();
+    EXPECT_NE(platform::try_lock_file(lock), nullptr);
+    // Anything but "held" is an error, never a lock taken or a silent "held".
+    fs::create_directories(dir / "a folder.lock");
+    EXPECT_THROW(platform::try_lock_file(dir / "a folder.lock"), OSError);
+    EXPECT_THROW(platform::try_lock_file(dir / "missing" / "switch.lock"), OSError);
+}
+
+#if !defined(_WIN32)
+// A pipe where a file should be would block the reader for good; a link must not redirect a write.
+TEST_F(TempDirTest, PipesAreRefusedAtOnceAndLinksAreNotWrittenThrough) {
+    const fs::path fifo = dir / "switch-journal.auth.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] {
+        try {
+            platform::read_file(fifo);
+            return std::string("read");
+        } catch (const OSError&) {
+            return std::string("refused");
+        }
+    });
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "read_file blocked on a pipe";
+    EXPECT_EQ(read.get(), "refused");
+
+    const fs::path outside = dir / "outside.txt";
+    platform::write_file(outside, "user data", false, false);
+    fs::create_symlink(outside, dir / "link.tmp");
+    EXPECT_THROW(platform::write_file(dir / "link.tmp", "key", true, true), OSError);
+    EXPECT_EQ(platform::read_file(outside), "user data");
+}
+#endif
+
+#if defined(__linux__)
+// The copy of auth.json must never be readable by others, not even between its creation and the
+// moment it gets the original's permission bits. Watches the copy appear and looks at it at once.
+TEST_F(TempDirTest, CopyIsOwnerOnlyFromItsFirstMoment) {
+    const fs::path source = dir / "auth.json";
+    platform::write_file(source, std::string(64 << 20, 'k'), false, true);  // long enough to catch the copy midway
+    const fs::path folder = dir / "backups";
+    fs::create_directories(folder);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    const mode_t old_mask = ::umask(0);
+    const fs::path copy = folder / "auth.json.bak";
+    auto copying = std::async(std::launch::async, [&] { platform::copy_file_with_metadata(source, copy); });
+    alignas(inotify_event) char event[sizeof(inotify_event) + 256];
+    const ssize_t got = ::read(watch, event, sizeof event);
+    struct stat seen {};
+    const int stat_rc = ::stat(copy.c_str(), &seen);
+    copying.get();
+    ::umask(old_mask);
+    ::close(watch);
+    ASSERT_GT(got, 0);
+    ASSERT_EQ(stat_rc, 0);
+    EXPECT_EQ(seen.st_mode & 077, 0u) << std::oct << (seen.st_mode & 0777);
+    struct stat final_mode {};
+    ASSERT_EQ(::stat(copy.c_str(), &final_mode), 0);
+    EXPECT_EQ(final_mode.st_mode & 0777, 0600u);
+}
+#endif
 
 }  // namespace
 }  // namespace tollvane
