@@ -22,24 +22,30 @@ namespace tollvane {
 namespace fs = std::filesystem;
 namespace {
 
-int count_backups(const fs::path& folder) {
+// The switch backups are the "*.bak" files directly in the folder; the folder also keeps the skill
+// backups (the only copy of a user's own skill file), the switch lock and an unfinished switch's
+// journal, which the question does not name.
+std::vector<fs::path> switch_backups(const fs::path& folder) {
+    std::vector<fs::path> out;
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return 0;
-    int count = 0;
+    if (!fs::is_directory(folder, ec)) return out;
     fs::directory_iterator it(folder, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
-        if (it->is_regular_file(type_ec) && path_to_utf8(it->path().filename()).ends_with(".bak")) ++count;
+        if (it->is_regular_file(type_ec) && path_to_utf8(it->path().filename()).ends_with(".bak"))
+            out.push_back(it->path());
     }
-    return count;
+    return out;
 }
 
 void erase_backups(Session& session) {
     const fs::path folder = *session.home / path_from_utf8(BACKUP_DIR_NAME);
-    const int count = count_backups(folder);
-    const std::vector<fs::path> stayed = remove_tree(folder);
+    const std::vector<fs::path> backups = switch_backups(folder);
+    std::vector<fs::path> stayed;
+    for (const fs::path& backup : backups)
+        if (!remove_entry_retrying(backup)) stayed.push_back(backup);
     if (stayed.empty()) {
-        session.host.log("已刪除 " + std::to_string(count) + " 份切換備份");
+        session.host.log("已刪除 " + std::to_string(backups.size()) + " 份切換備份");
         return;
     }
     std::vector<std::string> names;

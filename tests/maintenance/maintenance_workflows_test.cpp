@@ -141,8 +141,10 @@ TEST_F(MaintenanceTest, AfterARelaySwitchEachPlaceIsDirtyAndErasingLeavesNoKeyAn
     EXPECT_EQ(config.find(KEY), std::string::npos);
     EXPECT_NE(config.find("MY_TOOL = \"on\""), std::string::npos);  // the user's own variable stays
     // Every byte left in the Codex home, the backup folder included, is free of credentials; the erasing
-    // of env and auth made no new backup.
-    EXPECT_THAT(files_below(backups()), IsEmpty());
+    // of env and auth made no new backup; only the switch lock stays there.
+    const std::vector<fs::path> kept = files_below(backups());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename(), "switch.lock");
     const std::vector<fs::path> left = files_below(home());
     ASSERT_FALSE(left.empty());
     for (const fs::path& file : left) {
@@ -190,19 +192,6 @@ TEST_F(MaintenanceTest, CancellingTheQuestionOrTheRunningCodexCheckChangesNothin
     clean_one(*session, CLEAN_BACKUPS);
     EXPECT_THAT(new_lines(), ElementsAre(StartsWith("ask_ok_cancel:"), "busy: on", "log: 已刪除 1 份切換備份",
                                          "refresh", "busy: off"));
-}
-
-TEST_F(MaintenanceTest, ErasingTheBackupsTakesSubFoldersAndCountsOnlyTheBackupsDirectlyInside) {
-    write_file(backups() / "auth.json.20260101-000000.bak", KEY);
-    write_file(backups() / "config.toml.20260101-000000.bak", "model = \"gpt-5\"\n");
-    write_file(backups() / "skills" / "SKILL.md.20260101-000000.bak", "skill");
-    start();
-    host.answer_ok_cancel(true);
-    clean_one(*session, CLEAN_BACKUPS);
-    EXPECT_THAT(new_lines(), ElementsAre(StartsWith("ask_ok_cancel:"), "busy: on", "log: 已刪除 2 份切換備份",
-                                         "refresh", "busy: off"));
-    EXPECT_FALSE(fs::exists(backups()));
-    EXPECT_EQ(scanned("backups").detail, "沒有備份");
 }
 
 TEST_F(MaintenanceTest, BackupsAreKeptWhileAnInterruptedSwitchStillNeedsThem) {
@@ -346,6 +335,29 @@ TEST_F(SkillTest, DifferentFileIsOverwrittenOnlyAfterOk) {
     EXPECT_EQ(skill_status_view(home(), env).status, SKILL_SAME);
     ASSERT_EQ(count_in(skill_backups()), 1u);
     EXPECT_EQ(*bytes_of(fs::directory_iterator(skill_backups())->path()), "my edits\n");
+}
+
+TEST_F(SkillTest, ErasingTheSwitchBackupsKeepsTheSkillBackupAndEverythingElseInTheFolder) {
+    write_file(installed(), "my edits\n");
+    write_file(backups() / "auth.json.20260101-000000.bak", KEY);
+    write_file(backups() / "config.toml.20260101-000000.bak", "model = \"gpt-5\"\n");
+    write_file(backups() / "notes.txt", "the user's own file");
+    start();
+    host.answer_ok_cancel(true);
+    install_skill_clicked(*session, env);  // over the user's edits: their only copy is the backup
+    ASSERT_EQ(count_in(skill_backups()), 1u);
+
+    mark();
+    host.answer_ok_cancel(true);
+    clean_one(*session, CLEAN_BACKUPS);
+
+    EXPECT_THAT(new_lines(), ElementsAre("ask_ok_cancel: 要清除「切換備份」嗎？\n\n刪除後就沒有還原點了。", "busy: on",
+                                         "log: 已刪除 2 份切換備份", "refresh", "busy: off"));
+    ASSERT_EQ(count_in(skill_backups()), 1u);
+    EXPECT_EQ(*bytes_of(fs::directory_iterator(skill_backups())->path()), "my edits\n");
+    EXPECT_EQ(*bytes_of(backups() / "notes.txt"), "the user's own file");
+    EXPECT_FALSE(fs::exists(backups() / "auth.json.20260101-000000.bak"));
+    EXPECT_EQ(scanned("backups").detail, "沒有備份");
 }
 
 TEST_F(SkillTest, UnreadableShippedFileFailsAfterTheBackupAndKeepsTheInstalledFile) {
