@@ -92,6 +92,10 @@ struct ReplaceSteps {
     std::function<std::vector<std::string>(const std::filesystem::path& path)> holders = who_has_open;
 };
 
+// The steps in force: a test's while one is alive, otherwise the system's. Other waits on files (the
+// switch lock) read the clock and sleep through these too.
+const ReplaceSteps& active_replace_steps();
+
 class ScopedReplaceSteps {
 public:
     explicit ScopedReplaceSteps(ReplaceSteps steps);

@@ -71,10 +71,10 @@ fs::path backup_path_for(const fs::path& folder, const std::string& name, const 
     return candidate;
 }
 
-void backup_file(const fs::path& path, const LogCallback& log, const fs::path& backup_dir) {
+fs::path backup_file(const fs::path& path, const LogCallback& log, const fs::path& backup_dir) {
     try {
         // An unanswerable existence check must not pass for "nothing to back up".
-        if (!fs::exists(path)) return;
+        if (!fs::exists(path)) return {};
     } catch (const fs::filesystem_error& e) {
         rethrow_filesystem_error(e);
     }
@@ -108,6 +108,7 @@ void backup_file(const fs::path& path, const LogCallback& log, const fs::path& b
 
     if (log) log("已備份 " + name + " → " + std::string(BACKUP_DIR_NAME) + "\\" + path_to_utf8(backup.filename()));
     prune(folder);
+    return backup;
 }
 
 ScopedBackupCopy::ScopedBackupCopy(Copy copy) : copy_(std::move(copy)), previous_(g_copy) { g_copy = &copy_; }

@@ -18,9 +18,10 @@ using LogCallback = std::function<void(const std::string&)>;
 // Copies `path` with its attributes into `backup_dir` (default: BACKUP_DIR_NAME beside the file) as
 // "{name}.{%Y%m%d-%H%M%S}.bak" ("-1", "-2", ... after the stamp when taken), dates the copy now, logs
 // one line naming the two files and prunes the folder's "*.bak" files to the newest MAX_BACKUPS.
-// Nothing happens, and nothing is logged, when the file does not exist. Throws when the folder cannot
-// be created or the copy fails; pruning and dating failures are ignored.
-void backup_file(const std::filesystem::path& path, const LogCallback& log,
+// Gives the backup's path. Nothing happens, nothing is logged, and the path is empty when the file
+// does not exist. Throws when the folder cannot be created or the copy fails; pruning and dating
+// failures are ignored.
+std::filesystem::path backup_file(const std::filesystem::path& path, const LogCallback& log,
                  const std::filesystem::path& backup_dir = {});
 
 // Test seam: while an instance is alive, backup_file copies through `copy` instead of

@@ -6,6 +6,7 @@
 
 #include "environment/text_file.h"
 #include "files/atomic_write.h"
+#include "files/switch_journal.h"
 #include "platform/platform.h"
 #include "util/errors.h"
 #include "util/toml_read.h"
@@ -84,6 +85,7 @@ void write_auth(CodexState& state, const ordered_json& patch, const LogCallback&
     create_folder(path.parent_path());
     const std::string text = auth_json_text(data, crlf ? "\r\n" : "\n");
     if (backup) backup_file(path, log);
+    expect_journaled_write(path, text);
     write_text_atomic(path, text);
     try {
         platform::set_owner_only(path);
@@ -101,6 +103,7 @@ void remove_auth(CodexState& state, const LogCallback& log, bool backup) {
     // choice everywhere and tells them how to lift it, as a write would.
     if (platform::is_read_only(path)) throw PermissionError(read_only_message(path));
     if (backup) backup_file(path, log);
+    expect_journaled_write(path, std::nullopt);
     platform::remove_file(path);
     state.auth = ordered_json::object();
     emit(log, "已刪除 auth.json（登出）");
@@ -141,7 +144,9 @@ void edit_config(CodexState& state, const ConfigMutation& mutation, const LogCal
 
     if (backup) backup_file(path, log);
     create_folder(path.parent_path());
-    write_text_atomic(path, bom ? std::string(UTF8_BOM) + new_text : new_text);
+    const std::string bytes = bom ? std::string(UTF8_BOM) + new_text : new_text;
+    expect_journaled_write(path, bytes);
+    write_text_atomic(path, bytes);
     state.config_text = new_text;
     state.config_bom = bom;
     state.config = std::move(parsed);

@@ -9,6 +9,7 @@
 #include "endpoints/endpoints.h"
 #include "endpoints/web_addresses.h"
 #include "environment/app_paths.h"
+#include "files/backup.h"
 #include "files/switch_journal.h"
 #include "secrets/secrets.h"
 #include "switching/workflows.h"
@@ -215,8 +216,20 @@ void Session::refresh() {
 
 void Session::_recover_interrupted_switch() {
     const JournalRecovery found = recover_switch_journal(*home);
-    half_switched = found.found && !found.resolved;
-    if (!found.found) {
+    // Another program's change in progress, or no way to know: its files may be half written.
+    half_switched = (found.found && !found.resolved) || found.busy || !found.lock_problem.empty();
+    if (!found.lock_problem.empty()) {
+        if (found.lock_problem == _last_journal_problem) return;
+        _last_journal_problem = found.lock_problem;
+        const std::string why = scrub_secrets(found.lock_problem);
+        host.log("⚠ 沒辦法鎖定 " + std::string(BACKUP_DIR_NAME) + "\\" + std::string(LOCK_FILE_NAME) + "：" + why +
+                 "。無法確定有沒有其他程式正在修改 Codex 的設定檔，這次不從設定學 Key。");
+        host.warning("沒辦法鎖定 " + std::string(BACKUP_DIR_NAME) + "\\" + std::string(LOCK_FILE_NAME) + "：\n" + why +
+                     "\n\n無法確定有沒有其他程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔，"
+                     "所以這次不會從設定檔學任何 Key，也沒辦法改寫它們。");
+        return;
+    }
+    if (found.busy || !found.found) {
         _last_journal_problem.clear();
         return;
     }
@@ -231,10 +244,18 @@ void Session::_recover_interrupted_switch() {
                  "：" +
                  (names.empty() ? std::string("auth.json 與 config.toml 都還是原來的內容")
                                 : "已從修改前的備份還原 " + names));
+        std::string later;
+        for (const auto& [file, backup] : found.kept_as_backup) {
+            const std::string kept = std::string(BACKUP_DIR_NAME) + "\\" + backup;
+            host.log("⚠ " + file + " 在中斷之後又被改過（可能是 Codex 更新了登入，或是手動修改），改過的內容已備份成 " +
+                     kept);
+            later += "\n\n" + file + " 在中斷之後又被改過（可能是 Codex 更新了登入，或是手動修改）。為了讓兩個檔案一致，"
+                     "它也還原成修改前的內容；改過的內容已先備份成：\n" + kept + "\n需要的話可以把它複製回去。";
+        }
         host.warning(half + "。\n\n" +
                      (names.empty() ? std::string("auth.json 與 config.toml 都還是原來的內容，沒有被改動。")
                                     : "已經從修改前的備份還原 " + names + "，回到修改前的狀態。") +
-                     "\n如果還要這麼做，請再操作一次。");
+                     later + "\n如果還要這麼做，請再操作一次。");
         return;
     }
     // Every refresh meets it again; the user hears about each cause once.

@@ -200,6 +200,7 @@ void _switch_failed(Session& session, const std::exception& error, const SwitchT
             // The files are as recorded; the refresh below finds nothing to put back and removes it.
         }
     }
+    if (journal) journal->abandon();
 
     std::string closing;
     if (!result.failed.empty())

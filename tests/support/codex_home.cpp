@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "files/switch_journal.h"
 #include "util/paths.h"
 
 namespace tollvane::test {
@@ -19,7 +20,7 @@ std::vector<std::string> CodexHomeTest::backup_contents() const {
     std::vector<fs::path> files;
     std::error_code ec;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        files.push_back(it->path());
+        if (it->path().filename() != path_from_utf8(LOCK_FILE_NAME)) files.push_back(it->path());
     std::sort(files.begin(), files.end());
     std::vector<std::string> out;
     for (const fs::path& file : files) out.push_back(read_file(file));

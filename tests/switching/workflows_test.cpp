@@ -667,6 +667,7 @@ protected:
         SwitchJournal journal(home(), tx, "切換到「Relay」");
         journal.open();
         write_api_key(home(), RELAY_KEY);
+        journal.expect_write(auth_path(), auth_text());
         started = parse_json(read_file(journal_path(home())))["started"].get<std::string>();
         if (!keep_copy) fs::remove(home() / "_switcher_backups/switch-journal.auth.json");
     }
@@ -687,6 +688,30 @@ TEST_F(InterruptedSwitchTest, FirstRefreshPutsTheFilesBackBeforeItLearns) {
     EXPECT_EQ(auth_text(), before_auth);
     EXPECT_EQ(state().api_key, OPENAI_KEY);
     EXPECT_EQ(store->get_key("openai"), OPENAI_KEY);
+    EXPECT_FALSE(session->half_switched);
+    EXPECT_FALSE(fs::exists(journal_path(home())));
+}
+
+// Codex renewed or replaced its login after the interruption: the pair is put back, and the later
+// login is kept in a backup that the report names.
+TEST_F(InterruptedSwitchTest, ALoginMadeAfterTheInterruptionIsBackedUpAndNamed) {
+    half_switched(true);
+    write_chatgpt_login(home(), "amy@example.com", "plus");
+    const std::string later = auth_text();
+    start();
+
+    const Lines got = host.lines();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "log: ⚠ 上一次切換到「Relay」沒有做完（" + started + " 開始）：已從修改前的備份還原 auth.json");
+    const std::string prefix =
+        "log: ⚠ auth.json 在中斷之後又被改過（可能是 Codex 更新了登入，或是手動修改），改過的內容已備份成 "
+        "_switcher_backups\\auth.json.";
+    ASSERT_TRUE(got[1].starts_with(prefix)) << got[1];
+    const std::string backup = got[1].substr(prefix.size() - std::string("auth.json.").size());
+    EXPECT_EQ(bytes_of(home() / "_switcher_backups" / path_from_utf8(backup)), later);
+    EXPECT_THAT(got[2], ::testing::HasSubstr("auth.json 在中斷之後又被改過"));
+    EXPECT_THAT(got[2], ::testing::HasSubstr("_switcher_backups\\" + backup));
+    EXPECT_EQ(auth_text(), before_auth);
     EXPECT_FALSE(session->half_switched);
     EXPECT_FALSE(fs::exists(journal_path(home())));
 }
