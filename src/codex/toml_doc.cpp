@@ -444,42 +444,47 @@ TomlScanState TomlDoc::_scan_state(std::string_view line, TomlScanState state) {
 
 TomlPath TomlDoc::_split_key_path(std::string_view key_text) {
     // Works in runs rather than character by character: every re-index splits every header.
-    std::vector<std::string> parts(1);
+    struct Part {
+        std::string text;
+        bool quoted = false;
+    };
+    std::vector<Part> parts(1);
     const size_t n = key_text.size();
     size_t i = 0;
     while (i < n) {
         const char c = key_text[i];
         if (c == '"') {
             // A backslash takes the next character as it is; escapes are not translated.
+            parts.back().quoted = true;
             ++i;
             while (i < n && key_text[i] != '"') {
                 const size_t stop = std::min(key_text.find_first_of("\"\\", i), n);
-                parts.back().append(key_text.substr(i, stop - i));
+                parts.back().text.append(key_text.substr(i, stop - i));
                 i = stop;
                 if (i < n && key_text[i] == '\\') {
-                    parts.back() += i + 1 < n ? key_text[i + 1] : '\\';
+                    parts.back().text += i + 1 < n ? key_text[i + 1] : '\\';
                     i += 2;
                 }
             }
             ++i;
         } else if (c == '\'') {
+            parts.back().quoted = true;
             const size_t stop = std::min(key_text.find('\'', i + 1), n);
-            parts.back().append(key_text.substr(i + 1, stop - i - 1));
+            parts.back().text.append(key_text.substr(i + 1, stop - i - 1));
             i = stop + 1;
         } else if (c == '.') {
             parts.emplace_back();
             ++i;
         } else {
+            // Blanks around a bare key and around the dots are not part of any key; inside quotes they are.
             const size_t stop = std::min(key_text.find_first_of("\"'.", i), n);
-            parts.back().append(key_text.substr(i, stop - i));
+            parts.back().text.append(trim_space(key_text.substr(i, stop - i)));
             i = stop;
         }
     }
     TomlPath out;
-    for (const auto& part : parts) {
-        const std::string_view trimmed = trim_space(part);
-        if (!trimmed.empty()) out.emplace_back(trimmed);
-    }
+    for (auto& part : parts)
+        if (part.quoted || !part.text.empty()) out.push_back(std::move(part.text));
     return out;
 }
 
