@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "util/toml_read.h"
+#include "util/utf8.h"
 
 namespace tollvane {
 namespace {
@@ -207,6 +208,47 @@ std::string float_text(double v) {
     // TOML reads digits alone as an integer.
     if (out.find_first_of(".e") == std::string::npos) out += ".0";
     return out;
+}
+
+// The escape starting with the backslash at `i`, translated into `out`; gives the index after it. An
+// escape TOML does not know gives the character after the backslash: such a document does not parse.
+size_t append_escape(std::string_view s, size_t i, std::string& out) {
+    if (i + 1 >= s.size()) {
+        out += '\\';
+        return i + 2;
+    }
+    const char e = s[i + 1];
+    const size_t digits = e == 'u' ? 4 : e == 'U' ? 8 : 0;
+    if (digits) {
+        std::uint32_t cp = 0;
+        const std::string_view hex = s.substr(i + 2, digits);
+        const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), cp, 16);
+        const bool scalar = cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (hex.size() == digits && ec == std::errc() && end == hex.data() + hex.size() && scalar) {
+            append_utf8(out, static_cast<char32_t>(cp));
+            return i + 2 + digits;
+        }
+    }
+    switch (e) {
+        case 'b':
+            out += '\b';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            out += e;
+    }
+    return i + 2;
 }
 
 bool path_starts_with(const TomlPath& path, const TomlPath& prefix) {
@@ -454,17 +496,13 @@ TomlPath TomlDoc::_split_key_path(std::string_view key_text) {
     while (i < n) {
         const char c = key_text[i];
         if (c == '"') {
-            // A backslash takes the next character as it is; escapes are not translated.
             parts.back().quoted = true;
             ++i;
             while (i < n && key_text[i] != '"') {
                 const size_t stop = std::min(key_text.find_first_of("\"\\", i), n);
                 parts.back().text.append(key_text.substr(i, stop - i));
                 i = stop;
-                if (i < n && key_text[i] == '\\') {
-                    parts.back().text += i + 1 < n ? key_text[i + 1] : '\\';
-                    i += 2;
-                }
+                if (i < n && key_text[i] == '\\') i = append_escape(key_text, i, parts.back().text);
             }
             ++i;
         } else if (c == '\'') {

@@ -25,9 +25,7 @@ constexpr std::string_view BOM = "\xEF\xBB\xBF";
 // Documents where a header's key text, split by the editor's rules, is not the key the TOML reader
 // sees, so checks that address a table by its record path land elsewhere. A listed document that
 // passes is reported too, so the list stays true.
-const std::map<std::string, std::string> KNOWN_FAILURES = {
-    {"valid/key/escapes.toml", "header escapes are not translated: \"\\u00c0\" is read as u00c0"},
-};
+const std::map<std::string, std::string> KNOWN_FAILURES = {};
 
 std::string without_bom(const std::string& text) { return text.starts_with(BOM) ? text.substr(BOM.size()) : text; }
 
