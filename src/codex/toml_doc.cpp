@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "util/toml_read.h"
+#include "util/utf8.h"
 
 namespace tollvane {
 namespace {
@@ -207,6 +208,47 @@ std::string float_text(double v) {
     // TOML reads digits alone as an integer.
     if (out.find_first_of(".e") == std::string::npos) out += ".0";
     return out;
+}
+
+// The escape starting with the backslash at `i`, translated into `out`; gives the index after it. An
+// escape TOML does not know gives the character after the backslash: such a document does not parse.
+size_t append_escape(std::string_view s, size_t i, std::string& out) {
+    if (i + 1 >= s.size()) {
+        out += '\\';
+        return i + 2;
+    }
+    const char e = s[i + 1];
+    const size_t digits = e == 'u' ? 4 : e == 'U' ? 8 : 0;
+    if (digits) {
+        std::uint32_t cp = 0;
+        const std::string_view hex = s.substr(i + 2, digits);
+        const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), cp, 16);
+        const bool scalar = cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (hex.size() == digits && ec == std::errc() && end == hex.data() + hex.size() && scalar) {
+            append_utf8(out, static_cast<char32_t>(cp));
+            return i + 2 + digits;
+        }
+    }
+    switch (e) {
+        case 'b':
+            out += '\b';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            out += e;
+    }
+    return i + 2;
 }
 
 bool path_starts_with(const TomlPath& path, const TomlPath& prefix) {
@@ -444,42 +486,43 @@ TomlScanState TomlDoc::_scan_state(std::string_view line, TomlScanState state) {
 
 TomlPath TomlDoc::_split_key_path(std::string_view key_text) {
     // Works in runs rather than character by character: every re-index splits every header.
-    std::vector<std::string> parts(1);
+    struct Part {
+        std::string text;
+        bool quoted = false;
+    };
+    std::vector<Part> parts(1);
     const size_t n = key_text.size();
     size_t i = 0;
     while (i < n) {
         const char c = key_text[i];
         if (c == '"') {
-            // A backslash takes the next character as it is; escapes are not translated.
+            parts.back().quoted = true;
             ++i;
             while (i < n && key_text[i] != '"') {
                 const size_t stop = std::min(key_text.find_first_of("\"\\", i), n);
-                parts.back().append(key_text.substr(i, stop - i));
+                parts.back().text.append(key_text.substr(i, stop - i));
                 i = stop;
-                if (i < n && key_text[i] == '\\') {
-                    parts.back() += i + 1 < n ? key_text[i + 1] : '\\';
-                    i += 2;
-                }
+                if (i < n && key_text[i] == '\\') i = append_escape(key_text, i, parts.back().text);
             }
             ++i;
         } else if (c == '\'') {
+            parts.back().quoted = true;
             const size_t stop = std::min(key_text.find('\'', i + 1), n);
-            parts.back().append(key_text.substr(i + 1, stop - i - 1));
+            parts.back().text.append(key_text.substr(i + 1, stop - i - 1));
             i = stop + 1;
         } else if (c == '.') {
             parts.emplace_back();
             ++i;
         } else {
+            // Blanks around a bare key and around the dots are not part of any key; inside quotes they are.
             const size_t stop = std::min(key_text.find_first_of("\"'.", i), n);
-            parts.back().append(key_text.substr(i, stop - i));
+            parts.back().text.append(trim_space(key_text.substr(i, stop - i)));
             i = stop;
         }
     }
     TomlPath out;
-    for (const auto& part : parts) {
-        const std::string_view trimmed = trim_space(part);
-        if (!trimmed.empty()) out.emplace_back(trimmed);
-    }
+    for (auto& part : parts)
+        if (part.quoted || !part.text.empty()) out.push_back(std::move(part.text));
     return out;
 }
 

@@ -88,8 +88,9 @@ public:
     // The state after one line: brackets and triple quotes outside strings and comments count; a
     // backslash escapes the next character in a """ string.
     static TomlScanState _scan_state(std::string_view line, TomlScanState state);
-    // Header key text to key parts: quotes removed, escapes not translated, parts trimmed, empty
-    // parts dropped.
+    // Header key text to key parts as a TOML reader sees them: quotes removed, escapes translated,
+    // blanks around bare parts and dots dropped, empty bare parts dropped. A quoted part keeps its
+    // blanks, even when it is empty.
     static TomlPath _split_key_path(std::string_view key_text);
     // The first top-level assignment of `key` in lines [first, last).
     std::optional<TomlSpan> _value_span(size_t first, size_t last, std::string_view key) const;

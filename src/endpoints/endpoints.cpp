@@ -54,13 +54,32 @@ std::vector<NodeTemplate> build_templates() {
 
 }  // namespace
 
+std::string endpoint_text(const ordered_json& record, std::string_view key) {
+    const ordered_json* value = json_member(record, key);
+    if (!value) return {};
+    if (value->is_string()) return value->get<std::string>();
+    if (value->is_number()) return value->dump();
+    return {};
+}
+
+std::string endpoint_id(const ordered_json& record) { return endpoint_text(record, "id"); }
+
+bool endpoint_has_id(const ordered_json& record, std::string_view id) {
+    return !id.empty() && endpoint_id(record) == id;
+}
+
+bool endpoint_flag(const ordered_json& record, std::string_view key, bool fallback) {
+    const ordered_json* value = json_member(record, key);
+    return value && !value->is_null() ? json_truthy(*value) : fallback;
+}
+
 std::string endpoint_title(const ordered_json& record) {
-    const std::string name = string_member(record, "name");
-    return name.empty() ? string_member(record, "id") : name;
+    const std::string name = endpoint_text(record, "name");
+    return name.empty() ? endpoint_id(record) : name;
 }
 
 std::string record_text(const ordered_json& record, std::string_view key, std::string_view fallback) {
-    const std::string value = member_text(record, key);
+    const std::string value = endpoint_text(record, key);
     return value.empty() ? std::string(fallback) : value;
 }
 
@@ -106,7 +125,7 @@ bool is_web_address(std::string_view url) {
 
 std::string new_endpoint_id(const EndpointList& endpoints) {
     std::set<std::string> ids;
-    for (const auto& record : endpoints) ids.insert(member_text(record, "id"));
+    for (const auto& record : endpoints) ids.insert(endpoint_id(record));
     for (size_t n = 1;; ++n) {
         std::string id = "node" + std::to_string(n);
         if (!ids.count(id)) return id;
@@ -115,16 +134,16 @@ std::string new_endpoint_id(const EndpointList& endpoints) {
 
 std::string derive_provider(const ordered_json& record, const EndpointList& others) {
     std::set<std::string> used;
-    for (const auto& other : others) used.insert(to_lower_ascii(member_text(other, "provider")));
+    for (const auto& other : others) used.insert(to_lower_ascii(endpoint_text(other, "provider")));
     for (std::string_view reserved : RESERVED_PROVIDERS) used.insert(std::string(reserved));
     auto is_free = [&](const std::string& candidate) { return !used.count(to_lower_ascii(candidate)); };
 
-    const std::string current = trim(member_text(record, "provider"));
+    const std::string current = trim(endpoint_text(record, "provider"));
     if (!current.empty() && std::all_of(current.begin(), current.end(), is_provider_char) && is_free(current))
         return current;
 
     std::string base;
-    for (char c : member_text(record, "id"))
+    for (char c : endpoint_id(record))
         if (is_provider_char(c)) base += c;
     if (base.empty()) base = "node";
     if (is_reserved_provider(base)) base += "-custom";
@@ -136,15 +155,12 @@ std::string derive_provider(const ordered_json& record, const EndpointList& othe
 }
 
 ProviderTable endpoint_provider_table(const ordered_json& record) {
-    std::string name = member_text(record, "name");
-    if (name.empty()) name = member_text(record, "id");
-    if (name.empty()) name = DEFAULT_PROVIDER;
-    const ordered_json* requires_auth = json_member(record, "requires_openai_auth");
-    const std::string wire = member_text(record, "wire_api");
+    const std::string name = record_text(record, "name", endpoint_id(record));
+    const std::string wire = endpoint_text(record, "wire_api");
     return {
-        {"name", name},
-        {"base_url", rstrip_slashes(member_text(record, "base_url"))},
-        {"requires_openai_auth", requires_auth ? json_truthy(*requires_auth) : true},
+        {"name", name.empty() ? std::string(DEFAULT_PROVIDER) : name},
+        {"base_url", rstrip_slashes(endpoint_text(record, "base_url"))},
+        {"requires_openai_auth", endpoint_flag(record, "requires_openai_auth", true)},
         {"wire_api", is_wire_api(wire) ? wire : std::string(WIRE_APIS[0])},
     };
 }
@@ -152,7 +168,7 @@ ProviderTable endpoint_provider_table(const ordered_json& record) {
 std::string endpoint_url(const ordered_json& record, std::string_view path) {
     size_t start = 0;
     while (start < path.size() && path[start] == '/') ++start;
-    return rstrip_slashes(member_text(record, "base_url")) + "/" + std::string(path.substr(start));
+    return rstrip_slashes(endpoint_text(record, "base_url")) + "/" + std::string(path.substr(start));
 }
 
 std::optional<ordered_json> match_endpoint(const EndpointList& endpoints, std::string_view base_url) {
@@ -160,23 +176,23 @@ std::optional<ordered_json> match_endpoint(const EndpointList& endpoints, std::s
     const std::string wanted = url_key(base_url);
     if (wanted.empty()) return std::nullopt;
     for (const auto& record : endpoints)
-        if (url_key(member_text(record, "base_url")) == wanted) return record;
+        if (url_key(endpoint_text(record, "base_url")) == wanted) return record;
     return std::nullopt;
 }
 
 std::string validate_endpoint(const ordered_json& record, const EndpointList& others) {
-    const std::string name = trim(member_text(record, "name"));
+    const std::string name = trim(endpoint_text(record, "name"));
     if (name.empty()) return "名稱不能空白。";
-    const std::string url = trim(member_text(record, "base_url"));
+    const std::string url = trim(endpoint_text(record, "base_url"));
     if (url.empty()) return "呼叫網址不能空白。";
     if (!is_web_address(url)) return "呼叫網址要以 http:// 或 https:// 開頭。";
     const std::string key = url_key(url);
     for (const auto& other : others) {
-        if (trim(member_text(other, "name")) == name) return "已經有一個節點叫「" + name + "」了，換個名字。";
-        if (url_key(member_text(other, "base_url")) == key)
-            return "這個網址已經被節點「" + member_text(other, "name") + "」用了。";
+        if (trim(endpoint_text(other, "name")) == name) return "已經有一個節點叫「" + name + "」了，換個名字。";
+        if (url_key(endpoint_text(other, "base_url")) == key)
+            return "這個網址已經被節點「" + endpoint_text(other, "name") + "」用了。";
     }
-    if (!is_wire_api(member_text(record, "wire_api")))
+    if (!is_wire_api(endpoint_text(record, "wire_api")))
         return "API 格式只能是 responses（新版 Codex 已經不支援 chat）。";
     return {};
 }
@@ -189,7 +205,7 @@ const NodeTemplate& node_template(std::string_view key) {
 }
 
 std::optional<ordered_json> template_taken(const NodeTemplate& tmpl, const EndpointList& endpoints) {
-    const std::string url = rstrip_slashes(member_text(tmpl.fill, "base_url"));
+    const std::string url = rstrip_slashes(endpoint_text(tmpl.fill, "base_url"));
     if (!is_web_address(url)) return std::nullopt;
     return match_endpoint(endpoints, url);
 }

@@ -58,10 +58,21 @@ const std::vector<NodeTemplate>& NODE_TEMPLATES();
 
 bool is_wire_api(std::string_view value);
 
+// Every layer reads a record's members through these, so that the list, the editor, the switch and the
+// store's lookup agree about a record edited by hand. A text member is a string as it is, or a number
+// as its JSON text ("id": 7 is the id "7"); any other value (true, null, a list, an object) counts as
+// not set and reads as empty text.
+std::string endpoint_text(const ordered_json& record, std::string_view key);
+std::string endpoint_id(const ordered_json& record);
+// Whether the record's id is `id`; never for an empty id, which no record can be told apart by.
+bool endpoint_has_id(const ordered_json& record, std::string_view id);
+// A yes/no member: whether its value counts as set (see json_truthy), `fallback` when missing or null.
+bool endpoint_flag(const ordered_json& record, std::string_view key, bool fallback);
+
 // An endpoint's display name: its name, or its id when the name is empty.
 std::string endpoint_title(const ordered_json& record);
 
-// A member of the record as text (see member_text), or `fallback` when that is empty.
+// A text member of the record, or `fallback` when that is empty.
 std::string record_text(const ordered_json& record, std::string_view key, std::string_view fallback = {});
 
 // Compared without letter case, as Codex does.

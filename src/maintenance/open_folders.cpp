@@ -45,7 +45,8 @@ void open_store_dir(Session& session, bool windows) {
     try {
         std::error_code ec;
         if (windows && fs::exists(file, ec)) {
-            start("explorer", {"/select,", native_path_text(file)});
+            // One argument, so that the path right after the switch is quoted when it holds a comma.
+            start("explorer", {"/select," + native_path_text(file)});
         } else {
             open_desktop(file.parent_path());
         }

@@ -6,16 +6,15 @@
 
 #include "codex/codex_state.h"
 #include "endpoints/endpoints.h"
-#include "util/json_text.h"
 
 namespace tollvane {
 namespace {
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-std::string usage_path_of(const ordered_json& record) { return member_text(record, "usage_path"); }
+std::string usage_path_of(const ordered_json& record) { return endpoint_text(record, "usage_path"); }
 
-std::string id_of(const ordered_json& record) { return member_text(record, "id"); }
+std::string id_of(const ordered_json& record) { return endpoint_id(record); }
 
 double system_now() {
     using namespace std::chrono;
@@ -77,7 +76,7 @@ void UsageService::fetch_usage() {
     }
     if (key.empty()) {
         view_.show_usage_message(
-            "「" + member_text(*endpoint, "name") +
+            "「" + endpoint_text(*endpoint, "name") +
             "」還沒有 API Key，無法查詢用量。\n到「帳號與節點」分頁按「編輯」輸入，或直接按「切換」分頁的節點按鈕。");
         return;
     }

@@ -87,16 +87,10 @@ std::vector<std::string> apply_env_policy(TomlDoc& doc, bool enabled, std::strin
 std::set<std::string> _owned_env_values(const Store& store, std::string_view current_api_key) {
     std::set<std::string> own;
     for (const ordered_json& record : store.endpoint_list()) {
-        const ordered_json* id = member(record, "id");
-        if (id && id->is_string()) {
-            std::string stored = store.endpoint_key(id->get_ref<const std::string&>());
-            if (!stored.empty()) own.insert(std::move(stored));
-        }
-        const ordered_json* url = member(record, "base_url");
-        if (url && url->is_string()) {
-            std::string stripped = rstrip_slashes(url->get_ref<const std::string&>());
-            if (!stripped.empty()) own.insert(std::move(stripped));
-        }
+        if (std::string stored = store.endpoint_key(endpoint_id(record)); !stored.empty())
+            own.insert(std::move(stored));
+        if (std::string stripped = rstrip_slashes(endpoint_text(record, "base_url")); !stripped.empty())
+            own.insert(std::move(stripped));
     }
     if (!current_api_key.empty()) own.insert(std::string(current_api_key));
     return own;

@@ -65,11 +65,6 @@ bool only_ascii_space(std::string_view text) {
     });
 }
 
-bool has_id(const ordered_json& record, std::string_view id) {
-    const ordered_json* value = json_member(record, "id");
-    return value && value->is_string() && value->get_ref<const std::string&>() == id;
-}
-
 // A record this Windows user can use: not one whose encrypted login only its owner can read.
 bool usable_account(const ordered_json& record) {
     if (!record.is_object()) return false;
@@ -171,8 +166,8 @@ void Store::load() {
     if (!managed || !managed->is_array()) {
         std::set<std::string> providers;
         for (const ordered_json& record : endpoints()) {
-            if (!record.is_object() || json_truthy(record.value("adopted", ordered_json()))) continue;
-            if (std::string provider = string_member(record, "provider"); !provider.empty())
+            if (!record.is_object() || endpoint_flag(record, "adopted", false)) continue;
+            if (std::string provider = endpoint_text(record, "provider"); !provider.empty())
                 providers.insert(std::move(provider));
         }
         data["managed_providers"] = ordered_json(std::vector<std::string>(providers.begin(), providers.end()));
@@ -295,14 +290,14 @@ EndpointList Store::endpoint_list() const {
 
 ordered_json* Store::endpoint(std::string_view id) {
     for (ordered_json& record : endpoints()) {
-        if (has_id(record, id)) return &record;
+        if (endpoint_has_id(record, id)) return &record;
     }
     return nullptr;
 }
 
 const ordered_json* Store::endpoint(std::string_view id) const {
     for (const ordered_json& record : endpoints()) {
-        if (has_id(record, id)) return &record;
+        if (endpoint_has_id(record, id)) return &record;
     }
     return nullptr;
 }
@@ -365,7 +360,7 @@ void Store::forget_endpoint(std::string_view id) {
     if (it != data.end() && it->is_array()) {
         ordered_json kept = ordered_json::array();
         for (ordered_json& record : *it) {
-            if (!has_id(record, id)) kept.push_back(std::move(record));
+            if (!endpoint_has_id(record, id)) kept.push_back(std::move(record));
         }
         *it = std::move(kept);
     }

@@ -5,26 +5,21 @@
 #include "secrets/secrets.h"
 #include "store/store.h"
 #include "switching/workflows.h"
-#include "util/json_text.h"
 #include "util/strings.h"
 
 namespace tollvane {
 namespace {
 
-bool same_id(const ordered_json& record, const std::string& id) {
-    return record.is_object() && member_text(record, "id") == id;
-}
-
 EndpointList others_of(const Store& store, const std::string& id) {
     EndpointList others;
     for (const ordered_json& record : store.endpoint_list())
-        if (member_text(record, "id") != id) others.push_back(record);
+        if (!endpoint_has_id(record, id)) others.push_back(record);
     return others;
 }
 
 bool in_use(const Session& session, const std::string& id) {
     const std::optional<CodexState>& state = session.state_obj;
-    return state && state->mode == MODE_ENDPOINT && state->endpoint && member_text(*state->endpoint, "id") == id;
+    return state && state->mode == MODE_ENDPOINT && state->endpoint && endpoint_has_id(*state->endpoint, id);
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -49,33 +44,28 @@ ModelCatalog editor_catalog(const Session& session) {
 
 EndpointForm form_of(const ordered_json& record, const ModelCatalog& catalog) {
     EndpointForm form;
-    form.name = member_text(record, "name");
-    form.base_url = member_text(record, "base_url");
-    const std::string wire = member_text(record, "wire_api");
+    form.name = endpoint_text(record, "name");
+    form.base_url = endpoint_text(record, "base_url");
+    const std::string wire = endpoint_text(record, "wire_api");
     form.wire_api = is_wire_api(wire) ? wire : std::string(WIRE_APIS[0]);
-    form.model = member_text(record, "model");
-    if (form.model.empty()) form.model = NODE_DEFAULT_MODEL;
-    std::string effort = member_text(record, "effort");
-    if (effort.empty()) effort = NODE_DEFAULT_EFFORT;
-    form.effort = fit_effort(catalog, form.model, effort);
-    form.usage_path = member_text(record, "usage_path");
-    const ordered_json* auth = json_member(record, "requires_openai_auth");
-    form.requires_openai_auth = !auth || json_truthy(*auth);
+    form.model = record_text(record, "model", NODE_DEFAULT_MODEL);
+    form.effort = fit_effort(catalog, form.model, record_text(record, "effort", NODE_DEFAULT_EFFORT));
+    form.usage_path = endpoint_text(record, "usage_path");
+    form.requires_openai_auth = endpoint_flag(record, "requires_openai_auth", true);
     return form;
 }
 
 EndpointForm template_form(const NodeTemplate& tmpl) {
     const ordered_json& fill = tmpl.fill;
     EndpointForm form;
-    form.name = member_text(fill, "name");
-    form.base_url = member_text(fill, "base_url");
-    form.wire_api = member_text(fill, "wire_api");
+    form.name = endpoint_text(fill, "name");
+    form.base_url = endpoint_text(fill, "base_url");
+    form.wire_api = endpoint_text(fill, "wire_api");
     if (!is_wire_api(form.wire_api)) form.wire_api = WIRE_APIS[0];
-    form.model = member_text(fill, "model");
-    form.effort = member_text(fill, "effort");
-    form.usage_path = member_text(fill, "usage_path");
-    const ordered_json* auth = json_member(fill, "requires_openai_auth");
-    form.requires_openai_auth = !auth || json_truthy(*auth);
+    form.model = endpoint_text(fill, "model");
+    form.effort = endpoint_text(fill, "effort");
+    form.usage_path = endpoint_text(fill, "usage_path");
+    form.requires_openai_auth = endpoint_flag(fill, "requires_openai_auth", true);
     return form;
 }
 
@@ -85,7 +75,7 @@ std::vector<std::string> editor_model_choices(const Store& store, const ModelCat
 }
 
 std::string provider_line(const Store& store, const ordered_json& record) {
-    const std::string provider = derive_provider(record, others_of(store, member_text(record, "id")));
+    const std::string provider = derive_provider(record, others_of(store, endpoint_id(record)));
     return "會寫入 config.toml 的 [model_providers." + provider + "]";
 }
 
@@ -99,7 +89,7 @@ std::optional<std::string> enter_endpoint_key(Session& session, const ordered_js
                                               const std::string& name_field) {
     Host& host = session.host;
     std::string prompt_name = trim(name_field);
-    if (prompt_name.empty()) prompt_name = member_text(record, "id");
+    if (prompt_name.empty()) prompt_name = endpoint_id(record);
     const std::optional<std::string> answer = host.ask_secret("請貼上「" + prompt_name + "」的 API Key：", "");
     if (!answer) return std::nullopt;
     const auto [key, problem] = clean_key(*answer);
@@ -117,7 +107,7 @@ bool save_endpoint(Session& session, const ordered_json& opened, const EndpointF
     Host& host = session.host;
 
     ordered_json record = opened;  // members the editor does not show stay as they were
-    const std::string id = member_text(record, "id");
+    const std::string id = endpoint_id(record);
     record["name"] = trim(form.name);
     record["base_url"] = trim(form.base_url);
     record["wire_api"] = form.wire_api;
@@ -138,7 +128,7 @@ bool save_endpoint(Session& session, const ordered_json& opened, const EndpointF
 
     EndpointList list;
     for (const ordered_json& entry : raw_endpoints(store))
-        if (!same_id(entry, id)) list.push_back(entry);
+        if (!endpoint_has_id(entry, id)) list.push_back(entry);
     list.push_back(record);
     store.save_endpoints(list);
 
@@ -151,7 +141,7 @@ bool save_endpoint(Session& session, const ordered_json& opened, const EndpointF
         store.mark_auth_seen(endpoint_slot(id), in_auth);
     }
     session.view().drop_quota(id);
-    host.log("已儲存節點「" + member_text(record, "name") + "」（" + member_text(record, "base_url") + "）");
+    host.log("已儲存節點「" + endpoint_text(record, "name") + "」（" + endpoint_text(record, "base_url") + "）");
     if (close) close();
     host.refresh();
     if (active) to_endpoint(session, id, true);
@@ -159,9 +149,8 @@ bool save_endpoint(Session& session, const ordered_json& opened, const EndpointF
 }
 
 std::string delete_question(const CodexState* state, const ordered_json& record) {
-    const std::string id = member_text(record, "id");
-    const bool active =
-        state && state->mode == MODE_ENDPOINT && state->endpoint && member_text(*state->endpoint, "id") == id;
+    const bool active = state && state->mode == MODE_ENDPOINT && state->endpoint &&
+                        endpoint_has_id(*state->endpoint, endpoint_id(record));
     std::string warning =
         active ? "⚠ 這是 Codex 目前正在用的節點。\n\n"
                  "刪掉之後 Codex 還是會繼續打這個網址，但工具就不認得它了，狀態會顯示成「未登記的節點」。\n\n"
@@ -193,14 +182,14 @@ std::optional<ModelFetchRequest> model_fetch_request(Session& session, const ord
                                                      const std::string& url_field, const std::string& pending_key) {
     Host& host = session.host;
     std::string url = trim(url_field);
-    if (url.empty()) url = member_text(record, "base_url");
+    if (url.empty()) url = endpoint_text(record, "base_url");
     url = rstrip_slashes(url);
     if (url.empty()) {
         host.error("請先填呼叫網址。");
         return std::nullopt;
     }
     std::string key = pending_key;
-    if (key.empty()) key = session.store.endpoint_key(member_text(record, "id"));
+    if (key.empty()) key = session.store.endpoint_key(endpoint_id(record));
     if (key.empty()) {
         host.error("這個節點還沒有 API Key，請先按下面 API Key 旁邊的「設定…」貼上。");
         return std::nullopt;

@@ -1,9 +1,9 @@
 #include "switching/key_check.h"
 
+#include "endpoints/endpoints.h"
 #include "endpoints/web_addresses.h"
 #include "secrets/secrets.h"
 #include "store/store.h"
-#include "util/json_text.h"
 
 namespace tollvane {
 
@@ -23,9 +23,9 @@ std::string key_mismatch(std::string_view key, bool for_openai, std::string_view
                "」的 Key。\n\n填在這裡的話，你的 OpenAI Key 會被送去這個節點的網址。";
     }
     for (const ordered_json& record : store.endpoint_list()) {
-        const std::string id = string_member(record, "id");
+        const std::string id = endpoint_id(record);
         if (id.empty() || store.endpoint_key(id) != key) continue;
-        return "這把 Key 已經存成節點「" + string_member(record, "name") +
+        return "這把 Key 已經存成節點「" + endpoint_text(record, "name") +
                "」的 Key 了。\n\n「OpenAI 官方 API」是直接連 " + host + "，用節點的 Key 一定會失敗。";
     }
     if (looks_like_node_key(key))

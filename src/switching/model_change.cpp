@@ -9,7 +9,6 @@
 #include "files/switch_journal.h"
 #include "store/store.h"
 #include "util/errors.h"
-#include "util/json_text.h"
 #include "util/strings.h"
 
 namespace tollvane {
@@ -32,8 +31,8 @@ std::optional<ModelChooserSetup> model_chooser_setup(Session& session) {
     setup.catalog = codex_model_catalog(*session.home);
     setup.place = std::string(mode_label(state->mode));
     if (state->mode == MODE_ENDPOINT && state->endpoint) {
-        setup.endpoint_id = member_text(*state->endpoint, "id");
-        const std::string name = member_text(*state->endpoint, "name");
+        setup.endpoint_id = endpoint_id(*state->endpoint);
+        const std::string name = endpoint_text(*state->endpoint, "name");
         if (!name.empty()) setup.place = name;
     }
     setup.model = state->model.empty() ? std::string(NODE_DEFAULT_MODEL) : state->model;
@@ -100,7 +99,7 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
     if (setup.mode == MODE_ENDPOINT && !setup.endpoint_id.empty()) {
         EndpointList list = raw_endpoints(store);
         for (ordered_json& record : list) {
-            if (!record.is_object() || member_text(record, "id") != setup.endpoint_id) continue;
+            if (!endpoint_has_id(record, setup.endpoint_id)) continue;
             record["model"] = model;
             record["effort"] = effort;
             break;

@@ -23,7 +23,7 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
     std::vector<EntityRow> rows;
     const std::string mode = state ? state->mode : std::string();
     const std::string current_endpoint =
-        state && mode == MODE_ENDPOINT && state->endpoint ? member_text(*state->endpoint, "id") : std::string();
+        state && mode == MODE_ENDPOINT && state->endpoint ? endpoint_id(*state->endpoint) : std::string();
 
     const ordered_json accounts = store.accounts();
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
@@ -60,23 +60,22 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
     }
 
     for (const ordered_json& record : store.endpoint_list()) {
-        const std::string id = member_text(record, "id");
+        const std::string id = endpoint_id(record);
         EntityRow row;
         row.title = endpoint_title(record);
         if (!current_endpoint.empty() && id == current_endpoint) row.badge_mode = std::string(MODE_ENDPOINT);
-        row.lines.push_back({member_text(record, "base_url"), true});
+        row.lines.push_back({endpoint_text(record, "base_url"), true});
         // What a switch writes: a record without a model or with another API format (written by hand or by
         // an old version) gets the defaults.
-        std::string model = member_text(record, "model");
-        if (model.empty()) model = NODE_DEFAULT_MODEL;
-        std::string wire = member_text(record, "wire_api");
+        const std::string model = record_text(record, "model", NODE_DEFAULT_MODEL);
+        std::string wire = endpoint_text(record, "wire_api");
         if (!is_wire_api(wire)) wire = WIRE_APIS[0];
         std::string meta = model + " · " + wire;
         if (!store.endpoint_key(id).empty()) {
             const bool bad_key = quota_for && quota_for(record).status == QUOTA_BAD_KEY;
             meta += bad_key ? " · ⚠ Key 已失效（按編輯換一把）" : " · 已存 Key";
         }
-        if (member_text(record, "usage_path").empty()) meta += " · 無用量查詢";
+        if (endpoint_text(record, "usage_path").empty()) meta += " · 無用量查詢";
         row.lines.push_back({meta});
         row.buttons.push_back({"編輯", EntityAction::edit_endpoint, id});
         row.buttons.push_back({"刪除", EntityAction::delete_endpoint, id});

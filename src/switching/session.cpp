@@ -84,7 +84,7 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
     drafts.push_back(draft(MODE_CHATGPT, "", "ChatGPT 登入帳號",
                            accounts > 0 ? "已存 " + std::to_string(accounts) + " 個帳號" : "需在 Codex 中登入"));
     for (const ordered_json& record : store.endpoint_list()) {
-        const std::string id = string_member(record, "id");
+        const std::string id = endpoint_id(record);
         Draft d = draft(MODE_ENDPOINT, id, endpoint_title(record),
                         store.endpoint_key(id).empty() ? "需輸入 Key" : "已存 Key");
         if (quota_for) d.quota = quota_for(record);
@@ -96,9 +96,9 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
     std::vector<ModeCardData> cards;
     for (Draft& d : drafts) {
         ModeCardData& card = d.card;
-        card.active = state && state->mode == card.mode &&
-                      (card.mode != MODE_ENDPOINT ||
-                       (state->endpoint && string_member(*state->endpoint, "id") == card.endpoint_id));
+        card.active =
+            state && state->mode == card.mode &&
+            (card.mode != MODE_ENDPOINT || (state->endpoint && endpoint_has_id(*state->endpoint, card.endpoint_id)));
         if (d.quota.status == QUOTA_BAD_KEY) {
             card.subtitle = card.active ? "✓ 目前使用中 · Key 已失效" : "⚠ Key 已失效";
         } else {
@@ -210,7 +210,7 @@ void Session::refresh() {
     view_.maybe_auto_enable_saver();
     // The hooks above may have replaced the current state; the usage follows the newest one.
     if (state_obj && state_obj->mode == MODE_ENDPOINT && state_obj->endpoint &&
-        !string_member(*state_obj->endpoint, "usage_path").empty())
+        !endpoint_text(*state_obj->endpoint, "usage_path").empty())
         view_.fetch_usage();
 }
 
@@ -283,7 +283,7 @@ void Session::_learn(const CodexState& state) {
     }
 
     const bool on_endpoint = state.mode == MODE_ENDPOINT && state.endpoint.has_value();
-    const std::string id = on_endpoint ? string_member(*state.endpoint, "id") : std::string();
+    const std::string id = on_endpoint ? endpoint_id(*state.endpoint) : std::string();
     // Names and models come from the files and the store: shown scrubbed, like every such text.
     const std::string name = on_endpoint ? scrub_secrets(endpoint_title(*state.endpoint)) : std::string();
     const std::string slot = endpoint_slot(id);
@@ -309,7 +309,7 @@ void Session::_learn(const CodexState& state) {
         } else if (*seen != seen_now) {
             EndpointList list = raw_endpoints(store);
             for (ordered_json& record : list) {
-                if (!record.is_object() || string_member(record, "id") != id) continue;
+                if (!endpoint_has_id(record, id)) continue;
                 record["model"] = state.model;
                 if (!state.effort.empty()) record["effort"] = state.effort;
                 break;

@@ -229,7 +229,7 @@ void _switch_failed(Session& session, const std::exception& error, const SwitchT
 std::string ask_endpoint_key(Session& session, const ordered_json& record) {
     Host& host = session.host;
     Store& store = session.store;
-    const std::string id = member_text(record, "id");
+    const std::string id = endpoint_id(record);
     const std::string name = endpoint_title(record);
 
     const std::optional<std::string> answer = host.ask_secret(
@@ -275,7 +275,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
         return;
     }
     const ordered_json record = *found;  // the store may change below
-    const std::string id = member_text(record, "id");
+    const std::string id = endpoint_id(record);
     const std::string name = endpoint_title(record);
 
     std::string key = store.endpoint_key(id);
@@ -288,7 +288,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     const std::string model = record_text(record, "model", NODE_DEFAULT_MODEL);
     const std::string effort = record_text(record, "effort", NODE_DEFAULT_EFFORT);
     const std::string provider = record_text(record, "provider", DEFAULT_PROVIDER);
-    const std::string base_url = member_text(record, "base_url");
+    const std::string base_url = endpoint_text(record, "base_url");
     const std::string exposed_url = rstrip_slashes(base_url);
     const bool saver_on = store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT);
     const bool expose_on = store.get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT);
@@ -336,8 +336,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
             log);
         journal.close();
 
-        const ordered_json* adopted = json_member(record, "adopted");
-        if (table_created && !(adopted && json_truthy(*adopted))) store.add_managed_provider(provider);
+        if (table_created && !endpoint_flag(record, "adopted", false)) store.add_managed_provider(provider);
         const std::string slot = endpoint_slot(id);
         store.mark_auth_seen(slot, key);
         store.mark_config_seen(slot, model + "|" + effort);

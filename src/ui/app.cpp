@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "endpoints/endpoints.h"
 #include "environment/app_paths.h"
 #include "environment/constants.h"
 #include "environment/env.h"
@@ -31,7 +32,6 @@
 #include "ui/usage_page.h"
 #include "ui/widgets.h"
 #include "util/errors.h"
-#include "util/json_text.h"
 #include "util/paths.h"
 
 namespace tollvane {
@@ -168,8 +168,8 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
                 [this, request](JsonFetch got) { usage()._fetch_usage_done(got.value, got.error, request); });
         },
         [this](const ordered_json& record, const std::string& key) {
-            const std::string id = member_text(record, "id");
-            const std::string url = endpoint_url(record, member_text(record, "usage_path"));
+            const std::string id = endpoint_id(record);
+            const std::string url = endpoint_url(record, endpoint_text(record, "usage_path"));
             const std::string key_fp = Store::_fingerprint(key);
             run_in_background<QuotaReply>(
                 this, [url, key] { return quota_reply(http_get_json(url, key, 12)); },

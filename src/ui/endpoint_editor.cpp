@@ -53,7 +53,7 @@ EndpointEditor::EndpointEditor(App& app, Dialog* dialog, ordered_json record, bo
     setObjectName(u8("endpoint_editor"));
     paint(this, qcolor(CARD));
     catalog_ = editor_catalog(app.session());
-    pending_key_ = app.store().endpoint_key(member_text(record_, "id"));
+    pending_key_ = app.store().endpoint_key(endpoint_id(record_));
 }
 
 EndpointEditor* EndpointEditor::build(App& app, const ordered_json& record, bool is_new,

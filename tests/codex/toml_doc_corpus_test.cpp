@@ -25,14 +25,7 @@ constexpr std::string_view BOM = "\xEF\xBB\xBF";
 // Documents where a header's key text, split by the editor's rules, is not the key the TOML reader
 // sees, so checks that address a table by its record path land elsewhere. A listed document that
 // passes is reported too, so the list stays true.
-const std::map<std::string, std::string> KNOWN_FAILURES = {
-    {"valid/key/escapes.toml", "header escapes are not translated: \"\\u00c0\" is read as u00c0"},
-    {"valid/key/space.toml", "quoted header parts are trimmed: \" tbl \" is read as tbl"},
-    {"valid/table/names.toml", "quoted header parts are trimmed: \" x \" is read as x"},
-    {"valid/table/names-with-values.toml", "quoted header parts are trimmed: \" x \" is read as x"},
-    {"valid/table/empty-name.toml", "empty header parts are dropped: [\"\"] has an empty path"},
-    {"valid/table/array-empty-name.toml", "empty header parts are dropped: [[\"\"]] has an empty path"},
-};
+const std::map<std::string, std::string> KNOWN_FAILURES = {};
 
 std::string without_bom(const std::string& text) { return text.starts_with(BOM) ? text.substr(BOM.size()) : text; }
 

@@ -106,13 +106,33 @@ TEST(TomlDoc, HeaderPathsAndArrayFlag) {
     EXPECT_FALSE(t[2].array);
     EXPECT_EQ(t[3].path, (TomlPath{"skills", "config"}));
     EXPECT_TRUE(t[3].array);
-    // Escapes are not translated; quoted parts are trimmed; empty parts are dropped.
-    EXPECT_EQ(t[4].path, (TomlPath{"a\"bn", "x"}));
+    // Escapes are translated; blanks inside quotes stay; an empty bare part is dropped.
+    EXPECT_EQ(t[4].path, (TomlPath{"a\"b\n", " x "}));
     EXPECT_EQ(t[5].path, (TomlPath{"a", "b"}));
     EXPECT_EQ(t[6].path, (TomlPath{"[a]"}));
     EXPECT_FALSE(t[6].array);
-    EXPECT_EQ(TomlDoc::_split_key_path("\"trailing\\"), (TomlPath{"trailing\\"}));
-    EXPECT_EQ(TomlDoc::_split_key_path("a.'b.c'.\"d\""), (TomlPath{"a", "b.c", "d"}));
+}
+
+// A quoted part is the key a TOML reader sees, blanks and emptiness included: `[p." relay"]` is not
+// `[p.relay]`, `[p."rel\u0061y"]` is.
+TEST(TomlDoc, QuotedKeyPartsReadAsTomlReadsThem) {
+    const std::pair<const char*, TomlPath> cases[] = {
+        {"model_providers.\" relay\"", {"model_providers", " relay"}},
+        {"model_providers . ' old ' ", {"model_providers", " old "}},
+        {" a . b ", {"a", "b"}},
+        {"\"\"", {""}},
+        {"a.\"\".b", {"a", "", "b"}},
+        {"'\u3000x'", {"\u3000x"}},
+        {"a.'b.c'.\"d\"", {"a", "b.c", "d"}},
+        {"\"trailing\\", {"trailing\\"}},
+        {"p.\"rel\\u0061y\"", {"p", "relay"}},
+        {"p.\"\\u0020relay\"", {"p", " relay"}},
+        {"\"\\trelay\"", {"\trelay"}},
+        {"\"\\U0001F600\\\\\\\"\\b\\f\\r\"", {"\U0001F600\\\"\b\f\r"}},
+        {"'a\\tb'", {"a\\tb"}},          // a literal string has no escapes
+        {"\"\\uD800\\q\"", {"uD800q"}},  // not TOML: the character after the backslash
+    };
+    for (const auto& [text, path] : cases) EXPECT_EQ(TomlDoc::_split_key_path(text), path) << text;
 }
 
 TEST(TomlDoc, ScannerCarriesDepthAndTripleQuotes) {

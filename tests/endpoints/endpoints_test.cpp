@@ -56,6 +56,47 @@ TEST(Endpoints, DefaultRecordAndTemplates) {
     EXPECT_EQ(templates[3].fill["base_url"], "https://");
 }
 
+// A hand-edited record reads the same to every layer: numbers as their text, other non-strings as unset.
+TEST(Endpoints, MembersReadByOneRule) {
+    struct Case {
+        const char* name;
+        ordered_json value;
+        std::string text;
+        bool flag;  // with fallback true
+    };
+    const Case cases[] = {
+        {"string", " Lab ", " Lab ", true},
+        {"empty string", "", "", false},
+        {"whole number", 7, "7", true},
+        {"zero", 0, "0", false},
+        {"negative", -3, "-3", true},
+        {"large unsigned", 18446744073709551615u, "18446744073709551615", true},
+        {"fraction", 1.5, "1.5", true},
+        {"true", true, "", true},
+        {"false", false, "", false},
+        {"null", nullptr, "", true},
+        {"list", ordered_json::array({"a"}), "", true},
+        {"object", ordered_json{{"a", 1}}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json r = {{"id", c.value}, {"name", c.value}, {"model", c.value}, {"flag", c.value}};
+        EXPECT_EQ(endpoint_text(r, "model"), c.text);
+        EXPECT_EQ(endpoint_id(r), c.text);
+        EXPECT_EQ(endpoint_has_id(r, c.text), !c.text.empty());
+        EXPECT_EQ(endpoint_title(r), c.text);
+        EXPECT_EQ(record_text(r, "model", "m"), c.text.empty() ? "m" : c.text);
+        EXPECT_EQ(endpoint_flag(r, "flag", true), c.flag);
+    }
+    const ordered_json missing = ordered_json::object();
+    EXPECT_EQ(endpoint_id(missing), "");
+    EXPECT_FALSE(endpoint_has_id(missing, ""));
+    EXPECT_FALSE(endpoint_flag(missing, "flag", false));
+    EXPECT_TRUE(endpoint_flag(missing, "flag", true));
+    EXPECT_EQ(endpoint_title({{"id", 7}, {"name", true}}), "7");
+    EXPECT_FALSE(endpoint_has_id({{"id", 7}}, "07"));
+}
+
 TEST(Endpoints, NewIdTakesTheSmallestFreeNumber) {
     EXPECT_EQ(new_endpoint_id({}), "node1");
     EXPECT_EQ(new_endpoint_id({record("qervo", "", ""), record("node1", "", ""), record("node3", "", "")}), "node2");

@@ -471,7 +471,7 @@ TEST_F(FoldersTest, StoreFolderSelectsTheFileOnWindowsWhenItExists) {
     fs::remove(file);
     open_store_dir(*session, true);
     const std::string folder = native_path_text(file.parent_path());
-    EXPECT_THAT(calls, ElementsAre("explorer | /select, | " + native_path_text(file), "desktop | " + folder,
+    EXPECT_THAT(calls, ElementsAre("explorer | /select," + native_path_text(file), "desktop | " + folder,
                                    "desktop | " + folder));
     fail = true;
     mark();

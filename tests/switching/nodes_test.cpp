@@ -117,6 +117,59 @@ TEST_F(NodesTest, ListShowsEveryRowKindWithItsBadgeLinesAndButtons) {
     EXPECT_EQ(all[3].buttons[1].arg, "node1");
 }
 
+// A record edited by hand in profiles.json, with a number for the id, true for the name and null for
+// the model, is the same node "7" to the list, the switch page, the switch, the editor and delete.
+TEST_F(NodesTest, HandEditedRecordIsOneNodeToEveryOperation) {
+    const ordered_json hand = {{"id", 7},
+                               {"name", true},
+                               {"provider", "hand"},
+                               {"base_url", "https://hand.example/v1"},
+                               {"wire_api", "responses"},
+                               {"model", nullptr}};
+    const fs::path store_file = dir / "store/profiles.json";
+    write_file(store_file, ordered_json{{"endpoints", {hand}}}.dump());
+    fs::create_directories(home());
+    start();
+    store->set_endpoint_key("7", RELAY_KEY);
+    const auto stored_record = [&] { return parse_json(read_file(store_file))["endpoints"][0]; };
+
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].title, "7");
+    EXPECT_EQ(rows()[0].lines[1].text, "gpt-5.6-luna · responses · 已存 Key · 無用量查詢");
+    EXPECT_EQ(rows()[0].buttons[0].arg, "7");
+    const std::vector<ModeCardData> cards = mode_cards(*store, nullptr, {});
+    ASSERT_EQ(cards[1].mode, MODE_ENDPOINT);
+    EXPECT_EQ(cards[1].title, "7");
+
+    session->to_endpoint(cards[1].endpoint_id);
+    EXPECT_EQ(config()["model_providers"]["hand"]["name"], "7");
+    EXPECT_EQ(config()["model"], "gpt-5.6-luna");
+    EXPECT_EQ(auth_key(), RELAY_KEY);
+    EXPECT_EQ(rows()[0].badge_mode, MODE_ENDPOINT);
+    EXPECT_TRUE(mode_cards(*store, &*session->state_obj, {})[1].active);
+    EXPECT_EQ(stored_record(), hand);  // reading and switching leave the record as written
+
+    const ordered_json* opened = store->endpoint(rows()[0].buttons[0].arg);
+    ASSERT_NE(opened, nullptr);
+    EndpointForm form = form_of(*opened, FALLBACK_MODEL_CATALOG());
+    EXPECT_EQ(form.name, "");
+    EXPECT_EQ(form.model, "gpt-5.6-luna");
+    form.name = "Hand";
+    mark();
+    ASSERT_TRUE(save_endpoint(*session, *opened, form, store->endpoint_key("7"), nullptr));
+    EXPECT_THAT(new_lines(),
+                ::testing::Contains("info: 已把「Hand」的新設定套用到 Codex，模型 gpt-5.6-luna / high。" + RESTART));
+    ASSERT_EQ(store->endpoint_list().size(), 1u);
+    EXPECT_EQ(stored_record()["id"], 7);
+    EXPECT_EQ(stored_record()["name"], "Hand");
+    EXPECT_EQ(config()["model_providers"]["hand"]["name"], "Hand");
+
+    host.answer_yes_no(true);
+    delete_endpoint(*session, rows()[0].buttons[1].arg);
+    EXPECT_THAT(store->endpoint_list(), IsEmpty());
+    EXPECT_EQ(store->endpoint_key("7"), "");
+}
+
 TEST_F(NodesTest, OpenAiKeyThatLooksMisplacedCarriesTheWarning) {
     start();
     store->set_endpoint_key("qervo", RELAY_KEY);

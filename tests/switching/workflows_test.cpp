@@ -364,6 +364,32 @@ TEST_F(WorkflowTest, HandWrittenProviderTableSurvivesWhileTheManagedOneIsRemoved
     expect_on_openai("gpt-5.6-luna", "high");
 }
 
+// Blanks inside a quoted key belong to it: the user's `" relay"` and `" old "` tables are not the tool's
+// `relay` and `old`, so the switch neither writes into the one nor removes the other.
+TEST_F(WorkflowTest, QuotedProviderNamesWithBlanksAreOtherTables) {
+    write_api_key(home(), RELAY_KEY);
+    const std::string users_tables =
+        "[model_providers.\" relay\"]\n"
+        "base_url = \"https://theirs.example/v1\"\n"
+        "\n"
+        "[model_providers.' old ']\n"
+        "base_url = \"https://old.example/v1\"\n";
+    write_codex_file(home(), "config.toml", users_tables);
+    start();
+    store->add_managed_provider("old");
+    add_endpoint({{"id", "node1"}, {"name", "Relay"}, {"provider", "relay"}, {"base_url", "https://relay.example/v1"}});
+    store->set_endpoint_key("node1", OTHER_RELAY_KEY);
+
+    session->to_endpoint("node1");
+
+    const std::string text = config_text();
+    EXPECT_NE(text.find(users_tables), std::string::npos) << text;
+    const ordered_json providers = config()["model_providers"];
+    EXPECT_EQ(providers[" relay"], (ordered_json{{"base_url", "https://theirs.example/v1"}}));
+    EXPECT_EQ(providers[" old "], (ordered_json{{"base_url", "https://old.example/v1"}}));
+    expect_on_endpoint("relay", "https://relay.example/v1", "gpt-5.6-luna", "high", OTHER_RELAY_KEY);
+}
+
 TEST_F(WorkflowTest, UsersOwnEnvironmentValueIsLeftAloneAndReported) {
     write_api_key(home(), OTHER_RELAY_KEY);
     write_codex_file(home(), "config.toml",
