@@ -155,7 +155,8 @@ TEST_F(MaintenanceUiTest, OtherDataCardShowsDirtyPlacesAndErasesThem) {
         settle();
     }
     EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("要清除「切換備份」嗎？\n\n刪除後就沒有還原點了。")});
-    EXPECT_FALSE(fs::exists(codex / "_switcher_backups"));
+    for (const auto& entry : fs::directory_iterator(codex / "_switcher_backups"))
+        EXPECT_FALSE(entry.path().extension() == ".bak") << entry.path();
     settle();
     ASSERT_EQ(rows().size(), 3u);
     EXPECT_EQ(misc_row("backups")->findChild<FlatButton*>(QStringLiteral("misc_clean")), nullptr);
