@@ -34,11 +34,8 @@ constexpr qint64 JSON_BODY_LIMIT = 4'000'000;
 constexpr qint64 ERROR_BODY_LIMIT = 1600;
 constexpr int ERROR_DETAIL_CHARS = 400;
 constexpr int MAX_REDIRECTS = 10;
-// Deeper JSON is refused: copying or printing a parsed value recurses once per level.
-constexpr int JSON_MAX_DEPTH = 512;
 
 const char* const KEY_HEADER_MESSAGE = "Key 的格式不正確（含有不允許的字元），請重新貼上 Key。";
-const char* const NOT_JSON_MESSAGE = "伺服器回應不是合法 JSON。";
 const char* const OFFLINE_HINT = "（請確認網路，校外可能需要連 VPN）";
 
 std::string ss(const QString& text) { return text.toStdString(); }
@@ -394,35 +391,6 @@ std::string first_chars(const std::string& text, int count) {
     return text.substr(0, std::min(pos, text.size()));
 }
 
-// Deepest nesting of arrays and objects, counted outside strings; stops counting past `cap`.
-int nesting_depth(std::string_view text, int cap) {
-    int depth = 0;
-    int deepest = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > cap) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 bool key_fits_header(std::string_view key) {
     return std::all_of(key.begin(), key.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -479,16 +447,7 @@ JsonFetch http_get_json(const std::string& url, const std::string& key, double t
                                     scrub_secrets(detail));
                 break;
             }
-            if (nesting_depth(text, JSON_MAX_DEPTH) > JSON_MAX_DEPTH) {
-                result.error = "ValueError: JSON 的巢狀超過 " + std::to_string(JSON_MAX_DEPTH) + " 層，不予讀取。";
-                break;
-            }
-            ordered_json value = ordered_json::parse(text, nullptr, false);
-            if (value.is_discarded()) {
-                result.error = NOT_JSON_MESSAGE;
-            } else {
-                result.value = std::move(value);
-            }
+            result = read_json_reply(text);
             break;
         }
         case Outcome::offline:

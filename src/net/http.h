@@ -8,18 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "util/json_util.h"
+#include "net/json_reply.h"
 
 namespace tollvane {
 
 struct TextFetch {
     std::string text;   // empty on failure
     std::string error;  // empty on success; written for the user, first line fit for the log
-};
-
-struct JsonFetch {
-    std::optional<ordered_json> value;  // absent on failure; any JSON kind (null included) on success
-    std::string error;
 };
 
 // Page fetch without credentials (the update check). Body capped at 2,000,000 bytes.

@@ -160,8 +160,8 @@ TEST(HttpGetJson, HostileBodiesEndInAMessageOrAValue) {
         if (r.target == "/at-limit") return HttpReply::json(at_limit);
         if (r.target == "/over-limit") return HttpReply::json(over_limit);
         if (r.target == "/deep") return HttpReply::json(deep);
-        if (r.target == "/huge-number")
-            return HttpReply::json(R"({"quota":1e999,"used":123456789012345678901234567890})");
+        if (r.target == "/huge-number") return HttpReply::json(R"({"quota":1e999,"used":1})");
+        if (r.target == "/wide-number") return HttpReply::json(R"({"used":123456789012345678901234567890})");
         if (r.target == "/bad-utf8") return HttpReply::json("{\"name\":\"a\xc3\x28z\"}");
         HttpReply endless = HttpReply{};
         endless.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[";
@@ -182,8 +182,13 @@ TEST(HttpGetJson, HostileBodiesEndInAMessageOrAValue) {
     EXPECT_FALSE(deep_got.value.has_value());
     EXPECT_EQ(deep_got.error.rfind("ValueError: ", 0), 0u) << deep_got.error;
 
+    // Beyond a double's range is not JSON a reader can hold; an integer beyond 64 bits becomes a double.
     const JsonFetch huge = http_get_json(server.url("/huge-number"), KEY);
-    EXPECT_TRUE(huge.value.has_value() != !huge.error.empty());
+    EXPECT_FALSE(huge.value.has_value());
+    EXPECT_EQ(huge.error, NOT_JSON);
+    const JsonFetch wide = http_get_json(server.url("/wide-number"), KEY);
+    ASSERT_TRUE(wide.value.has_value()) << wide.error;
+    EXPECT_DOUBLE_EQ((*wide.value)["used"].get<double>(), 1.2345678901234568e29);
 
     const JsonFetch bad_utf8 = http_get_json(server.url("/bad-utf8"), KEY);
     ASSERT_TRUE(bad_utf8.value.has_value()) << bad_utf8.error;
