@@ -32,7 +32,7 @@ const std::string& flat_reply() {
 void BM_ReadJsonReply_FlatObject(benchmark::State& state) {
     const std::string& text = flat_reply();
     for (auto _ : state) {
-        const tollvane::JsonFetch got = tollvane::read_json_reply(text);
+        const tollvane::JsonFetch got = tollvane::read_json_reply(text, "sk-bench-0123456789abcdef");
         if (!got.value || got.value->size() != FLAT_KEYS + 1) state.SkipWithError("reply not read");
         benchmark::DoNotOptimize(got);
     }

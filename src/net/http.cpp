@@ -391,6 +391,18 @@ std::string first_chars(const std::string& text, int count) {
     return text.substr(0, std::min(pos, text.size()));
 }
 
+// A body cut at its limit may end in the first characters of the key.
+std::string without_key_start(std::string text, std::string_view key) {
+    if (key.empty()) return text;
+    for (std::size_t n = std::min(text.size(), key.size() - 1); n > 0; --n) {
+        if (text.ends_with(key.substr(0, n))) {
+            text.resize(text.size() - n);
+            break;
+        }
+    }
+    return text;
+}
+
 bool key_fits_header(std::string_view key) {
     return std::all_of(key.begin(), key.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -440,21 +452,24 @@ JsonFetch http_get_json(const std::string& url, const std::string& key, double t
             const std::string text =
                 decode_utf8_replace(std::string_view(fetched.body.constData(), fetched.body.size()));
             if (fetched.status < 200 || fetched.status >= 300) {
-                const std::string detail = first_chars(text, ERROR_DETAIL_CHARS);
+                // Scrubbed before it is cut: a key cut in two would no longer be found.
+                std::string detail = scrub_secrets(text, key);
+                if (fetched.body.size() >= ERROR_BODY_LIMIT) detail = without_key_start(detail, key);
+                detail = first_chars(detail, ERROR_DETAIL_CHARS);
                 // The hint is our own text and says "Bearer token", which the scrubber would take for a
                 // token: only what the server sent goes through it.
-                result.error = trim(scrub_secrets(status_line(fetched)) + "。" + status_hint(fetched.status) + "\n" +
-                                    scrub_secrets(detail));
+                result.error =
+                    trim(scrub_secrets(status_line(fetched), key) + "。" + status_hint(fetched.status) + "\n" + detail);
                 break;
             }
-            result = read_json_reply(text);
+            result = read_json_reply(text, key);
             break;
         }
         case Outcome::offline:
-            result.error = scrub_secrets("連線失敗：" + fetched.message + "\n" + OFFLINE_HINT);
+            result.error = scrub_secrets("連線失敗：" + fetched.message + "\n" + OFFLINE_HINT, key);
             break;
         default:
-            result.error = scrub_secrets(fetched.kind + ": " + fetched.message);
+            result.error = scrub_secrets(fetched.kind + ": " + fetched.message, key);
             break;
     }
     return result;

@@ -18,7 +18,7 @@ struct JsonFetch {
 
 // The value of a successful reply's body (UTF-8 text), in time linear in its size, or the message for
 // the user: nesting deeper than 512 levels, or text that is not JSON (a number beyond the range of a
-// double included).
-JsonFetch read_json_reply(std::string_view text);
+// double included). Every copy of `sent_key` in the value's texts and member names is masked.
+JsonFetch read_json_reply(std::string_view text, std::string_view sent_key);
 
 }  // namespace tollvane

@@ -150,6 +150,33 @@ TEST(HttpGetJson, ErrorDetailIsCutAt400CharactersAndNeverShowsTheKey) {
     EXPECT_EQ(echo_error.find("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos) << echo_error;
 }
 
+// A relay's own key form, which no pattern knows: only the key that was sent tells it.
+TEST(HttpGetJson, TheKeyThatWasSentIsMaskedWhereverTheReplyShowsIt) {
+    const std::string key = "relay_0123456789abcdefXYZ";
+    const std::string masked = "relay_0…fXYZ（25 字元）";
+    std::string emoji;
+    for (int i = 0; i < 397; ++i) emoji += "\xF0\x9F\x98\x80";  // 1,588 bytes: the key is cut at the 1,600th
+    LoopbackServer server([&](const HttpRequest& r) {
+        if (r.target == "/echo")
+            return HttpReply::json(R"({"whoami":")" + key + R"(","seen":["a )" + key + R"( b"],")" + key + R"(":1})");
+        if (r.target == "/cut") return HttpReply::make(403, "Forbidden", emoji + key);
+        return HttpReply::make(401, key, "unknown key " + key);
+    });
+
+    const JsonFetch echo = http_get_json(server.url("/echo"), key);
+    ASSERT_TRUE(echo.value.has_value()) << echo.error;
+    EXPECT_EQ(*echo.value, ordered_json::parse(R"({"whoami":")" + masked + R"(","seen":["a )" + masked + R"( b"],")" +
+                                               masked + R"(":1})"));
+
+    const std::string rejected = http_get_json(server.url("/rejected"), key).error;
+    EXPECT_EQ(rejected,
+              "HTTP 401 " + masked + "。API Key 遺失、格式不是 Bearer token，或 key 不存在。\nunknown key " + masked);
+
+    // Cut in two by the body limit, the start of the key is no longer the key.
+    const std::string cut = http_get_json(server.url("/cut"), key).error;
+    EXPECT_EQ(cut.substr(cut.size() - 4), "\xF0\x9F\x98\x80") << cut;
+}
+
 TEST(HttpGetJson, HostileBodiesEndInAMessageOrAValue) {
     const std::string at_limit = "\"" + std::string(4'000'000 - 2, 'a') + "\"";
     const std::string over_limit = "\"" + std::string(4'000'000, 'a') + "\"";
