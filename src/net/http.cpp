@@ -37,6 +37,8 @@ constexpr int MAX_REDIRECTS = 10;
 
 const char* const KEY_HEADER_MESSAGE = "Key 的格式不正確（含有不允許的字元），請重新貼上 Key。";
 const char* const OFFLINE_HINT = "（請確認網路，校外可能需要連 VPN）";
+const char* const MOVED_TO_HTTPS_MESSAGE =
+    "網址已轉到 https，為了安全，Key 沒有跟著送出。請把呼叫網址改存成 https:// 開頭的網址再試。";
 
 std::string ss(const QString& text) { return text.toStdString(); }
 
@@ -307,7 +309,14 @@ struct Fetched {
     QByteArray body;
     std::string kind;
     std::string message;
+    bool moved_to_https = false;  // Authorization was dropped at a hop from http to https on the same host
 };
+
+bool upgrades_to_https(const QUrl& from, const QUrl& to) {
+    return from.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
+           to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+}
 
 // Follows redirects hop by hop. With `keep_auth_same_origin`, the Authorization header goes only to
 // hops on the scheme, host and port of the hop before; once dropped it stays dropped.
@@ -356,7 +365,10 @@ Fetched fetch(const std::string& url_text, Headers headers, qint64 body_limit, d
             fetched.message = "不允許轉址到：" + ss(ex.location.toString());
             return fetched;
         }
-        if (!same_origin(url, ex.location)) headers.authorization.reset();
+        if (headers.authorization && !same_origin(url, ex.location)) {
+            headers.authorization.reset();
+            fetched.moved_to_https = upgrades_to_https(url, ex.location);
+        }
         url = ex.location;
     }
 }
@@ -456,10 +468,17 @@ JsonFetch http_get_json(const std::string& url, const std::string& key, double t
                 std::string detail = scrub_secrets(text, key);
                 if (fetched.body.size() >= ERROR_BODY_LIMIT) detail = without_key_start(detail, key);
                 detail = first_chars(detail, ERROR_DETAIL_CHARS);
+                const std::string status = scrub_secrets(status_line(fetched), key);
+                if (fetched.moved_to_https) {
+                    // The server answered a request without the key, and the status's own hint would blame
+                    // the key. The move comes first: the log shows the first line, and the badge takes a 401
+                    // there for a rejected key.
+                    result.error = trim(std::string(MOVED_TO_HTTPS_MESSAGE) + "\n" + status + "\n" + detail);
+                    break;
+                }
                 // The hint is our own text and says "Bearer token", which the scrubber would take for a
                 // token: only what the server sent goes through it.
-                result.error =
-                    trim(scrub_secrets(status_line(fetched), key) + "。" + status_hint(fetched.status) + "\n" + detail);
+                result.error = trim(status + "。" + status_hint(fetched.status) + "\n" + detail);
                 break;
             }
             result = read_json_reply(text, key);

@@ -1,5 +1,8 @@
 #include "net/http.h"
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 
 #include "environment/constants.h"
 #include "net/update.h"
+#include "net/usage_service.h"
 #include "support/loopback_server.h"
 #include "util/utf8.h"
 
@@ -270,6 +274,48 @@ TEST(HttpRedirect, AuthorizationIsDroppedForGoodWhenTheServerChanges) {
     EXPECT_EQ(auth_at(own, "/final"), "Bearer " + KEY);
     // Another host name for the same address is another host.
     EXPECT_EQ(auth_at(own, "/final3"), "-");
+}
+
+// Every later request of this program trusts the TLS server's certificate.
+void trust(const LoopbackServer& server) {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificate(QSslCertificate(QByteArray::fromStdString(server.certificate_pem())));
+    QSslConfiguration::setDefaultConfiguration(config);
+}
+
+TEST(HttpRedirect, AMoveToHttpsOnTheSameHostSaysTheKeyStayedBehind) {
+    LoopbackServer secure(
+        [](const HttpRequest& r) {
+            if (r.has_header("authorization")) return HttpReply::json("{}");
+            return HttpReply::make(401, "Unauthorized", R"({"error":"no key"})");
+        },
+        LoopbackServer::Tls{});
+    trust(secure);
+    const std::string secure_port = std::to_string(secure.port());
+    LoopbackServer plain([&](const HttpRequest& r) {
+        if (r.target == "/same") return HttpReply::redirect(301, "https://127.0.0.1:" + secure_port + "/v1/models");
+        return HttpReply::redirect(301, "https://localhost:" + secure_port + "/v1/models");
+    });
+    const struct {
+        const char* path;
+        std::string error;
+    } cases[] = {
+        {"/same",
+         "網址已轉到 https，為了安全，Key 沒有跟著送出。請把呼叫網址改存成 https:// 開頭的網址再試。\n"
+         "HTTP 401 Unauthorized\n{\"error\":\"no key\"}"},
+        // Another host is another server: the key stayed behind for that reason, and the hint stands.
+        {"/other",
+         "HTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。\n{\"error\":\"no key\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const JsonFetch got = http_get_json(plain.url(c.path), KEY);
+        EXPECT_EQ(got.error, c.error);
+    }
+    EXPECT_EQ(quota_status(http_get_json(plain.url("/same"), KEY).error), "error");  // not a rejected key
+    EXPECT_EQ(plain.requests().at(0).header("authorization"), "Bearer " + KEY);
+    ASSERT_EQ(secure.request_count(), 3u);
+    for (const HttpRequest& r : secure.requests()) EXPECT_FALSE(r.has_header("authorization"));
 }
 
 TEST(HttpRedirect, OnceDroppedAuthorizationStaysDroppedOnTheWayBack) {
