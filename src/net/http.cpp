@@ -62,6 +62,7 @@ struct Exchange {
     int status = 0;
     QString reason;
     QByteArray body;
+    bool cut = false;  // a successful body went on past the limit; `body` holds the limit's worth
     QUrl location;
     std::string kind;
     std::string message;
@@ -169,8 +170,9 @@ struct Headers {
     std::optional<QByteArray> authorization;
 };
 
-// One GET without following redirects. Reads at most `body_limit` bytes of a successful body and a
-// short prefix of an error body; the whole exchange ends by `deadline` at the latest.
+// One GET without following redirects. Reads at most `body_limit` bytes of a successful body (one more
+// to tell a body that fits from one that is cut) and a short prefix of an error body; the whole exchange
+// ends by `deadline` at the latest.
 Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, const Headers& headers, qint64 body_limit,
                   std::chrono::steady_clock::time_point deadline, double timeout_seconds) {
     QNetworkRequest request(url);
@@ -193,7 +195,7 @@ Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, const Headers
     bool timed_out = false;
     bool cancelled = false;
     bool enough = false;  // we stopped reading on purpose
-    qint64 limit = body_limit;
+    qint64 limit = body_limit + 1;
 
     auto take_status = [&] {
         if (have_status) return;
@@ -297,6 +299,10 @@ Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, const Headers
             return result;
         }
     }
+    if (result.status >= 200 && result.status < 300 && result.body.size() > body_limit) {
+        result.cut = true;
+        result.body.truncate(body_limit);
+    }
     // An error body cut short by the clock or the connection still gives its status line.
     result.outcome = Outcome::body;
     return result;
@@ -307,6 +313,7 @@ struct Fetched {
     int status = 0;
     QString reason;
     QByteArray body;
+    bool cut = false;
     std::string kind;
     std::string message;
     bool moved_to_https = false;  // Authorization was dropped at a hop from http to https on the same host
@@ -351,6 +358,7 @@ Fetched fetch(const std::string& url_text, Headers headers, qint64 body_limit, d
             fetched.status = ex.status;
             fetched.reason = ex.reason;
             fetched.body = std::move(ex.body);
+            fetched.cut = ex.cut;
             fetched.kind = std::move(ex.kind);
             fetched.message = std::move(ex.message);
             return fetched;
@@ -461,6 +469,11 @@ JsonFetch http_get_json(const std::string& url, const std::string& key, double t
     const Fetched fetched = fetch(url, headers, JSON_BODY_LIMIT, timeout_seconds);
     switch (fetched.outcome) {
         case Outcome::body: {
+            // Only a successful body is cut; its start alone is no JSON.
+            if (fetched.cut) {
+                result.error = "伺服器回應太大（超過 " + group_thousands(JSON_BODY_LIMIT) + " 位元組），不予讀取。";
+                break;
+            }
             const std::string text =
                 decode_utf8_replace(std::string_view(fetched.body.constData(), fetched.body.size()));
             if (fetched.status < 200 || fetched.status >= 300) {

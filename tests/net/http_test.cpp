@@ -202,9 +202,10 @@ TEST(HttpGetJson, HostileBodiesEndInAMessageOrAValue) {
 
     EXPECT_EQ(http_get_json(server.url("/html"), KEY).error, NOT_JSON);
     EXPECT_EQ(http_get_json(server.url("/empty"), KEY).error, NOT_JSON);
-    // A body cut at the limit is no longer valid JSON; one that fits exactly is read.
-    EXPECT_EQ(http_get_json(server.url("/over-limit"), KEY).error, NOT_JSON);
-    EXPECT_EQ(http_get_json(server.url("/endless"), KEY).error, NOT_JSON);
+    // A body beyond the limit is too large, not broken; one that fits exactly is read.
+    const std::string too_large = "伺服器回應太大（超過 4,000,000 位元組），不予讀取。";
+    EXPECT_EQ(http_get_json(server.url("/over-limit"), KEY).error, too_large);
+    EXPECT_EQ(http_get_json(server.url("/endless"), KEY).error, too_large);
     const JsonFetch fits = http_get_json(server.url("/at-limit"), KEY);
     ASSERT_TRUE(fits.value.has_value()) << fits.error;
     EXPECT_EQ(fits.value->get<std::string>().size(), 4'000'000u - 2);
