@@ -123,6 +123,51 @@ bool is_web_address(std::string_view url) {
     return !rest.empty() && rest.front() != U'/' && !is_unicode_space(rest.front());
 }
 
+std::optional<WebOrigin> web_origin(std::string_view url) {
+    const size_t mark = url.find("://");
+    if (mark == std::string_view::npos) return std::nullopt;
+    WebOrigin origin;
+    origin.scheme = to_lower_ascii(url.substr(0, mark));
+    if (origin.scheme == "http") {
+        origin.port = 80;
+    } else if (origin.scheme == "https") {
+        origin.port = 443;
+    } else {
+        return std::nullopt;
+    }
+    std::string_view authority = url.substr(mark + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    // A reader may split these differently from us, and the request would reach another server.
+    if (authority.find_first_of("@%\\") != std::string_view::npos) return std::nullopt;
+    std::string_view port;
+    if (authority.starts_with('[')) {
+        const size_t close = authority.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        origin.host = authority.substr(0, close + 1);
+        const std::string_view rest = authority.substr(close + 1);
+        if (!rest.empty() && !rest.starts_with(':')) return std::nullopt;
+        if (!rest.empty()) port = rest.substr(1);
+    } else {
+        const size_t colon = authority.find(':');
+        origin.host = authority.substr(0, colon);
+        if (colon != std::string_view::npos) port = authority.substr(colon + 1);
+    }
+    if (origin.host.empty() || origin.host == "[]") return std::nullopt;
+    origin.host = to_lower_ascii(origin.host);
+    if (!port.empty()) {
+        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        origin.port = std::stoi(std::string(port));
+        if (origin.port < 1 || origin.port > 65535) return std::nullopt;
+    }
+    return origin;
+}
+
+std::string origin_text(const WebOrigin& origin) {
+    const bool default_port = origin.port == (origin.scheme == "https" ? 443 : 80);
+    return origin.scheme + "://" + origin.host + (default_port ? "" : ":" + std::to_string(origin.port));
+}
+
 std::string new_endpoint_id(const EndpointList& endpoints) {
     std::set<std::string> ids;
     for (const auto& record : endpoints) ids.insert(endpoint_id(record));

@@ -81,6 +81,22 @@ bool is_reserved_provider(std::string_view provider);
 // "http://" or "https://" (lower case) followed by a character that is neither blank nor "/".
 bool is_web_address(std::string_view url);
 
+// Scheme, host and port of an http(s) address: what decides which server a request reaches.
+struct WebOrigin {
+    std::string scheme;  // "http" or "https"
+    std::string host;    // ASCII letters in lower case; an IPv6 address keeps its brackets
+    int port = 0;        // the scheme's default when none is written
+    bool operator==(const WebOrigin&) const = default;
+};
+
+// nullopt when the address is not http(s) or its server cannot be told for certain: no host, a bad
+// port, user info ("name@host"), a percent sign or a backslash before the path. Two addresses whose
+// origins compare equal reach the same server.
+std::optional<WebOrigin> web_origin(std::string_view url);
+
+// "https://host", with ":port" only when it is not the scheme's default.
+std::string origin_text(const WebOrigin& origin);
+
 // "node{n}" with the smallest n from 1 not used as an id; freed ids are reused.
 std::string new_endpoint_id(const EndpointList& endpoints);
 

@@ -34,12 +34,11 @@ constexpr qint64 JSON_BODY_LIMIT = 4'000'000;
 constexpr qint64 ERROR_BODY_LIMIT = 1600;
 constexpr int ERROR_DETAIL_CHARS = 400;
 constexpr int MAX_REDIRECTS = 10;
-// Deeper JSON is refused: copying or printing a parsed value recurses once per level.
-constexpr int JSON_MAX_DEPTH = 512;
 
 const char* const KEY_HEADER_MESSAGE = "Key 的格式不正確（含有不允許的字元），請重新貼上 Key。";
-const char* const NOT_JSON_MESSAGE = "伺服器回應不是合法 JSON。";
 const char* const OFFLINE_HINT = "（請確認網路，校外可能需要連 VPN）";
+const char* const MOVED_TO_HTTPS_MESSAGE =
+    "網址已轉到 https，為了安全，Key 沒有跟著送出。請把呼叫網址改存成 https:// 開頭的網址再試。";
 
 std::string ss(const QString& text) { return text.toStdString(); }
 
@@ -63,6 +62,7 @@ struct Exchange {
     int status = 0;
     QString reason;
     QByteArray body;
+    bool cut = false;  // a successful body went on past the limit; `body` holds the limit's worth
     QUrl location;
     std::string kind;
     std::string message;
@@ -170,8 +170,9 @@ struct Headers {
     std::optional<QByteArray> authorization;
 };
 
-// One GET without following redirects. Reads at most `body_limit` bytes of a successful body and a
-// short prefix of an error body; the whole exchange ends by `deadline` at the latest.
+// One GET without following redirects. Reads at most `body_limit` bytes of a successful body (one more
+// to tell a body that fits from one that is cut) and a short prefix of an error body; the whole exchange
+// ends by `deadline` at the latest.
 Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, const Headers& headers, qint64 body_limit,
                   std::chrono::steady_clock::time_point deadline, double timeout_seconds) {
     QNetworkRequest request(url);
@@ -194,7 +195,7 @@ Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, const Headers
     bool timed_out = false;
     bool cancelled = false;
     bool enough = false;  // we stopped reading on purpose
-    qint64 limit = body_limit;
+    qint64 limit = body_limit + 1;
 
     auto take_status = [&] {
         if (have_status) return;
@@ -298,6 +299,10 @@ Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, const Headers
             return result;
         }
     }
+    if (result.status >= 200 && result.status < 300 && result.body.size() > body_limit) {
+        result.cut = true;
+        result.body.truncate(body_limit);
+    }
     // An error body cut short by the clock or the connection still gives its status line.
     result.outcome = Outcome::body;
     return result;
@@ -308,9 +313,17 @@ struct Fetched {
     int status = 0;
     QString reason;
     QByteArray body;
+    bool cut = false;
     std::string kind;
     std::string message;
+    bool moved_to_https = false;  // Authorization was dropped at a hop from http to https on the same host
 };
+
+bool upgrades_to_https(const QUrl& from, const QUrl& to) {
+    return from.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
+           to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
+}
 
 // Follows redirects hop by hop. With `keep_auth_same_origin`, the Authorization header goes only to
 // hops on the scheme, host and port of the hop before; once dropped it stays dropped.
@@ -345,6 +358,7 @@ Fetched fetch(const std::string& url_text, Headers headers, qint64 body_limit, d
             fetched.status = ex.status;
             fetched.reason = ex.reason;
             fetched.body = std::move(ex.body);
+            fetched.cut = ex.cut;
             fetched.kind = std::move(ex.kind);
             fetched.message = std::move(ex.message);
             return fetched;
@@ -359,7 +373,10 @@ Fetched fetch(const std::string& url_text, Headers headers, qint64 body_limit, d
             fetched.message = "不允許轉址到：" + ss(ex.location.toString());
             return fetched;
         }
-        if (!same_origin(url, ex.location)) headers.authorization.reset();
+        if (headers.authorization && !same_origin(url, ex.location)) {
+            headers.authorization.reset();
+            fetched.moved_to_https = upgrades_to_https(url, ex.location);
+        }
         url = ex.location;
     }
 }
@@ -394,33 +411,16 @@ std::string first_chars(const std::string& text, int count) {
     return text.substr(0, std::min(pos, text.size()));
 }
 
-// Deepest nesting of arrays and objects, counted outside strings; stops counting past `cap`.
-int nesting_depth(std::string_view text, int cap) {
-    int depth = 0;
-    int deepest = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > cap) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
+// A body cut at its limit may end in the first characters of the key.
+std::string without_key_start(std::string text, std::string_view key) {
+    if (key.empty()) return text;
+    for (std::size_t n = std::min(text.size(), key.size() - 1); n > 0; --n) {
+        if (text.ends_with(key.substr(0, n))) {
+            text.resize(text.size() - n);
+            break;
         }
     }
-    return deepest;
+    return text;
 }
 
 bool key_fits_header(std::string_view key) {
@@ -469,33 +469,39 @@ JsonFetch http_get_json(const std::string& url, const std::string& key, double t
     const Fetched fetched = fetch(url, headers, JSON_BODY_LIMIT, timeout_seconds);
     switch (fetched.outcome) {
         case Outcome::body: {
+            // Only a successful body is cut; its start alone is no JSON.
+            if (fetched.cut) {
+                result.error = "伺服器回應太大（超過 " + group_thousands(JSON_BODY_LIMIT) + " 位元組），不予讀取。";
+                break;
+            }
             const std::string text =
                 decode_utf8_replace(std::string_view(fetched.body.constData(), fetched.body.size()));
             if (fetched.status < 200 || fetched.status >= 300) {
-                const std::string detail = first_chars(text, ERROR_DETAIL_CHARS);
+                // Scrubbed before it is cut: a key cut in two would no longer be found.
+                std::string detail = scrub_secrets(text, key);
+                if (fetched.body.size() >= ERROR_BODY_LIMIT) detail = without_key_start(detail, key);
+                detail = first_chars(detail, ERROR_DETAIL_CHARS);
+                const std::string status = scrub_secrets(status_line(fetched), key);
+                if (fetched.moved_to_https) {
+                    // The server answered a request without the key, and the status's own hint would blame
+                    // the key. The move comes first: the log shows the first line, and the badge takes a 401
+                    // there for a rejected key.
+                    result.error = trim(std::string(MOVED_TO_HTTPS_MESSAGE) + "\n" + status + "\n" + detail);
+                    break;
+                }
                 // The hint is our own text and says "Bearer token", which the scrubber would take for a
                 // token: only what the server sent goes through it.
-                result.error = trim(scrub_secrets(status_line(fetched)) + "。" + status_hint(fetched.status) + "\n" +
-                                    scrub_secrets(detail));
+                result.error = trim(status + "。" + status_hint(fetched.status) + "\n" + detail);
                 break;
             }
-            if (nesting_depth(text, JSON_MAX_DEPTH) > JSON_MAX_DEPTH) {
-                result.error = "ValueError: JSON 的巢狀超過 " + std::to_string(JSON_MAX_DEPTH) + " 層，不予讀取。";
-                break;
-            }
-            ordered_json value = ordered_json::parse(text, nullptr, false);
-            if (value.is_discarded()) {
-                result.error = NOT_JSON_MESSAGE;
-            } else {
-                result.value = std::move(value);
-            }
+            result = read_json_reply(text, key);
             break;
         }
         case Outcome::offline:
-            result.error = scrub_secrets("連線失敗：" + fetched.message + "\n" + OFFLINE_HINT);
+            result.error = scrub_secrets("連線失敗：" + fetched.message + "\n" + OFFLINE_HINT, key);
             break;
         default:
-            result.error = scrub_secrets(fetched.kind + ": " + fetched.message);
+            result.error = scrub_secrets(fetched.kind + ": " + fetched.message, key);
             break;
     }
     return result;

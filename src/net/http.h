@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "util/json_util.h"
+#include "net/json_reply.h"
 
 namespace tollvane {
 
@@ -17,16 +17,13 @@ struct TextFetch {
     std::string error;  // empty on success; written for the user, first line fit for the log
 };
 
-struct JsonFetch {
-    std::optional<ordered_json> value;  // absent on failure; any JSON kind (null included) on success
-    std::string error;
-};
-
 // Page fetch without credentials (the update check). Body capped at 2,000,000 bytes.
 TextFetch http_get_text(const std::string& url, double timeout_seconds = 10);
 
-// Authorised JSON request ("Bearer " + key). Body capped at 4,000,000 bytes. Authorization is dropped
-// for good at the first redirect hop that changes scheme, host or port.
+// Authorised JSON request ("Bearer " + key). Body capped at 4,000,000 bytes: a longer one is an error
+// saying it is too large. Authorization is dropped for good at the first redirect hop that changes
+// scheme, host or port; when that hop only moved from http to https on the same host, a status error
+// says so instead of blaming the key.
 JsonFetch http_get_json(const std::string& url, const std::string& key, double timeout_seconds = 25);
 
 // Ends every request in flight, and every later one, within about 50 ms with an error text. Called once

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/platform.h"
+#include "secrets/secrets.h"
 #include "util/json_text.h"
 #include "util/strings.h"
 
@@ -368,6 +369,14 @@ std::optional<IsoTime> parse_iso(std::string_view text) {
     return t;
 }
 
+// ---------------------------------------------------------------- scrubbing
+
+// A string of the report as it may be shown. Only strings hide: counts and flags stay readable.
+std::string shown_string(const std::string& text, bool under_secret_name) {
+    if (under_secret_name) return text.empty() ? text : "***";
+    return scrub_secrets(text);
+}
+
 // ---------------------------------------------------------------- generic reports
 
 struct CompiledField {
@@ -409,7 +418,15 @@ bool search(const std::string& text, const std::regex& pattern) {
 
 UsageRendering render_generic(const ordered_json& report) {
     UsageRendering out;
-    const std::vector<FlatLeaf> leaves = flatten_json(report);
+    std::vector<FlatLeaf> leaves = flatten_json(report);
+    // A path holds the names of all members above its leaf, and no secret word can span the dots.
+    std::vector<bool> hidden(leaves.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        auto& [path, value] = leaves[i];
+        if (!value.is_string()) continue;
+        hidden[i] = secret_member_name(path);
+        value = shown_string(value.get_ref<const std::string&>(), hidden[i]);
+    }
     std::vector<std::string> texts;
     texts.reserve(leaves.size());
     for (const auto& leaf : leaves) texts.push_back(match_text(leaf.first));
@@ -423,7 +440,7 @@ UsageRendering render_generic(const ordered_json& report) {
         std::optional<std::size_t> hit;
         for (const auto& pattern : field.patterns) {
             for (std::size_t i = 0; i < leaves.size() && !hit; ++i) {
-                if (leaves[i].second.is_null() || is_used(leaves[i].first)) continue;
+                if (hidden[i] || leaves[i].second.is_null() || is_used(leaves[i].first)) continue;
                 if (search(texts[i], pattern)) hit = i;
             }
             if (hit) break;
@@ -613,6 +630,26 @@ std::vector<FlatLeaf> flatten_json(const ordered_json& value, const std::string&
         if (path.size() > FLATTEN_MAX_PATH_BYTES - path_bytes) continue;
         path_bytes += path.size();
         out.emplace_back(path, *child);
+    }
+    return out;
+}
+
+ordered_json scrub_report(const ordered_json& report) {
+    ordered_json out = report;
+    // Explicit stack: a report may nest 512 levels.
+    std::vector<std::pair<ordered_json*, bool>> todo{{&out, false}};
+    while (!todo.empty()) {
+        const auto [node, under_secret] = todo.back();
+        todo.pop_back();
+        if (node->is_string()) {
+            std::string& text = node->get_ref<std::string&>();
+            text = shown_string(text, under_secret);
+        } else if (node->is_object()) {
+            for (auto& [name, child] : node->get_ref<ordered_json::object_t&>())
+                todo.emplace_back(&child, under_secret || secret_member_name(name));
+        } else if (node->is_array()) {
+            for (auto& child : node->get_ref<ordered_json::array_t&>()) todo.emplace_back(&child, under_secret);
+        }
     }
     return out;
 }

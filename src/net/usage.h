@@ -75,7 +75,12 @@ std::string_view quota_level(double percent);
 // Remaining quota in percent (0 to 100), or nullopt when the report does not tell it.
 std::optional<double> quota_percent(const ordered_json& report);
 
-// Picks the Qervo, Brisolt or generic interpretation.
+// The report as the raw-reply window shows it: every string under a member named like a secret
+// (secret_member_name) becomes "***", and the other strings are scrubbed (scrub_secrets).
+ordered_json scrub_report(const ordered_json& report);
+
+// Picks the Qervo, Brisolt or generic interpretation. The generic one scrubs its rows as scrub_report
+// does and never files a member named like a secret under one of its labels.
 UsageRendering render_usage(const ordered_json& report);
 UsageRendering _render_usage_known(const ordered_json& report);
 UsageRendering _render_usage_brisolt(const ordered_json& report);

@@ -111,7 +111,7 @@ void UsageService::_fetch_usage_done(const std::optional<ordered_json>& reply, c
     }
     const ordered_json report = reply->is_object() ? *reply : ordered_json{{"result", *reply}};
     const UsageRendering rendering = render_usage(report);
-    usage_raw = reply->dump(2, ' ', false, ordered_json::error_handler_t::replace);
+    usage_raw = scrub_report(*reply).dump(2, ' ', false, ordered_json::error_handler_t::replace);
     if (rendering.rows.empty()) {
         view_.show_usage_message("伺服器沒有回傳可辨識的欄位。");
         return;

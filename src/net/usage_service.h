@@ -93,7 +93,7 @@ public:
     std::set<std::string> _quota_inflight;  // endpoints whose badge request is running
     int _usage_seq = 0;                     // number of the newest usage-page request
     std::string usage_name;                 // the endpoint the page's messages refer to
-    std::string usage_raw;                  // the last reply read, as indented JSON text
+    std::string usage_raw;                  // the last reply read, scrubbed (scrub_report), as indented JSON
 
     // The current endpoint when it has a usage address, else the first stored one that has one.
     std::optional<ordered_json> usage_endpoint() const;

@@ -160,4 +160,33 @@ bool looks_like_node_key(std::string_view key) {
 
 std::string scrub_secrets(std::string_view text) { return mask_key_runs(hide_bearer_tokens(text)); }
 
+std::string scrub_secrets(std::string_view text, std::string_view sent_key) {
+    // Bearer tokens first: a masked key holds a blank, and the token rule would cut it in two.
+    return hide_key(scrub_secrets(text), sent_key);
+}
+
+std::string hide_key(std::string_view text, std::string_view key) {
+    if (key.empty()) return std::string(text);
+    const std::string masked = mask_key(key);
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, from)) {
+        out.append(text.substr(from, at - from));
+        out += masked;
+        from = at + key.size();
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+bool secret_member_name(std::string_view name) {
+    const std::string lower = to_lower_ascii(name);
+    for (std::string_view word : {"key", "secret", "password", "passwd", "authorization", "credential", "cookie"})
+        if (contains(lower, word)) return true;
+    constexpr std::string_view TOKEN = "token";
+    for (size_t at = lower.find(TOKEN); at != std::string::npos; at = lower.find(TOKEN, at + 1))
+        if (at + TOKEN.size() == lower.size() || lower[at + TOKEN.size()] != 's') return true;
+    return false;
+}
+
 }  // namespace tollvane

@@ -47,4 +47,15 @@ bool looks_like_node_key(std::string_view key);
 // Hides bearer tokens ("Bearer ***") and key-shaped runs (masked) in a text meant for the user.
 std::string scrub_secrets(std::string_view text);
 
+// scrub_secrets, and every copy of `sent_key` (the key a request carried, whatever its form) masked.
+std::string scrub_secrets(std::string_view text, std::string_view sent_key);
+
+// Every copy of `key` in `text` replaced by its masked form; the text as it is for an empty key.
+std::string hide_key(std::string_view text, std::string_view key);
+
+// Whether a member of this name holds a secret going by the name: it contains "key", "secret",
+// "password", "passwd", "authorization", "credential", "cookie" or "token", in any letter case.
+// "tokens" alone does not count: such members count tokens.
+bool secret_member_name(std::string_view name);
+
 }  // namespace tollvane

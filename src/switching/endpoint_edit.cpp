@@ -24,6 +24,33 @@ bool in_use(const Session& session, const std::string& id) {
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// "host" or "host:port", as the address names the server.
+std::string server_text(const WebOrigin& origin) {
+    const std::string text = origin_text(origin);
+    return text.substr(text.find("://") + 3);
+}
+
+// The stored key belongs to the saved address. An address only typed into the field may be a typo or
+// another relay, so the key goes to another server only when the user says so.
+bool stored_key_may_go_to(Host& host, const std::string& url, const std::string& saved_url) {
+    if (url == rstrip_slashes(trim(saved_url))) return true;
+    const std::optional<WebOrigin> target = web_origin(url);
+    if (!target) {
+        host.error(
+            "看不出「呼叫網址」要連到哪一台伺服器，已記住的 API Key 不會送出。\n請填 http:// 或 https:// 開頭的網址。");
+        return false;
+    }
+    const std::optional<WebOrigin> saved = web_origin(trim(saved_url));
+    if (saved && *saved == *target) return true;
+    const std::string saved_part =
+        saved ? "這個節點儲存的網址在 " + origin_text(*saved) : std::string("這個節點還沒有儲存過網址");
+    return host.ask_yes_no(
+        "「呼叫網址」欄指向 " + origin_text(*target) + "，" + saved_part + "。\n\n" +
+            "要把這個節點記住的 API Key 送到 " + server_text(*target) + " 查詢模型清單嗎？\n\n" +
+            "網址打錯或換成別家服務時，Key 就交給了對方。別家服務請先按 API Key 旁邊的「設定…」貼上它自己的 Key。",
+        YesNoStyle{.warning_icon = true, .default_no = true});
+}
+
 }  // namespace
 
 EditorStart new_endpoint_start(const Store& store) {
@@ -188,12 +215,14 @@ std::optional<ModelFetchRequest> model_fetch_request(Session& session, const ord
         host.error("請先填呼叫網址。");
         return std::nullopt;
     }
+    const std::string stored_key = session.store.endpoint_key(endpoint_id(record));
     std::string key = pending_key;
-    if (key.empty()) key = session.store.endpoint_key(endpoint_id(record));
+    if (key.empty()) key = stored_key;
     if (key.empty()) {
         host.error("這個節點還沒有 API Key，請先按下面 API Key 旁邊的「設定…」貼上。");
         return std::nullopt;
     }
+    if (key == stored_key && !stored_key_may_go_to(host, url, endpoint_text(record, "base_url"))) return std::nullopt;
     ModelFetchRequest request{url + "/models", key, endpoint_title(record)};
     host.log("查詢「" + request.name + "」提供的模型清單中…");
     return request;

@@ -83,7 +83,8 @@ struct ModelFetchRequest {
 };
 
 // "更新清單" before the request: the address (URL field, else the record's) and key (pending, else the
-// stored one). Shows the missing one's box and gives nullopt; otherwise logs the start.
+// stored one). Shows the missing one's box and gives nullopt; otherwise logs the start. The stored key
+// goes to a server other than the record's (scheme, host or port) only after the user agreed to it.
 std::optional<ModelFetchRequest> model_fetch_request(Session& session, const ordered_json& record,
                                                      const std::string& url_field, const std::string& pending_key);
 

@@ -1,8 +1,9 @@
 #include "util/json_util.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace tollvane {
@@ -13,6 +14,67 @@ using array_t = ordered_json::array_t;
 
 // An object this small is searched directly; a larger one gets a hash index of its keys.
 constexpr size_t INDEX_FROM = 16;
+
+// Positions of an object's members by the hash of their names: open addressing in a table at most half
+// full. The names stay in the object only, so the index allocates no node and copies no name per member,
+// and a slot takes eight bytes: the position (a 4 MB text has far fewer than 2^32 members) and the high
+// half of the hash, which spares comparing names that only share a slot.
+class KeyIndex {
+public:
+    bool empty() const { return used_ == 0; }
+
+    std::optional<size_t> find(const object_t& members, const std::string& k, size_t hash) const {
+        if (slots_.empty()) return std::nullopt;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.position_1 == 0) return std::nullopt;
+            const size_t position = slot.position_1 - 1;
+            if (slot.tag == tag_of(hash) && name_at(members, position) == k) return position;
+        }
+    }
+
+    // Files the member at `position` (its name hashing to `hash`); the table grows from `members`.
+    void add(const object_t& members, size_t hash, size_t position) {
+        if ((used_ + 1) * 2 > slots_.size()) {
+            slots_.assign(std::max<size_t>(4 * INDEX_FROM, 2 * slots_.size()), Slot{});
+            for (size_t i = 0; i < used_; ++i) place(hash_of(name_at(members, i)), i);
+        }
+        place(hash, position);
+        ++used_;
+    }
+
+    // The hash this index files a name under: the library's string hash, spread so that both halves
+    // depend on all of it.
+    static size_t hash_of(const std::string& k) {
+        uint64_t h = std::hash<std::string>{}(k);
+        h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
+        return static_cast<size_t>(h ^ (h >> 31));
+    }
+
+private:
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t position_1 = 0;  // the member's position + 1; 0 for an empty slot
+    };
+
+    static uint32_t tag_of(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); }
+
+    static const std::string& name_at(const object_t& members, size_t position) {
+        return members.begin()[static_cast<std::ptrdiff_t>(position)].first;
+    }
+
+    void place(size_t hash, size_t position) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        while (slots_[i].position_1 != 0) i = (i + 1) & mask;
+        slots_[i] = {tag_of(hash), static_cast<uint32_t>(position + 1)};
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;  // members filed: those at positions 0 to used_ - 1
+};
 
 // Builds the document the way the library's own reader does, except that an object finds an earlier
 // key through a hash index instead of ordered_map's linear search: without it a large object (a
@@ -41,12 +103,13 @@ public:
     bool key(string_t& k) override {
         Frame& frame = stack_.back();
         object_t& members = frame.value->get_ref<object_t&>();
-        if (const std::optional<size_t> at = find(frame, members, k)) {
+        size_t hash = 0;
+        if (const std::optional<size_t> at = find(frame, members, k, hash)) {
             slot_ = &members.begin()[static_cast<std::ptrdiff_t>(*at)].second;
             return true;
         }
         members.emplace_back(std::move(k), nullptr);
-        if (!frame.index.empty()) frame.index.emplace(members.back().first, members.size() - 1);
+        if (!frame.index.empty()) frame.index.add(members, hash, members.size() - 1);
         slot_ = &members.back().second;
         return true;
     }
@@ -60,10 +123,11 @@ public:
 private:
     struct Frame {
         ordered_json* value;
-        std::unordered_map<std::string, size_t> index;  // filled once the object reaches INDEX_FROM
+        KeyIndex index;  // filled once the object reaches INDEX_FROM
     };
 
-    static std::optional<size_t> find(Frame& frame, const object_t& members, const std::string& k) {
+    // `hash` is set to the key's hash once the object is indexed.
+    static std::optional<size_t> find(Frame& frame, const object_t& members, const std::string& k, size_t& hash) {
         if (members.size() < INDEX_FROM) {
             for (size_t i = 0; i < members.size(); ++i)
                 if (members.begin()[static_cast<std::ptrdiff_t>(i)].first == k) return i;
@@ -71,9 +135,9 @@ private:
         }
         if (frame.index.empty())
             for (size_t i = 0; i < members.size(); ++i)
-                frame.index.emplace(members.begin()[static_cast<std::ptrdiff_t>(i)].first, i);
-        const auto it = frame.index.find(k);
-        return it == frame.index.end() ? std::nullopt : std::optional<size_t>(it->second);
+                frame.index.add(members, KeyIndex::hash_of(members.begin()[static_cast<std::ptrdiff_t>(i)].first), i);
+        hash = KeyIndex::hash_of(k);
+        return frame.index.find(members, k, hash);
     }
 
     // Places a value where the parser is: the root, the next array element, or the member just keyed.

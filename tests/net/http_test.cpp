@@ -1,5 +1,8 @@
 #include "net/http.h"
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 
 #include "environment/constants.h"
 #include "net/update.h"
+#include "net/usage_service.h"
 #include "support/loopback_server.h"
 #include "util/utf8.h"
 
@@ -150,6 +154,33 @@ TEST(HttpGetJson, ErrorDetailIsCutAt400CharactersAndNeverShowsTheKey) {
     EXPECT_EQ(echo_error.find("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos) << echo_error;
 }
 
+// A relay's own key form, which no pattern knows: only the key that was sent tells it.
+TEST(HttpGetJson, TheKeyThatWasSentIsMaskedWhereverTheReplyShowsIt) {
+    const std::string key = "relay_0123456789abcdefXYZ";
+    const std::string masked = "relay_0…fXYZ（25 字元）";
+    std::string emoji;
+    for (int i = 0; i < 397; ++i) emoji += "\xF0\x9F\x98\x80";  // 1,588 bytes: the key is cut at the 1,600th
+    LoopbackServer server([&](const HttpRequest& r) {
+        if (r.target == "/echo")
+            return HttpReply::json(R"({"whoami":")" + key + R"(","seen":["a )" + key + R"( b"],")" + key + R"(":1})");
+        if (r.target == "/cut") return HttpReply::make(403, "Forbidden", emoji + key);
+        return HttpReply::make(401, key, "unknown key " + key);
+    });
+
+    const JsonFetch echo = http_get_json(server.url("/echo"), key);
+    ASSERT_TRUE(echo.value.has_value()) << echo.error;
+    EXPECT_EQ(*echo.value, ordered_json::parse(R"({"whoami":")" + masked + R"(","seen":["a )" + masked + R"( b"],")" +
+                                               masked + R"(":1})"));
+
+    const std::string rejected = http_get_json(server.url("/rejected"), key).error;
+    EXPECT_EQ(rejected,
+              "HTTP 401 " + masked + "。API Key 遺失、格式不是 Bearer token，或 key 不存在。\nunknown key " + masked);
+
+    // Cut in two by the body limit, the start of the key is no longer the key.
+    const std::string cut = http_get_json(server.url("/cut"), key).error;
+    EXPECT_EQ(cut.substr(cut.size() - 4), "\xF0\x9F\x98\x80") << cut;
+}
+
 TEST(HttpGetJson, HostileBodiesEndInAMessageOrAValue) {
     const std::string at_limit = "\"" + std::string(4'000'000 - 2, 'a') + "\"";
     const std::string over_limit = "\"" + std::string(4'000'000, 'a') + "\"";
@@ -160,8 +191,8 @@ TEST(HttpGetJson, HostileBodiesEndInAMessageOrAValue) {
         if (r.target == "/at-limit") return HttpReply::json(at_limit);
         if (r.target == "/over-limit") return HttpReply::json(over_limit);
         if (r.target == "/deep") return HttpReply::json(deep);
-        if (r.target == "/huge-number")
-            return HttpReply::json(R"({"quota":1e999,"used":123456789012345678901234567890})");
+        if (r.target == "/huge-number") return HttpReply::json(R"({"quota":1e999,"used":1})");
+        if (r.target == "/wide-number") return HttpReply::json(R"({"used":123456789012345678901234567890})");
         if (r.target == "/bad-utf8") return HttpReply::json("{\"name\":\"a\xc3\x28z\"}");
         HttpReply endless = HttpReply{};
         endless.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[";
@@ -171,9 +202,10 @@ TEST(HttpGetJson, HostileBodiesEndInAMessageOrAValue) {
 
     EXPECT_EQ(http_get_json(server.url("/html"), KEY).error, NOT_JSON);
     EXPECT_EQ(http_get_json(server.url("/empty"), KEY).error, NOT_JSON);
-    // A body cut at the limit is no longer valid JSON; one that fits exactly is read.
-    EXPECT_EQ(http_get_json(server.url("/over-limit"), KEY).error, NOT_JSON);
-    EXPECT_EQ(http_get_json(server.url("/endless"), KEY).error, NOT_JSON);
+    // A body beyond the limit is too large, not broken; one that fits exactly is read.
+    const std::string too_large = "伺服器回應太大（超過 4,000,000 位元組），不予讀取。";
+    EXPECT_EQ(http_get_json(server.url("/over-limit"), KEY).error, too_large);
+    EXPECT_EQ(http_get_json(server.url("/endless"), KEY).error, too_large);
     const JsonFetch fits = http_get_json(server.url("/at-limit"), KEY);
     ASSERT_TRUE(fits.value.has_value()) << fits.error;
     EXPECT_EQ(fits.value->get<std::string>().size(), 4'000'000u - 2);
@@ -182,8 +214,13 @@ TEST(HttpGetJson, HostileBodiesEndInAMessageOrAValue) {
     EXPECT_FALSE(deep_got.value.has_value());
     EXPECT_EQ(deep_got.error.rfind("ValueError: ", 0), 0u) << deep_got.error;
 
+    // Beyond a double's range is not JSON a reader can hold; an integer beyond 64 bits becomes a double.
     const JsonFetch huge = http_get_json(server.url("/huge-number"), KEY);
-    EXPECT_TRUE(huge.value.has_value() != !huge.error.empty());
+    EXPECT_FALSE(huge.value.has_value());
+    EXPECT_EQ(huge.error, NOT_JSON);
+    const JsonFetch wide = http_get_json(server.url("/wide-number"), KEY);
+    ASSERT_TRUE(wide.value.has_value()) << wide.error;
+    EXPECT_DOUBLE_EQ((*wide.value)["used"].get<double>(), 1.2345678901234568e29);
 
     const JsonFetch bad_utf8 = http_get_json(server.url("/bad-utf8"), KEY);
     ASSERT_TRUE(bad_utf8.value.has_value()) << bad_utf8.error;
@@ -238,6 +275,48 @@ TEST(HttpRedirect, AuthorizationIsDroppedForGoodWhenTheServerChanges) {
     EXPECT_EQ(auth_at(own, "/final"), "Bearer " + KEY);
     // Another host name for the same address is another host.
     EXPECT_EQ(auth_at(own, "/final3"), "-");
+}
+
+// Every later request of this program trusts the TLS server's certificate.
+void trust(const LoopbackServer& server) {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificate(QSslCertificate(QByteArray::fromStdString(server.certificate_pem())));
+    QSslConfiguration::setDefaultConfiguration(config);
+}
+
+TEST(HttpRedirect, AMoveToHttpsOnTheSameHostSaysTheKeyStayedBehind) {
+    LoopbackServer secure(
+        [](const HttpRequest& r) {
+            if (r.has_header("authorization")) return HttpReply::json("{}");
+            return HttpReply::make(401, "Unauthorized", R"({"error":"no key"})");
+        },
+        LoopbackServer::Tls{});
+    trust(secure);
+    const std::string secure_port = std::to_string(secure.port());
+    LoopbackServer plain([&](const HttpRequest& r) {
+        if (r.target == "/same") return HttpReply::redirect(301, "https://127.0.0.1:" + secure_port + "/v1/models");
+        return HttpReply::redirect(301, "https://localhost:" + secure_port + "/v1/models");
+    });
+    const struct {
+        const char* path;
+        std::string error;
+    } cases[] = {
+        {"/same",
+         "網址已轉到 https，為了安全，Key 沒有跟著送出。請把呼叫網址改存成 https:// 開頭的網址再試。\n"
+         "HTTP 401 Unauthorized\n{\"error\":\"no key\"}"},
+        // Another host is another server: the key stayed behind for that reason, and the hint stands.
+        {"/other",
+         "HTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。\n{\"error\":\"no key\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const JsonFetch got = http_get_json(plain.url(c.path), KEY);
+        EXPECT_EQ(got.error, c.error);
+    }
+    EXPECT_EQ(quota_status(http_get_json(plain.url("/same"), KEY).error), "error");  // not a rejected key
+    EXPECT_EQ(plain.requests().at(0).header("authorization"), "Bearer " + KEY);
+    ASSERT_EQ(secure.request_count(), 3u);
+    for (const HttpRequest& r : secure.requests()) EXPECT_FALSE(r.has_header("authorization"));
 }
 
 TEST(HttpRedirect, OnceDroppedAuthorizationStaysDroppedOnTheWayBack) {

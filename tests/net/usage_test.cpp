@@ -497,6 +497,40 @@ TEST(UsageGeneric, Examples) {
     for (const auto& c : cases) expect_rendering(c);
 }
 
+TEST(UsageGeneric, SecretsAreHiddenAndNeverFiledUnderALabel) {
+    const RenderCase cases[] = {
+        // "api_token" would be taken for the token count, "key_limit" for the quota.
+        {R"({"api_token": "tok-123", "total_tokens": 1234, "key_limit": "9", "quota": 5,
+             "auth": {"Authorization": "Basic dXNlcjpwdw==", "cookie": ["a=1"], "password": ""},
+             "note": "sent sk-abcdefghijklmnop"})",
+         {{"已用 Tokens", "1,234 Tokens"},
+          {"額度", "US$5"},
+          {"api_token", "***"},
+          {"key_limit", "***"},
+          {"auth.Authorization", "***"},
+          {"auth.cookie[0]", "***"},
+          {"auth.password", ""},
+          {"note", "sent sk-…op（19 字元）"}},
+         5.0,
+         std::nullopt,
+         std::nullopt},
+        // Counts and flags under such names stay: only strings can be secrets.
+        {R"({"user": {"name": "bob"}, "token_count": 12, "has_key": true})",
+         {{"帳號", "bob"}, {"已用 Tokens", "12 Tokens"}, {"has_key", "True"}},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+    };
+    for (const auto& c : cases) expect_rendering(c);
+}
+
+TEST(UsageScrub, TheRawReplyHidesSecretsAtAnyDepth) {
+    const ordered_json report = J(R"({"data": {"keys": [{"id": 1, "value": "abc"}], "name": "lab"},
+        "total_tokens": 10, "Secret": {"deep": {"x": ["y", 2]}}, "msg": "Bearer abc.def", "api_key": null})");
+    EXPECT_EQ(scrub_report(report), J(R"({"data": {"keys": [{"id": 1, "value": "***"}], "name": "lab"},
+        "total_tokens": 10, "Secret": {"deep": {"x": ["***", 2]}}, "msg": "Bearer ***", "api_key": null})"));
+}
+
 TEST(UsageGeneric, AtMostTwelveExtraRows) {
     ordered_json report = ordered_json::object();
     for (int i = 0; i < 20; ++i) report["field" + std::to_string(i)] = i;

@@ -135,5 +135,32 @@ TEST(ScrubSecrets, HidesBearerTokensThenKeys) {
     }
 }
 
+TEST(ScrubSecrets, HidesTheKeyThatWasSentWhateverItsForm) {
+    const std::string relay = "relay_ABCDEFGHIJKLMNOPQRSTUVWX";  // no "sk-": the plain scrub misses it
+    struct Case {
+        std::string text, key, scrubbed;
+    };
+    const Case cases[] = {
+        {"invalid key " + relay + " (twice: " + relay + ")", relay,
+         "invalid key relay_A…UVWX（30 字元） (twice: relay_A…UVWX（30 字元）)"},
+        {"key=" + relay + "&Bearer " + relay, relay, "key=relay_A…UVWX（30 字元）&Bearer ***"},
+        {"short abc123xyz", "abc123xyz", "short abc…"},
+        {"nothing sent sk-abcdef!", "", "nothing sent sk-…!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(scrub_secrets(c.text, c.key), c.scrubbed);
+    }
+}
+
+TEST(ScrubSecrets, MemberNamesThatHoldSecrets) {
+    for (const char* name :
+         {"api_key", "apiKey", "KEY", "client_secret", "Password", "passwd", "Authorization", "credentials",
+          "set-cookie", "access_token", "token", "id_token", "token_type", "tokens_key"})
+        EXPECT_TRUE(secret_member_name(name)) << name;
+    for (const char* name : {"total_tokens", "prompt_tokens", "tokens", "name", "quota", "Tok", "author", ""})
+        EXPECT_FALSE(secret_member_name(name)) << name;
+}
+
 }  // namespace
 }  // namespace tollvane

@@ -1,7 +1,12 @@
 #include "support/loopback_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -28,30 +34,145 @@ std::string trim_blanks(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// Sends everything unless the client has gone or the server stops; false then.
-bool send_all(int socket, const char* data, std::size_t size, const std::atomic<bool>& stopping) {
-    while (size > 0) {
-        if (stopping) return false;
-        pollfd p{socket, POLLOUT, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
-        const ssize_t n = ::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+bool wait_for(int socket, short events, int ms) {
+    pollfd p{socket, events, 0};
+    return ::poll(&p, 1, ms) > 0;
 }
 
-// True when the client closed its side (or the socket failed) within `ms`.
-bool client_left(int socket, int ms) {
-    pollfd p{socket, POLLIN, 0};
-    if (::poll(&p, 1, ms) <= 0) return false;
-    char byte;
-    return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+template <typename T, void (*Free)(T*)>
+struct Freed {
+    void operator()(T* p) const { Free(p); }
+};
+using Key = std::unique_ptr<EVP_PKEY, Freed<EVP_PKEY, EVP_PKEY_free>>;
+using Certificate = std::unique_ptr<X509, Freed<X509, X509_free>>;
+
+// A self-signed certificate for 127.0.0.1 and localhost, valid for a day. Each one gets its own name,
+// so that a client trusting several finds the right one.
+std::pair<Key, Certificate> make_certificate() {
+    static std::atomic<int> serial{0};
+    Key key(EVP_EC_gen("P-256"));
+    Certificate cert(X509_new());
+    if (!key || !cert) throw std::runtime_error("no key for the TLS loopback server");
+    const int number = ++serial;
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), number);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
+    X509_set_pubkey(cert.get(), key.get());
+    const std::string name = "tollvane loopback " + std::to_string(::getpid()) + "-" + std::to_string(number);
+    X509_NAME* subject = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(name.c_str()), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert.get(), subject);
+    X509V3_CTX v3;
+    X509V3_set_ctx_nodb(&v3);
+    X509V3_set_ctx(&v3, cert.get(), cert.get(), nullptr, nullptr, 0);
+    for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                                     std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
+        if (!extension) throw std::runtime_error("certificate extension refused");
+        X509_add_ext(cert.get(), extension, -1);
+        X509_EXTENSION_free(extension);
+    }
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) throw std::runtime_error("certificate not signed");
+    return {std::move(key), std::move(cert)};
+}
+
+std::string pem_of(X509* cert) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bio, cert);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    std::string pem(data, static_cast<std::size_t>(size));
+    BIO_free(bio);
+    return pem;
 }
 
 }  // namespace
+
+struct LoopbackServer::TlsContext {
+    SSL_CTX* ctx = nullptr;
+    ~TlsContext() { SSL_CTX_free(ctx); }
+};
+
+// One accepted connection, plain or TLS; every wait is short so that a stopping server is never held.
+struct LoopbackServer::Connection {
+    int socket;
+    SSL* ssl = nullptr;
+
+    ~Connection() { SSL_free(ssl); }
+
+    // Waits for what a TLS call asked for; false when it failed for good.
+    bool tls_wait(int result, int ms) {
+        const int error = SSL_get_error(ssl, result);
+        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return false;
+        wait_for(socket, error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, ms);
+        return true;
+    }
+
+    bool handshake(const std::atomic<bool>& stopping) {
+        for (int waits = 0; waits < 250 && !stopping; ++waits) {  // 20 ms each at most
+            const int result = SSL_accept(ssl);
+            if (result == 1) return true;
+            if (!tls_wait(result, 20)) return false;
+        }
+        return false;
+    }
+
+    // Bytes that arrived within 20 ms: their count, 0 for none yet, -1 when the client left.
+    long receive(char* buffer, std::size_t size) {
+        if (ssl) {
+            const int n = SSL_read(ssl, buffer, static_cast<int>(size));
+            if (n > 0) return n;
+            return tls_wait(n, 20) ? 0 : -1;
+        }
+        if (!wait_for(socket, POLLIN, 20)) return 0;
+        const ssize_t n = ::recv(socket, buffer, size, 0);
+        return n > 0 ? n : -1;
+    }
+
+    // Sends everything unless the client has gone or the server stops; false then.
+    bool send_all(const char* data, std::size_t size, const std::atomic<bool>& stopping) {
+        while (size > 0) {
+            if (stopping) return false;
+            if (ssl) {
+                const int n = SSL_write(ssl, data, static_cast<int>(size));
+                if (n <= 0) {
+                    if (!tls_wait(n, 20)) return false;
+                    continue;
+                }
+                data += n;
+                size -= static_cast<std::size_t>(n);
+                continue;
+            }
+            if (!wait_for(socket, POLLOUT, 20)) continue;
+            const ssize_t n = ::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n <= 0) return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // True when the client closed its side (or the connection failed) within `ms`. What it still sends
+    // is read and dropped.
+    bool client_left(int ms) {
+        if (ssl) {
+            char scratch[256];
+            const int n = SSL_read(ssl, scratch, sizeof scratch);
+            return n <= 0 && !tls_wait(n, ms);
+        }
+        if (!wait_for(socket, POLLIN, ms)) return false;
+        char byte;
+        return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+    }
+
+    void finish_sending() {
+        if (ssl) SSL_shutdown(ssl);
+        ::shutdown(socket, SHUT_WR);
+    }
+};
 
 void bypass_proxy_for_loopback() {
     for (const char* name : {"no_proxy", "NO_PROXY"}) {
@@ -81,7 +202,22 @@ HttpReply HttpReply::redirect(int status, const std::string& location) {
     return make(status, status == 301 ? "Moved Permanently" : "Found", "", "text/plain", {"Location: " + location});
 }
 
-LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) { listen(); }
+
+LoopbackServer::LoopbackServer(Handler handler, Tls) : handler_(std::move(handler)) {
+    // OpenSSL writes with plain write(): a client that left would end the test program by SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+    auto [key, cert] = make_certificate();
+    tls_ = std::make_shared<TlsContext>();
+    tls_->ctx = SSL_CTX_new(TLS_server_method());
+    if (!tls_->ctx || SSL_CTX_use_certificate(tls_->ctx, cert.get()) != 1 ||
+        SSL_CTX_use_PrivateKey(tls_->ctx, key.get()) != 1)
+        throw std::runtime_error("TLS set-up of the loopback server failed");
+    certificate_pem_ = pem_of(cert.get());
+    listen();
+}
+
+void LoopbackServer::listen() {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listener_ < 0) throw std::runtime_error("socket() failed");
     int yes = 1;
@@ -113,7 +249,7 @@ LoopbackServer::~LoopbackServer() {
 }
 
 std::string LoopbackServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 std::vector<HttpRequest> LoopbackServer::requests() const {
@@ -141,21 +277,27 @@ void LoopbackServer::accept_loop() {
         if (socket < 0) continue;
         std::lock_guard lock(mutex_);
         connections_.emplace_back([this, socket] {
-            serve(socket);
+            {
+                Connection connection{socket};
+                if (tls_) {
+                    ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+                    connection.ssl = SSL_new(tls_->ctx);
+                    SSL_set_fd(connection.ssl, socket);
+                }
+                if (!connection.ssl || connection.handshake(stopping_)) serve(connection);
+            }
             ::close(socket);
         });
     }
 }
 
-void LoopbackServer::serve(int socket) {
+void LoopbackServer::serve(Connection& connection) {
     std::string data;
     char buffer[4096];
     while (data.find("\r\n\r\n") == std::string::npos) {
         if (stopping_) return;
-        pollfd p{socket, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
-        const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
-        if (n <= 0) return;
+        const long n = connection.receive(buffer, sizeof buffer);
+        if (n < 0) return;
         data.append(buffer, static_cast<std::size_t>(n));
         if (data.size() > 1 << 20) return;
     }
@@ -182,26 +324,26 @@ void LoopbackServer::serve(int socket) {
     }
     const HttpReply reply = handler_(request);
     for (int waited = 0; waited < reply.delay_ms; waited += 10) {
-        if (stopping_ || client_left(socket, 10)) return;
+        if (stopping_ || connection.client_left(10)) return;
     }
     if (reply.silent) {
-        while (!stopping_ && !client_left(socket, 20)) {
+        while (!stopping_ && !connection.client_left(20)) {
         }
         return;
     }
-    if (!send_all(socket, reply.raw.data(), reply.raw.size(), stopping_)) return;
+    if (!connection.send_all(reply.raw.data(), reply.raw.size(), stopping_)) return;
     if (reply.trickle) {
-        while (!stopping_ && !client_left(socket, 100)) {
-            if (!send_all(socket, " ", 1, stopping_)) return;
+        while (!stopping_ && !connection.client_left(100)) {
+            if (!connection.send_all(" ", 1, stopping_)) return;
         }
     } else if (reply.endless) {
         const std::string chunk(64 * 1024, ' ');
-        while (!stopping_ && send_all(socket, chunk.data(), chunk.size(), stopping_)) {
+        while (!stopping_ && connection.send_all(chunk.data(), chunk.size(), stopping_)) {
         }
     }
-    ::shutdown(socket, SHUT_WR);
+    connection.finish_sending();
     // Let the client read to the end before the socket closes.
-    for (int i = 0; i < 100 && !stopping_ && !client_left(socket, 20); ++i) {
+    for (int i = 0; i < 100 && !stopping_ && !connection.client_left(20); ++i) {
     }
 }
 

@@ -3,10 +3,12 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests of the network code: one thread per connection, one
 // request per connection, every request recorded. Each reply is chosen by the test's handler and may
 // be delayed, never sent, or followed by a body that never ends. POSIX sockets (Linux test runs only).
+// On request it speaks HTTPS instead, with a certificate made for it when it starts.
 
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,15 +46,21 @@ struct HttpReply {
 class LoopbackServer {
 public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
+    struct Tls {};
 
     explicit LoopbackServer(Handler handler);
+    // HTTPS with a self-signed certificate for 127.0.0.1 and localhost that a client must be told to
+    // trust (certificate_pem).
+    LoopbackServer(Handler handler, Tls);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:{port}{path}"
+    // "http://127.0.0.1:{port}{path}", "https://" for a TLS server
     std::string url(const std::string& path = "/") const;
+    // The TLS server's certificate (PEM); empty for a plain one.
+    const std::string& certificate_pem() const { return certificate_pem_; }
 
     std::vector<HttpRequest> requests() const;
     std::size_t request_count() const;
@@ -60,10 +68,16 @@ public:
     std::size_t count_for(const std::string& prefix) const;
 
 private:
+    struct TlsContext;
+    struct Connection;
+
+    void listen();
     void accept_loop();
-    void serve(int socket);
+    void serve(Connection& connection);
 
     Handler handler_;
+    std::shared_ptr<TlsContext> tls_;
+    std::string certificate_pem_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

@@ -23,6 +23,7 @@
 #include "switching/workflows.h"
 #include "util/json_text.h"
 #include "util/json_util.h"
+#include "util/strings.h"
 #include "util/toml_read.h"
 
 namespace tollvane::test {
@@ -485,6 +486,73 @@ TEST_F(NodesTest, ModelFetchNeedsAnAddressAndAKey) {
     EXPECT_EQ(request->url, QERVO_URL + "/models");
     EXPECT_EQ(request->key, RELAY_KEY);
     EXPECT_THAT(new_lines(), ElementsAre("log: 查詢「Qervo API 節點」提供的模型清單中…"));
+}
+
+TEST_F(NodesTest, ModelFetchSendsTheStoredKeyToAnotherServerOnlyWhenTheUserSaysSo) {
+    start();
+    store->set_endpoint_key("node1", RELAY_KEY);
+    const std::string question_tail =
+        " 查詢模型清單嗎？\n\n網址打錯或換成別家服務時，Key 就交給了對方。"
+        "別家服務請先按 API Key 旁邊的「設定…」貼上它自己的 Key。";
+    const std::string saved = "，這個節點儲存的網址在 https://lab.example.org。\n\n要把這個節點記住的 API Key 送到 ";
+    const std::string unreadable =
+        "error: 看不出「呼叫網址」要連到哪一台伺服器，已記住的 API Key 不會送出。\n請填 http:// 或 https:// "
+        "開頭的網址。";
+    const struct {
+        const char* field;
+        std::string pending;      // the key the editor holds: the stored one unless a new one was entered
+        std::optional<bool> yes;  // the answer to the question, none when there must be no question
+        std::string shown;        // the box, empty for none
+        bool sent;
+    } cases[] = {
+        {"HTTPS://Lab.Example.org:443/v2/", RELAY_KEY, {}, "", true},
+        {"https://lab.example.org/v1/", "", {}, "", true},
+        {"https://relay.example.net/v1", RELAY_KEY, false,
+         "ask_yes_no warning default_no: 「呼叫網址」欄指向 https://relay.example.net" + saved + "relay.example.net" +
+             question_tail,
+         false},
+        {"https://relay.example.net/v1", "", true,
+         "ask_yes_no warning default_no: 「呼叫網址」欄指向 https://relay.example.net" + saved + "relay.example.net" +
+             question_tail,
+         true},
+        {"http://lab.example.org/v1", RELAY_KEY, false,
+         "ask_yes_no warning default_no: 「呼叫網址」欄指向 http://lab.example.org" + saved + "lab.example.org" +
+             question_tail,
+         false},
+        {"https://lab.example.org:8443/v1", RELAY_KEY, false,
+         "ask_yes_no warning default_no: 「呼叫網址」欄指向 https://lab.example.org:8443" + saved +
+             "lab.example.org:8443" + question_tail,
+         false},
+        {"https://lab.example.org@relay.example.net/v1", RELAY_KEY, {}, unreadable, false},
+        {"lab.example.org/v1", RELAY_KEY, {}, unreadable, false},
+        // A key entered for this request goes where the user pointed it.
+        {"https://relay.example.net/v1", NEW_RELAY_KEY, {}, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        mark();
+        if (c.yes) host.answer_yes_no(*c.yes);
+        const std::optional<ModelFetchRequest> request = model_fetch_request(*session, LAB, c.field, c.pending);
+        Lines expected;
+        if (!c.shown.empty()) expected.push_back(c.shown);
+        if (c.sent) expected.push_back("log: 查詢「Lab」提供的模型清單中…");
+        EXPECT_EQ(new_lines(), expected);
+        ASSERT_EQ(request.has_value(), c.sent);
+        if (!request) continue;
+        EXPECT_EQ(request->url, rstrip_slashes(c.field) + "/models");
+        EXPECT_EQ(request->key, c.pending.empty() ? RELAY_KEY : c.pending);
+    }
+
+    // A record saved without an address has no server its key belongs to.
+    mark();
+    host.answer_yes_no(false);
+    ordered_json bare = LAB;
+    bare["base_url"] = "";
+    EXPECT_FALSE(model_fetch_request(*session, bare, "https://lab.example.org/v1", ""));
+    EXPECT_THAT(new_lines(),
+                ElementsAre("ask_yes_no warning default_no: 「呼叫網址」欄指向 https://lab.example.org，"
+                            "這個節點還沒有儲存過網址。\n\n要把這個節點記住的 API Key 送到 lab.example.org" +
+                            question_tail));
 }
 
 TEST_F(NodesTest, ModelFetchReplyIsReportedStoredAndKeepsOrReplacesTheCurrentModel) {

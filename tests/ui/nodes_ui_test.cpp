@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -336,6 +337,42 @@ TEST_F(NodesUiTest, UpdateListAsksTheEndpointAndShowsWhatCameBack) {
         }
     }
     EXPECT_TRUE(app.log_box->toPlainText().contains(u8("模型清單查詢失敗：HTTP 401 Unauthorized。")));
+}
+
+TEST_F(NodesUiTest, UpdateListSendsTheStoredKeyToATypedServerOnlyAfterAYes) {
+    const std::string key = "sk-lab-0123456789abcdef";
+    auto models = [](const test::HttpRequest&) { return test::HttpReply::json(R"({"data":[{"id":"gpt-lab"}]})"); };
+    test::LoopbackServer saved(models);
+    test::LoopbackServer typed(models);
+    app.store().data["model_list"] = ordered_json::array();
+    app.store().set_endpoint_key("node9", key);
+    EndpointEditor* editor = editor_for({{"id", "node9"}, {"name", "Lab"}, {"base_url", saved.url("/v1")}}, false, {});
+    editor->url->setText(QString::fromStdString(typed.url("/v1")));
+    const QString server = QStringLiteral("127.0.0.1:") + QString::number(typed.port());
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        QString question;
+        ModalAnswerer answer([&](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (!box) return;
+            question = box->text();
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        editor->dialog()->findChild<FlatButton*>(QStringLiteral("fetch_models_btn"))->click();
+        EXPECT_TRUE(question.startsWith(u8("「呼叫網址」欄指向 http://") + server + u8("，")))
+            << question.toStdString();
+        EXPECT_TRUE(question.contains(u8("送到 ") + server + u8(" 查詢模型清單嗎？"))) << question.toStdString();
+        // The request is started, and logged, before the click returns.
+        EXPECT_EQ(app.log_box->toPlainText().contains(u8("查詢「Lab」提供的模型清單中")), yes);
+        if (yes) {
+            ASSERT_TRUE(test::process_until([&] { return app.store().get_model_list().size() == 1; }, 5000));
+        }
+    }
+    EXPECT_EQ(saved.request_count(), 0u);
+    ASSERT_EQ(typed.request_count(), 1u);
+    EXPECT_EQ(typed.requests()[0].header("authorization"), "Bearer " + key);
 }
 
 TEST_F(NodesUiTest, ReplyAfterTheDialogClosedIsDropped) {

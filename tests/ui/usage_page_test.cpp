@@ -103,6 +103,20 @@ TEST_F(UsagePageTest, AReportShowsItsRowsBarNoteAndRawReply) {
     EXPECT_TRUE(alive.isNull());
 }
 
+TEST_F(UsagePageTest, TheRawReplyShowsNoSecret) {
+    first_alpha = R"({"quota":1,"remaining":0.04,"account":{"api_key":"relay-secret-value","owner":"amy"},"echo":")" +
+                  GOOD_KEY + R"("})";
+    click_query();
+    ASSERT_TRUE(test::process_until([&] { return raw_button() != nullptr; }, 5000));
+    QWidget* raw = app->usage_page->show_raw_usage();
+    const QString text = raw->findChild<QPlainTextEdit*>()->toPlainText();
+    raw->close();
+    EXPECT_FALSE(text.contains(QStringLiteral("relay-secret-value"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromStdString(GOOD_KEY))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"api_key\": \"***\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"owner\": \"amy\""))) << text.toStdString();
+}
+
 TEST_F(UsagePageTest, ARejectedKeyShowsTheHintAndMarksTheBadge) {
     app->store().set_endpoint_key("alpha", "sk-revoked-0123456789abcdef");
     click_query();

@@ -65,15 +65,20 @@ TEST(JsonUtil, ParseMatchesTheLibrarysReader) {
     std::string large = "{";
     for (int i = 0; i < 40; ++i) large += "\"k" + std::to_string(i % 25) + "\": [" + std::to_string(i) + ", {}],";
     large += "\"k3\": {\"b\": 1, \"a\": 2, \"b\": null}}";
+    // Enough names for the index to grow several times, each repeated after the growth.
+    std::string grown = "{";
+    for (int i = 0; i < 3000; ++i) grown += "\"n" + std::to_string(i % 1500) + "\": " + std::to_string(i) + ",";
+    grown += "\"n0\": \"last\"}";
     const std::string texts[] = {
         R"({"z": 1, "a": {"y": [1, 2.5, "x", true, null], "b": {}}, "m": []})",
         R"({"a": 1, "b": 2, "a": 3})",
         R"([[], [[{"k": "v"}]], -0, 1e3, 18446744073709551615, -9223372036854775808])",
         "\"\\u00e9\\n\"",
         large,
+        grown,
     };
     for (const std::string& text : texts) {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(text.substr(0, 80));
         const ordered_json ours = parse_json(text);
         const ordered_json theirs = ordered_json::parse(text);
         EXPECT_EQ(ours, theirs);
