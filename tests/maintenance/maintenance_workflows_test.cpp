@@ -225,7 +225,7 @@ TEST_F(MaintenanceTest, BackupsThatCannotBeDeletedStayAndAreCounted) {
     EXPECT_EQ(split(shown[2].substr(shown[2].find("：") + 3), "、").size(), 5u);
     EXPECT_EQ(shown[3], "warning: 有 6 個備份檔刪不掉，詳細內容在操作紀錄。");
     holds.clear();
-    EXPECT_EQ(files_below(backups()).size(), 6u);
+    EXPECT_EQ(files_below(backups()).size(), 6u + 1) << "the six held backups and the switch lock";
     EXPECT_FALSE(fs::exists(backups() / "auth.json.20260107-000000.bak"));
 }
 
