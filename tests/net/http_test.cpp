@@ -285,6 +285,7 @@ void trust(const LoopbackServer& server) {
 }
 
 TEST(HttpRedirect, AMoveToHttpsOnTheSameHostSaysTheKeyStayedBehind) {
+    if (!LoopbackServer::tls_available()) GTEST_SKIP() << "this build's loopback server has no TLS";
     LoopbackServer secure(
         [](const HttpRequest& r) {
             if (r.has_header("authorization")) return HttpReply::json("{}");

@@ -1,15 +1,22 @@
 #include "support/loopback_server.h"
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+#if TOLLVANE_LOOPBACK_TLS
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -34,11 +41,30 @@ std::string trim_blanks(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-bool wait_for(int socket, short events, int ms) {
+#if defined(_WIN32)
+using Socket = SOCKET;
+constexpr int SEND_FLAGS = 0;  // Winsock raises no SIGPIPE
+constexpr int PEEK_FLAGS = MSG_PEEK;
+constexpr int SHUT_SENDING = SD_SEND;
+int poll_sockets(pollfd* p, int n, int ms) { return ::WSAPoll(p, static_cast<ULONG>(n), ms); }
+void close_socket(Socket s) { ::closesocket(s); }
+bool would_block() { return ::WSAGetLastError() == WSAEWOULDBLOCK; }
+#else
+using Socket = int;
+constexpr int SEND_FLAGS = MSG_NOSIGNAL | MSG_DONTWAIT;
+constexpr int PEEK_FLAGS = MSG_PEEK | MSG_DONTWAIT;
+constexpr int SHUT_SENDING = SHUT_WR;
+int poll_sockets(pollfd* p, int n, int ms) { return ::poll(p, static_cast<nfds_t>(n), ms); }
+void close_socket(Socket s) { ::close(s); }
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+#endif
+
+bool wait_for(Socket socket, short events, int ms) {
     pollfd p{socket, events, 0};
-    return ::poll(&p, 1, ms) > 0;
+    return poll_sockets(&p, 1, ms) > 0;
 }
 
+#if TOLLVANE_LOOPBACK_TLS
 template <typename T, void (*Free)(T*)>
 struct Freed {
     void operator()(T* p) const { Free(p); }
@@ -88,16 +114,35 @@ std::string pem_of(X509* cert) {
     return pem;
 }
 
+#endif
+
 }  // namespace
 
+#if TOLLVANE_LOOPBACK_TLS
 struct LoopbackServer::TlsContext {
     SSL_CTX* ctx = nullptr;
     ~TlsContext() { SSL_CTX_free(ctx); }
 };
+#else
+struct LoopbackServer::TlsContext {};
+struct ssl_st;
+using SSL = ssl_st;
+namespace {
+// Never called without TLS: no connection gets an SSL object then.
+void SSL_free(SSL*) {}
+int SSL_get_error(const SSL*, int) { return 0; }
+int SSL_accept(SSL*) { return -1; }
+int SSL_read(SSL*, void*, int) { return -1; }
+int SSL_write(SSL*, const void*, int) { return -1; }
+int SSL_shutdown(SSL*) { return 0; }
+constexpr int SSL_ERROR_WANT_READ = 2;
+constexpr int SSL_ERROR_WANT_WRITE = 3;
+}  // namespace
+#endif
 
 // One accepted connection, plain or TLS; every wait is short so that a stopping server is never held.
 struct LoopbackServer::Connection {
-    int socket;
+    Socket socket;
     SSL* ssl = nullptr;
 
     ~Connection() { SSL_free(ssl); }
@@ -127,8 +172,8 @@ struct LoopbackServer::Connection {
             return tls_wait(n, 20) ? 0 : -1;
         }
         if (!wait_for(socket, POLLIN, 20)) return 0;
-        const ssize_t n = ::recv(socket, buffer, size, 0);
-        return n > 0 ? n : -1;
+        const auto n = ::recv(socket, buffer, static_cast<int>(size), 0);
+        return n > 0 ? static_cast<long>(n) : -1;
     }
 
     // Sends everything unless the client has gone or the server stops; false then.
@@ -146,8 +191,8 @@ struct LoopbackServer::Connection {
                 continue;
             }
             if (!wait_for(socket, POLLOUT, 20)) continue;
-            const ssize_t n = ::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            const auto n = ::send(socket, data, static_cast<int>(size), SEND_FLAGS);
+            if (n < 0 && would_block()) continue;
             if (n <= 0) return false;
             data += n;
             size -= static_cast<std::size_t>(n);
@@ -165,12 +210,12 @@ struct LoopbackServer::Connection {
         }
         if (!wait_for(socket, POLLIN, ms)) return false;
         char byte;
-        return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+        return ::recv(socket, &byte, 1, PEEK_FLAGS) <= 0;
     }
 
     void finish_sending() {
         if (ssl) SSL_shutdown(ssl);
-        ::shutdown(socket, SHUT_WR);
+        ::shutdown(socket, SHUT_SENDING);
     }
 };
 
@@ -179,7 +224,11 @@ void bypass_proxy_for_loopback() {
         const char* old = std::getenv(name);
         std::string value = old && *old ? std::string(old) + "," : std::string();
         value += "127.0.0.1,localhost,::1";
+#if defined(_WIN32)
+        ::_putenv_s(name, value.c_str());
+#else
         ::setenv(name, value.c_str(), 1);
+#endif
     }
 }
 
@@ -204,7 +253,12 @@ HttpReply HttpReply::redirect(int status, const std::string& location) {
 
 LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) { listen(); }
 
+bool LoopbackServer::tls_available() { return TOLLVANE_LOOPBACK_TLS != 0; }
+
 LoopbackServer::LoopbackServer(Handler handler, Tls) : handler_(std::move(handler)) {
+#if !TOLLVANE_LOOPBACK_TLS
+    throw std::runtime_error("this build of the loopback server has no TLS");
+#else
     // OpenSSL writes with plain write(): a client that left would end the test program by SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);
     auto [key, cert] = make_certificate();
@@ -215,23 +269,35 @@ LoopbackServer::LoopbackServer(Handler handler, Tls) : handler_(std::move(handle
         throw std::runtime_error("TLS set-up of the loopback server failed");
     certificate_pem_ = pem_of(cert.get());
     listen();
+#endif
 }
 
 void LoopbackServer::listen() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listener_ < 0) throw std::runtime_error("socket() failed");
+#if defined(_WIN32)
+    static const bool started = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started) throw std::runtime_error("WSAStartup failed");
+    const Socket listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener == INVALID_SOCKET) throw std::runtime_error("socket() failed");
+#else
+    const Socket listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener < 0) throw std::runtime_error("socket() failed");
     int yes = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+    listener_ = static_cast<SocketHandle>(listener);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0) {
-        ::close(listener_);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 64) != 0) {
+        close_socket(listener);
         throw std::runtime_error("bind/listen on 127.0.0.1 failed");
     }
     socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
     acceptor_ = std::thread([this] { accept_loop(); });
 }
@@ -239,7 +305,7 @@ void LoopbackServer::listen() {
 LoopbackServer::~LoopbackServer() {
     stopping_ = true;
     acceptor_.join();
-    ::close(listener_);
+    close_socket(static_cast<Socket>(listener_));
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(mutex_);
@@ -271,22 +337,27 @@ std::size_t LoopbackServer::count_for(const std::string& prefix) const {
 
 void LoopbackServer::accept_loop() {
     while (!stopping_) {
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
-        const int socket = ::accept(listener_, nullptr, nullptr);
+        if (!wait_for(static_cast<Socket>(listener_), POLLIN, 20)) continue;
+        const Socket socket = ::accept(static_cast<Socket>(listener_), nullptr, nullptr);
+#if defined(_WIN32)
+        if (socket == INVALID_SOCKET) continue;
+#else
         if (socket < 0) continue;
+#endif
         std::lock_guard lock(mutex_);
         connections_.emplace_back([this, socket] {
             {
                 Connection connection{socket};
+#if TOLLVANE_LOOPBACK_TLS
                 if (tls_) {
                     ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
                     connection.ssl = SSL_new(tls_->ctx);
                     SSL_set_fd(connection.ssl, socket);
                 }
+#endif
                 if (!connection.ssl || connection.handshake(stopping_)) serve(connection);
             }
-            ::close(socket);
+            close_socket(socket);
         });
     }
 }

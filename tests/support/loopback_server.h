@@ -6,6 +6,7 @@
 // On request it speaks HTTPS instead, with a certificate made for it when it starts.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,10 +48,12 @@ class LoopbackServer {
 public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
     struct Tls {};
+    // Whether this build can serve HTTPS (it needs OpenSSL, which the Windows build does not have).
+    static bool tls_available();
 
     explicit LoopbackServer(Handler handler);
     // HTTPS with a self-signed certificate for 127.0.0.1 and localhost that a client must be told to
-    // trust (certificate_pem).
+    // trust (certificate_pem). Throws where tls_available() is false.
     LoopbackServer(Handler handler, Tls);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
@@ -78,7 +81,12 @@ private:
     Handler handler_;
     std::shared_ptr<TlsContext> tls_;
     std::string certificate_pem_;
-    int listener_ = -1;
+#if defined(_WIN32)
+    using SocketHandle = std::uintptr_t;  // Winsock's SOCKET
+#else
+    using SocketHandle = int;
+#endif
+    SocketHandle listener_ = static_cast<SocketHandle>(-1);
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
