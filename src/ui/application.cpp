@@ -61,7 +61,11 @@ namespace {
 
 std::string object_name(const QObject* object) {
     std::string name = object->metaObject()->className();
-    if (!object->objectName().isEmpty()) name += "#" + object->objectName().toStdString();
+    if (!object->objectName().isEmpty()) {
+        // Appended in two steps: GCC 12 warns falsely (-Wrestrict) on `"#" + std::string` here.
+        name += '#';
+        name += object->objectName().toStdString();
+    }
     return name;
 }
 
