@@ -359,6 +359,9 @@ bool bring_forward(HWND hwnd) {
     if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
     HWND target = GetLastActivePopup(hwnd);
     if (!target || !IsWindowVisible(target)) target = hwnd;
+    // Activation alone need not change the stacking order (it does not under Wine): put the window
+    // on top as well, so it is seen and not only focused.
+    BringWindowToTop(hwnd);
     SetForegroundWindow(target);
     return true;
 }
