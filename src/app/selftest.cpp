@@ -19,6 +19,9 @@ std::string build_description() {
 #elif defined(__GNUC__)
     compiler = "GCC " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." +
                std::to_string(__GNUC_PATCHLEVEL__);
+#if defined(__MINGW64__)
+    compiler += " (MinGW-w64 " __MINGW64_VERSION_STR ")";
+#endif
 #elif defined(_MSC_VER)
     compiler = "MSVC " + std::to_string(_MSC_VER);
 #else
