@@ -15,6 +15,7 @@
 #include "environment/app_paths.h"
 #include "files/backup.h"
 #include "maintenance/open_folders.h"
+#include "platform/platform.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
 #include "support/temp_dir.h"
@@ -179,7 +180,10 @@ TEST_F(MaintenanceUiTest, OtherDataCardShowsDirtyPlacesAndErasesThem) {
 TEST_F(MaintenanceUiTest, FolderButtonsOpenTheirFolders) {
     std::vector<std::string> opened;
     ScopedFolderOpener opener(
-        FolderOpener{[&](const std::string& program, const std::vector<std::string>&) { opened.push_back(program); },
+        FolderOpener{[&](const std::string& program, const std::vector<std::string>& args) {
+                         opened.push_back(program);
+                         for (const std::string& arg : args) opened.back() += " " + arg;
+                     },
                      [&](const fs::path& path) { opened.push_back(path_to_utf8(path)); }});
     app.misc_card->backups_button->click();  // no Codex home: nothing
     EXPECT_TRUE(opened.empty());
@@ -191,7 +195,11 @@ TEST_F(MaintenanceUiTest, FolderButtonsOpenTheirFolders) {
     open_store->click();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], path_to_utf8(codex / "_switcher_backups"));
-    EXPECT_EQ(opened[1], path_to_utf8((dir / "store/profiles.json").parent_path()));
+    // Windows shows the store file selected in the explorer; elsewhere its folder opens.
+    if (platform::is_windows() && fs::exists(dir / "store/profiles.json"))
+        EXPECT_EQ(opened[1], "explorer /select," + native_path_text(dir / "store/profiles.json"));
+    else
+        EXPECT_EQ(opened[1], path_to_utf8((dir / "store/profiles.json").parent_path()));
     auto* path = app.findChild<QLabel*>(QStringLiteral("store_path"));
     EXPECT_EQ(path->text().toStdString(), native_path_text(dir / "store/profiles.json"));
     auto* note = app.findChild<QLabel*>(QStringLiteral("store_note"));

@@ -62,7 +62,9 @@ public:
             ++count_;
             answer_(dialog);
         });
-        timer_.start(5);
+        // Not faster: on Windows a timer under 20 ms is a multimedia timer whose messages, when the
+        // program is slow (under Wine), keep the queue busy and starve every ordinary timer.
+        timer_.start(20);
     }
     int count() const { return count_; }
 
