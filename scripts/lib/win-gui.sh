@@ -15,3 +15,12 @@ configure_win_gui() {
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -print-multiarch)/cmake" \
     -DBUILD_UI=ON -DWERROR=ON "$@" >/dev/null
 }
+
+# Where Wine finds Qt's libraries and the compiler's runtime for the programs of a build (the zip
+# carries its own). Needs WINEPREFIX set.
+export_qt_mingw_winepath() {
+  local runtime
+  runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+  WINEPATH="$(winepath -w "$QT_MINGW/bin");$(winepath -w "$runtime");$(winepath -w /usr/x86_64-w64-mingw32/lib)"
+  export WINEPATH
+}
