@@ -140,7 +140,7 @@ TEST_F(NodesUiTest, EffortListFollowsTheModelInEditorAndChooser) {
 
     test::write_api_key(codex, "sk-relay-0123456789abcdef");
     test::write_codex_file(codex, "config.toml",
-                           test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-6-astra", "ultra"));
+                           test::provider_config("custom", local_qervo(), "gpt-6-astra", "ultra"));
     open_home();
     std::optional<ModelChooserSetup> setup = model_chooser_setup(app.session());
     ASSERT_TRUE(setup);
@@ -214,7 +214,7 @@ TEST_F(NodesUiTest, SaveWithABadNameKeepsTheDialogAndItsInput) {
 TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     test::write_api_key(codex, "sk-relay-0123456789abcdef");
     test::write_codex_file(codex, "config.toml",
-                           test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
+                           test::provider_config("custom", local_qervo(), "gpt-5.6-luna", "high"));
     app.store().save_account("amy@example.com", test::chatgpt_auth("amy@example.com", "plus"), "plus");
     open_home();
     app.show_tab(QStringLiteral("nodes"));

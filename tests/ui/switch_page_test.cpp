@@ -145,7 +145,7 @@ TEST_F(SwitchPageTest, PillShowsTheModeInItsColoursAndTheAdoptButtonOnlyForAnUnk
         std::function<void()> prepare;
         QString pill;
     };
-    const std::string qervo(QERVO_BASE_URL);
+    const std::string qervo = local_qervo();
     const Case cases[] = {
         {MODE_LOGGED_OUT, [] {}, QStringLiteral("尚未登入")},
         {MODE_CHATGPT, [&] { test::write_chatgpt_login(codex, "a@example.com", "plus"); },

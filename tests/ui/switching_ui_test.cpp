@@ -15,7 +15,6 @@
 #include <optional>
 
 #include "codex/codex_state.h"
-#include "endpoints/web_addresses.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
 #include "support/temp_dir.h"
@@ -200,6 +199,7 @@ TEST_F(SwitchingUiTest, TickingTheSaverBoxWritesTheFileAndConfirms) {
 
 TEST_F(SwitchingUiTest, EndpointCardSwitchesCodex) {
     test::write_chatgpt_login(codex, "amy@example.com", "plus");
+    const std::string relay_url = local_qervo();
     app.store().set_endpoint_key("qervo", "sk-relay-0123456789abcdef");
     open_home();
     QString box_text;
@@ -219,7 +219,7 @@ TEST_F(SwitchingUiTest, EndpointCardSwitchesCodex) {
     EXPECT_EQ(auth["OPENAI_API_KEY"], "sk-relay-0123456789abcdef");
     const ordered_json config = parse_toml(read("config.toml"));
     EXPECT_EQ(config["model_provider"], "custom");
-    EXPECT_EQ(config["model_providers"]["custom"]["base_url"], std::string(QERVO_BASE_URL));
+    EXPECT_EQ(config["model_providers"]["custom"]["base_url"], relay_url);
     EXPECT_EQ(app.pill->text(), QStringLiteral("API Key（Qervo API 節點）"));
     EXPECT_EQ(app.cursor().shape(), Qt::ArrowCursor);  // no longer busy
     test::process_until([] { return false; }, 30);     // the replaced cards go
@@ -227,6 +227,7 @@ TEST_F(SwitchingUiTest, EndpointCardSwitchesCodex) {
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(active->active());
     EXPECT_FALSE(active->property("card_disabled").toBool());
+    EXPECT_TRUE(test::process_until([&] { return relay_->count_for("/qervollmapi/v1/me/usage") > 0; }, 3000));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "endpoints/endpoints.h"
 #include "store/store.h"
+#include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "ui/app.h"
 #include "ui/ui_test_util.h"
@@ -29,10 +31,24 @@ protected:
         app.session().set_home(codex, "手動選取");
         settle();
     }
+    // Moves the built-in relay to a server on this machine and returns its address, so that the
+    // quota requests a relay in use sets off never leave it (a lookup of the real host name can
+    // outlive the test, and under Wine it keeps the process from ending).
+    std::string local_qervo() {
+        if (!relay_) {
+            relay_ = std::make_unique<LoopbackServer>(
+                [](const HttpRequest&) { return HttpReply::make(200, "OK", "{}", "application/json"); });
+        }
+        EndpointList list = DEFAULT_ENDPOINTS();
+        list.at(0)["base_url"] = relay_->url("/qervollmapi/v1");
+        app.store().save_endpoints(list);
+        return list.at(0)["base_url"].get<std::string>();
+    }
     static void settle() {
         process_until([] { return false; }, 50);
     }
 
+    std::unique_ptr<LoopbackServer> relay_;  // before the window, so that it outlives its requests
     TempDir dir;
     std::filesystem::path codex = dir / ".codex";
     App app;
