@@ -76,7 +76,7 @@ void _erase_env_entries(Session& session, CodexState& state) {
     const auto log = [&session](const std::string& line) { session.host.log(line); };
     with_switch_journal(state, "清除 config.toml 的環境變數", [&] {
         edit_config(
-            state, [](TomlDoc& doc) { apply_env_policy(doc, false, "", "", {}, true); }, log, false);
+            state, [](TomlDoc& doc) { apply_env_policy(doc, {.force = true}); }, log, false);
     });
 }
 

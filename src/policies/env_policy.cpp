@@ -32,9 +32,12 @@ std::vector<std::string> all_env_keys() { return {ENV_KEYS.begin(), ENV_KEYS.end
 
 }  // namespace
 
-std::vector<std::string> apply_env_policy(TomlDoc& doc, bool enabled, std::string_view key, std::string_view base_url,
-                                          const std::set<std::string>& own_values, bool force,
-                                          const std::set<std::string>& own_fingerprints) {
+std::vector<std::string> apply_env_policy(TomlDoc& doc, const EnvPolicyInput& input) {
+    const bool enabled = input.enabled;
+    const std::string_view key = input.key;
+    const bool force = input.force;
+    const std::set<std::string>& own_values = input.own_values;
+    const std::set<std::string>& own_fingerprints = input.own_fingerprints;
     const TomlPath parent = {ENV_TABLE.front()};
     // A header for a table that is already defined inline would make the whole file invalid.
     if (doc.defined_without_header(parent) || doc.defined_without_header(ENV_TABLE))
@@ -47,7 +50,7 @@ std::vector<std::string> apply_env_policy(TomlDoc& doc, bool enabled, std::strin
     if ((policy && !policy->is_object()) || (current && !current->is_object()))
         return enabled ? all_env_keys() : std::vector<std::string>{};
 
-    const std::string wanted_url = rstrip_slashes(base_url);
+    const std::string wanted_url = rstrip_slashes(input.base_url);
     const bool write = enabled && !key.empty() && !wanted_url.empty();
 
     const auto present = [&](std::string_view name) { return current ? member(*current, name) : nullptr; };

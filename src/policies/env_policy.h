@@ -25,6 +25,16 @@ inline const TomlPath ENV_TABLE = {"shell_environment_policy", "set"};
 // The two variables OpenAI's clients use together; they are written together or not at all.
 inline constexpr std::array<std::string_view, 2> OPENAI_PAIR = {"OPENAI_API_KEY", "OPENAI_BASE_URL"};
 
+// What one run of the exposure policy writes or takes out.
+struct EnvPolicyInput {
+    bool enabled = false;  // write the endpoint's values; off takes own values out
+    std::string_view key{};
+    std::string_view base_url{};
+    std::set<std::string> own_values{};        // texts the tool knows as its own
+    std::set<std::string> own_fingerprints{};  // fingerprints of values it wrote earlier
+    bool force = false;                      // every present value counts as own
+};
+
 // Sets (enabled, with a key and a base URL) or removes the three variables in the document in memory.
 // A present value is replaced or removed only when `force` is set or it is own: its text, or its text
 // without trailing "/", is among `own_values`, or its key fingerprint is among `own_fingerprints`.
@@ -32,9 +42,7 @@ inline constexpr std::array<std::string_view, 2> OPENAI_PAIR = {"OPENAI_API_KEY"
 // both are returned. Removing takes out each own value on its own.
 // Returns the names left alone, in ENV_KEYS order. A table written inline or with dotted keys is left
 // whole: all three names are returned when enabled, none when not.
-std::vector<std::string> apply_env_policy(TomlDoc& doc, bool enabled, std::string_view key,
-                                          std::string_view base_url = {}, const std::set<std::string>& own_values = {},
-                                          bool force = false, const std::set<std::string>& own_fingerprints = {});
+std::vector<std::string> apply_env_policy(TomlDoc& doc, const EnvPolicyInput& input);
 
 // The values the tool knows as its own before a switch: every endpoint's stored key, every endpoint's
 // base_url without trailing "/", and the key now in auth.json (`current_api_key`). Empty ones are left out.

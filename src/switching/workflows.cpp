@@ -224,6 +224,59 @@ void _switch_failed(Session& session, const std::exception& error, const SwitchT
     }
 }
 
+void run_switch(Session& session, SwitchPlan plan) {
+    Host& host = session.host;
+    Store& store = session.store;
+    const bool saver_on = store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT);
+
+    CodexState& state = session._fresh_state();
+    _remember_login(session, state);
+    const std::optional<bool> login_to_file = plan.keeps_login ? false : _ask_login_to_file(host, state);
+    if (!login_to_file) return;
+
+    SwitchRun run{state, log_to(host), {}, {}, {}};
+    EnvPolicyInput env = plan.env;
+    env.own_values = _owned_env_values(store, state.api_key);  // before auth.json changes
+    env.own_values.insert(plan.own_env_values.begin(), plan.own_env_values.end());
+    env.own_fingerprints = store.env_fps();
+    run.apply_policies = [&](TomlDoc& doc) {
+        run.env_skipped = apply_env_policy(doc, env);
+        apply_saver(doc, saver_on);
+    };
+    const SwitchTransaction tx(state);
+    SwitchJournal journal(state.home, tx, plan.title);
+
+    BusyMark busy(host);
+    try {
+        if (const std::string reason = plan.refusal ? plan.refusal() : std::string(); !reason.empty()) {
+            busy.clear();
+            host.error(reason);
+            return;
+        }
+        if (plan.confirm && !plan.confirm()) return;
+        journal.open();
+        if (plan.write_auth) plan.write_auth(run);
+        edit_config(
+            state,
+            [&](TomlDoc& doc) {
+                plan.edit_config(doc, run);
+                if (*login_to_file) _move_login_to_file(doc, run.notes);
+            },
+            run.log);
+        journal.close();
+
+        if (plan.committed) plan.committed(run);
+        log_all(host, run.notes);
+        if (plan.report) plan.report(run);
+        _log_env_skipped(run.env_skipped, run.log);
+        host.log(plan.route);
+        finish(session, plan.message);
+    } catch (const std::exception& e) {
+        _switch_failed(session, e, tx, &journal);
+    }
+    busy.clear();
+}
+
 // ---------------------------------------------------------------- endpoint
 
 std::string ask_endpoint_key(Session& session, const ordered_json& record) {
@@ -290,72 +343,48 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     const std::string provider = record_text(record, "provider", DEFAULT_PROVIDER);
     const std::string base_url = endpoint_text(record, "base_url");
     const std::string exposed_url = rstrip_slashes(base_url);
-    const bool saver_on = store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT);
     const bool expose_on = store.get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT);
-
-    CodexState& state = session._fresh_state();
-    _remember_login(session, state);
-    const std::optional<bool> login_to_file = _ask_login_to_file(host, state);
-    if (!login_to_file) return;
-
-    std::set<std::string> owned = _owned_env_values(store, state.api_key);
-    owned.insert(key);
-    if (!exposed_url.empty()) owned.insert(exposed_url);
-    const SwitchTransaction tx(state);
-    SwitchJournal journal(state.home, tx, applying_edit ? "套用「" + name + "」的新設定" : "切換到「" + name + "」");
-    std::vector<std::string> notes;
-    std::vector<std::string> skipped;
     bool table_created = false;
 
-    BusyMark busy(host);
-    try {
-        const LogCallback log = log_to(host);
-        journal.open();
-        write_auth(state, api_key_patch(key), log);
-
+    SwitchPlan plan;
+    plan.title = applying_edit ? "套用「" + name + "」的新設定" : "切換到「" + name + "」";
+    plan.env = {.enabled = expose_on, .key = key, .base_url = base_url};
+    plan.own_env_values = {key};
+    if (!exposed_url.empty()) plan.own_env_values.insert(exposed_url);
+    plan.write_auth = [&](SwitchRun& run) { write_auth(run.state, api_key_patch(key), run.log); };
+    plan.edit_config = [&](TomlDoc& doc, SwitchRun& run) {
         const TomlPath table = {"model_providers", provider};
-        edit_config(
-            state,
-            [&](TomlDoc& doc) {
-                if (doc.defined_without_header({"model_providers"}) || doc.defined_without_header(table)) {
-                    std::string message = CONFIG_INLINE_PROVIDERS;
-                    message.replace(message.find("{provider}"), 10, provider);
-                    throw ConfigError(message);
-                }
-                _common_cleanup(store, doc, notes, provider);
-                doc.set_root_key("model_provider", provider);
-                doc.set_root_key("model", model);
-                doc.set_root_key("model_reasoning_effort", effort);
-                _note_profile_write(doc, notes, provider, model, effort);
-                table_created = !doc._find_table(table).has_value();
-                doc.update_table(table, endpoint_provider_table(record));
-                skipped = apply_env_policy(doc, expose_on, key, base_url, owned, false, store.env_fps());
-                apply_saver(doc, saver_on);
-                if (*login_to_file) _move_login_to_file(doc, notes);
-            },
-            log);
-        journal.close();
-
+        if (doc.defined_without_header({"model_providers"}) || doc.defined_without_header(table)) {
+            std::string message = CONFIG_INLINE_PROVIDERS;
+            message.replace(message.find("{provider}"), 10, provider);
+            throw ConfigError(message);
+        }
+        _common_cleanup(store, doc, run.notes, provider);
+        doc.set_root_key("model_provider", provider);
+        doc.set_root_key("model", model);
+        doc.set_root_key("model_reasoning_effort", effort);
+        _note_profile_write(doc, run.notes, provider, model, effort);
+        table_created = !doc._find_table(table).has_value();
+        doc.update_table(table, endpoint_provider_table(record));
+        run.apply_policies(doc);
+    };
+    plan.committed = [&](SwitchRun&) {
         if (table_created && !endpoint_flag(record, "adopted", false)) store.add_managed_provider(provider);
         const std::string slot = endpoint_slot(id);
         store.mark_auth_seen(slot, key);
         store.mark_config_seen(slot, model + "|" + effort);
-
-        log_all(host, notes);
+    };
+    plan.report = [&](SwitchRun& run) {
         // The policy writes only with both values; without an address nothing was exposed.
-        if (expose_on && !exposed_url.empty() && skipped.size() < ENV_KEYS.size()) {
+        if (expose_on && !exposed_url.empty() && run.env_skipped.size() < ENV_KEYS.size()) {
             store.add_env_values({key, exposed_url});
-            host.log(env_written_line(skipped));
+            host.log(env_written_line(run.env_skipped));
         }
-        _log_env_skipped(skipped, log);
-        host.log("呼叫節點 → " + base_url);
-        finish(session, applying_edit
-                            ? "已把「" + name + "」的新設定套用到 Codex，模型 " + model + " / " + effort + "。"
-                            : "已切換到「" + name + "」，模型 " + model + " / " + effort + "。");
-    } catch (const std::exception& e) {
-        _switch_failed(session, e, tx, &journal);
-    }
-    busy.clear();
+    };
+    plan.route = "呼叫節點 → " + base_url;
+    plan.message = applying_edit ? "已把「" + name + "」的新設定套用到 Codex，模型 " + model + " / " + effort + "。"
+                                 : "已切換到「" + name + "」，模型 " + model + " / " + effort + "。";
+    run_switch(session, std::move(plan));
 }
 
 // ---------------------------------------------------------------- ChatGPT
@@ -376,81 +405,53 @@ void to_chatgpt(Session& session) {
         if (!chosen) return;
     }
 
-    CodexState& state = session._fresh_state();
-    const std::string previous_key = state.api_key;  // before auth.json changes
     // Only keeping the current login leaves auth.json alone.
-    const bool keeps_login = chosen && state.mode == MODE_CHATGPT && state.email == *chosen;
-    const std::optional<bool> login_to_file = keeps_login ? false : _ask_login_to_file(host, state);
-    if (!login_to_file) return;
-    const SwitchTransaction tx(state);
-    SwitchJournal journal(state.home, tx, chosen ? "切換到 ChatGPT 帳號 " + *chosen : std::string("登出"));
-    std::vector<std::string> notes;
+    const CodexState& before = session._fresh_state();
+    const bool keeps_login = chosen && before.mode == MODE_CHATGPT && before.email == *chosen;
+    const std::string model = store.get_model(MODE_CHATGPT, OPENAI_DEFAULT_MODEL);
+    const std::string effort = store.get_effort(MODE_CHATGPT, NODE_DEFAULT_EFFORT);
 
-    BusyMark busy(host);
-    try {
-        const LogCallback log = log_to(host);
-        std::string message;
-        if (keeps_login) {
-            notes.push_back("auth.json 已經是 " + *chosen + " 的登入，保留 Codex 目前的 token");
-            message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
-        } else if (chosen) {
+    SwitchPlan plan;
+    plan.title = chosen ? "切換到 ChatGPT 帳號 " + *chosen : std::string("登出");
+    plan.keeps_login = keeps_login;
+    ordered_json patch;
+    if (keeps_login) {
+        plan.message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
+        plan.write_auth = [&](SwitchRun& run) {
+            run.notes.push_back("auth.json 已經是 " + *chosen + " 的登入，保留 Codex 目前的 token");
+        };
+    } else if (chosen) {
+        plan.message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
+        plan.refusal = [&] {
             const ordered_json snapshot = store.account_auth(*chosen);
             const ordered_json* tokens = json_member(snapshot, "tokens");
-            if (!tokens || !json_truthy(*tokens)) {
-                busy.clear();
-                host.error("讀不出 " + *chosen + " 的登入快照。" + SNAPSHOT_UNREADABLE);
-                return;
-            }
-            ordered_json patch = ordered_json::object();
+            if (!tokens || !json_truthy(*tokens)) return "讀不出 " + *chosen + " 的登入快照。" + SNAPSHOT_UNREADABLE;
+            patch = ordered_json::object();
             patch["auth_mode"] = "chatgpt";
             patch["OPENAI_API_KEY"] = nullptr;
             patch["tokens"] = *tokens;
             const ordered_json* last_refresh = json_member(snapshot, "last_refresh");
             patch["last_refresh"] = last_refresh ? *last_refresh : ordered_json(nullptr);
-            journal.open();
-            write_auth(state, patch, log);
-            message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
-        } else {
-            if (!host.ask_ok_cancel(LOGOUT_QUESTION)) {
-                busy.clear();
-                return;
-            }
-            journal.open();
-            remove_auth(state, log);
-            message = "已登出，請在 Codex App 中重新登入 ChatGPT 帳號。";
-        }
-
-        const bool saver_on = store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT);
-        const std::set<std::string> owned = _owned_env_values(store, previous_key);
-        std::vector<std::string> skipped;
-        const std::string model = store.get_model(MODE_CHATGPT, OPENAI_DEFAULT_MODEL);
-        const std::string effort = store.get_effort(MODE_CHATGPT, NODE_DEFAULT_EFFORT);
-        if (!journal.is_open()) journal.open();
-        edit_config(
-            state,
-            [&](TomlDoc& doc) {
-                doc.remove_root_key("model_provider");
-                if (doc.remove_root_key("openai_base_url"))
-                    notes.push_back("已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）");
-                _common_cleanup(store, doc, notes);
-                skipped = apply_env_policy(doc, false, "", "", owned, false, store.env_fps());
-                apply_saver(doc, saver_on);
-                doc.set_root_key("model", model);
-                doc.set_root_key("model_reasoning_effort", effort);
-                _note_profile_write(doc, notes, std::nullopt, model, effort);
-                if (*login_to_file) _move_login_to_file(doc, notes);
-            },
-            log);
-        journal.close();
-
-        log_all(host, notes);
-        _log_env_skipped(skipped, log);
-        host.log("呼叫節點回到 OpenAI 官方。");
-        finish(session, message);
-    } catch (const std::exception& e) {
-        _switch_failed(session, e, tx, &journal);
+            return std::string();
+        };
+        plan.write_auth = [&](SwitchRun& run) { write_auth(run.state, patch, run.log); };
+    } else {
+        plan.message = "已登出，請在 Codex App 中重新登入 ChatGPT 帳號。";
+        plan.confirm = [&] { return host.ask_ok_cancel(LOGOUT_QUESTION); };
+        plan.write_auth = [](SwitchRun& run) { remove_auth(run.state, run.log); };
     }
-    busy.clear();
+    plan.edit_config = [&](TomlDoc& doc, SwitchRun& run) {
+        doc.remove_root_key("model_provider");
+        if (doc.remove_root_key("openai_base_url"))
+            run.notes.push_back("已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）");
+        _common_cleanup(store, doc, run.notes);
+        run.apply_policies(doc);
+        doc.set_root_key("model", model);
+        doc.set_root_key("model_reasoning_effort", effort);
+        _note_profile_write(doc, run.notes, std::nullopt, model, effort);
+    };
+    plan.route = "呼叫節點回到 OpenAI 官方。";
+    run_switch(session, std::move(plan));
 }
 
 // ---------------------------------------------------------------- OpenAI key
@@ -497,49 +498,24 @@ void to_openai(Session& session) {
 
     const std::string model = store.get_model(MODE_OPENAI_API, OPENAI_DEFAULT_MODEL);
     const std::string effort = store.get_effort(MODE_OPENAI_API, NODE_DEFAULT_EFFORT);
-    const bool saver_on = store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT);
 
-    CodexState& state = session._fresh_state();
-    _remember_login(session, state);
-    const std::optional<bool> login_to_file = _ask_login_to_file(host, state);
-    if (!login_to_file) return;
-    const std::set<std::string> owned = _owned_env_values(store, state.api_key);
-    const SwitchTransaction tx(state);
-    SwitchJournal journal(state.home, tx, "切換到 OpenAI 官方 API");
-    std::vector<std::string> notes;
-    std::vector<std::string> skipped;
-
-    BusyMark busy(host);
-    try {
-        const LogCallback log = log_to(host);
-        journal.open();
-        write_auth(state, api_key_patch(key), log);
-        edit_config(
-            state,
-            [&](TomlDoc& doc) {
-                doc.remove_root_key("model_provider");
-                if (doc.remove_root_key("openai_base_url"))
-                    notes.push_back("已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）");
-                _common_cleanup(store, doc, notes);
-                doc.set_root_key("model", model);
-                doc.set_root_key("model_reasoning_effort", effort);
-                _note_profile_write(doc, notes, std::nullopt, model, effort);
-                skipped = apply_env_policy(doc, false, "", "", owned, false, store.env_fps());
-                apply_saver(doc, saver_on);
-                if (*login_to_file) _move_login_to_file(doc, notes);
-            },
-            log);
-        journal.close();
-        store.mark_auth_seen(SLOT_OPENAI, key);
-
-        log_all(host, notes);
-        _log_env_skipped(skipped, log);
-        host.log("呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")");
-        finish(session, "已切換到原生 OpenAI API，模型 " + model + "。");
-    } catch (const std::exception& e) {
-        _switch_failed(session, e, tx, &journal);
-    }
-    busy.clear();
+    SwitchPlan plan;
+    plan.title = "切換到 OpenAI 官方 API";
+    plan.write_auth = [&](SwitchRun& run) { write_auth(run.state, api_key_patch(key), run.log); };
+    plan.edit_config = [&](TomlDoc& doc, SwitchRun& run) {
+        doc.remove_root_key("model_provider");
+        if (doc.remove_root_key("openai_base_url"))
+            run.notes.push_back("已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）");
+        _common_cleanup(store, doc, run.notes);
+        doc.set_root_key("model", model);
+        doc.set_root_key("model_reasoning_effort", effort);
+        _note_profile_write(doc, run.notes, std::nullopt, model, effort);
+        run.apply_policies(doc);
+    };
+    plan.committed = [&](SwitchRun&) { store.mark_auth_seen(SLOT_OPENAI, key); };
+    plan.route = "呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")";
+    plan.message = "已切換到原生 OpenAI API，模型 " + model + "。";
+    run_switch(session, std::move(plan));
 }
 
 // ---------------------------------------------------------------- context saver

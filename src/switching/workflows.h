@@ -4,21 +4,22 @@
 // window and run on the user-interface thread over its Session: what they show or ask goes through the
 // session's Host, what they repaint through its view, and every file change through the guarded writers.
 //
-// Every workflow follows one skeleton: the pre-switch check, then gathering what is missing (a key, an
-// account) with nothing written yet, then a fresh snapshot and the saving of the current ChatGPT login,
-// then the guarded region, in which the window is busy, auth.json and config.toml are written and the
-// log lines follow. A failure in the guarded region restores both files and says so; the busy mark is
-// cleared on every way out.
+// Every switch checks first and gathers what is missing (a key, an account) with nothing written yet,
+// then hands a plan of what to write and say to run_switch, the one skeleton they share.
 
 #include <exception>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codex/codex_state.h"
 #include "codex/toml_doc.h"
+#include "files/backup.h"
 #include "files/switch_journal.h"
 #include "files/switch_transaction.h"
+#include "policies/env_policy.h"
 #include "util/json_util.h"
 
 namespace tollvane {
@@ -59,6 +60,42 @@ void finish(Session& session, const std::string& message);
 // half-switched files and tries the restore again.
 void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
                     SwitchJournal* journal = nullptr);
+
+// What the steps of one switch share while it runs.
+struct SwitchRun {
+    CodexState& state;  // read fresh just before; the writers keep it current
+    LogCallback log;
+    std::vector<std::string> notes;        // config changes worth a log line, logged after both writes
+    std::vector<std::string> env_skipped;  // the exposure policy's names left alone
+    // The exposure policy and the saver, at the point of the config edit the switch chooses.
+    std::function<void(TomlDoc&)> apply_policies;
+};
+
+// What a switch decides: what it writes and what it says. run_switch supplies the rest.
+struct SwitchPlan {
+    std::string title;         // names the switch in its journal
+    bool keeps_login = false;  // auth.json keeps Codex's login: no question about the keyring
+    // Checked once the window is busy, with nothing written yet: a reason to refuse the switch, shown
+    // in an error box when the window is free again. Empty text (or null) lets it go on.
+    std::function<std::string()> refusal;
+    // The last question, asked once the window is busy, with nothing written yet; false cancels.
+    std::function<bool()> confirm;
+    // The exposure policy's wish; the own values are completed from the store and the current key.
+    EnvPolicyInput env;
+    std::set<std::string> own_env_values;  // values this switch writes, own as well
+    std::function<void(SwitchRun&)> write_auth;                // null: auth.json stays as it is
+    std::function<void(TomlDoc&, SwitchRun&)> edit_config;     // must call run.apply_policies
+    std::function<void(SwitchRun&)> committed;                 // both files written: the store's records
+    std::function<void(SwitchRun&)> report;                    // log lines between the notes and the skipped names
+    std::string route;    // the log line saying where Codex sends its requests now
+    std::string message;  // the closing log line and box
+};
+
+// The one sequence of every switch: a fresh state and the saving of the current ChatGPT login, the
+// keyring question and the plan's confirmation, then the guarded region (busy, journal, auth.json,
+// config.toml), the log lines and the closing box. A failure in the guarded region restores both files
+// and says so; the busy mark is cleared on every way out.
+void run_switch(Session& session, SwitchPlan plan);
 
 // Asks for an endpoint's key, checks and stores it (before any switch, so a failed switch keeps it).
 // Empty text when cancelled or refused.

@@ -39,7 +39,8 @@ void run_cases(const std::vector<Case>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TomlDoc doc(c.input);
-        const Names skipped = apply_env_policy(doc, c.enabled, c.key, c.url, c.own, c.force, c.fps);
+        const Names skipped = apply_env_policy(
+            doc, {.enabled = c.enabled, .key = c.key, .base_url = c.url, .own_values = c.own, .own_fingerprints = c.fps, .force = c.force});
         EXPECT_EQ(skipped, c.skipped);
         ASSERT_TRUE(toml_parses(doc.text())) << doc.text();
         EXPECT_EQ(env_table(doc.text()), c.table) << doc.text();
@@ -59,7 +60,8 @@ TEST(ApplyEnvPolicy, InlineAndDottedTablesAreLeftWhole) {
         for (const bool enabled : {true, false}) {
             TomlDoc doc(input);
             // Even a force or an own value does not open an inline table.
-            const Names skipped = apply_env_policy(doc, enabled, enabled ? KEY : "", URL, {"sk-mine"}, !enabled);
+            const Names skipped = apply_env_policy(
+                doc, {.enabled = enabled, .key = enabled ? KEY : "", .base_url = URL, .own_values = {"sk-mine"}, .force = !enabled});
             EXPECT_EQ(skipped, enabled ? ALL : Names{});
             EXPECT_EQ(doc.text(), input);
         }
@@ -268,15 +270,15 @@ TEST(ApplyEnvPolicy, KeyAndAddressAreWrittenAsAPair) {
 TEST(ApplyEnvPolicy, EmptiedTableKeepsItsHeader) {
     TomlDoc doc("model = \"m\"\n\n[shell_environment_policy.set]\nQERVO_API_KEY = \"" + KEY +
                 "\"\n\n[projects.'C:\\x']\ntrust_level = \"trusted\"\n");
-    EXPECT_EQ(apply_env_policy(doc, false, "", "", {KEY}), Names{});
+    EXPECT_EQ(apply_env_policy(doc, {.own_values = {KEY}}), Names{});
     EXPECT_EQ(doc.text(),
               "model = \"m\"\n\n[shell_environment_policy.set]\n\n[projects.'C:\\x']\ntrust_level = \"trusted\"\n");
 }
 
 TEST(ApplyEnvPolicy, RoundTripWithTheUsersOwnKey) {
     TomlDoc doc("[shell_environment_policy.set]\nOPENAI_API_KEY = \"sk-users-own\"\n");
-    EXPECT_EQ(apply_env_policy(doc, true, KEY, URL, {KEY, URL}), (Names{"OPENAI_API_KEY", "OPENAI_BASE_URL"}));
-    EXPECT_EQ(apply_env_policy(doc, false, "", "", {}, false, {Store::_fingerprint(KEY), Store::_fingerprint(URL)}),
+    EXPECT_EQ(apply_env_policy(doc, {.enabled = true, .key = KEY, .base_url = URL, .own_values = {KEY, URL}}), (Names{"OPENAI_API_KEY", "OPENAI_BASE_URL"}));
+    EXPECT_EQ(apply_env_policy(doc, {.own_fingerprints = {Store::_fingerprint(KEY), Store::_fingerprint(URL)}}),
               Names{"OPENAI_API_KEY"});
     EXPECT_EQ(doc.text(), "[shell_environment_policy.set]\nOPENAI_API_KEY = \"sk-users-own\"\n");
 }
