@@ -148,14 +148,31 @@ public:
 
     // Where the running-Codex check looks; tests put a fake one here.
     ProcessProbe process_probe = system_process_probe();
-    // The saver's automatic enabling has had its one attempt in this run.
-    bool _saver_autochecked = false;
-    // The saver's refresh is setting the check box: the box's handler ignores the change.
-    bool _saver_syncing = false;
+    // The saver's automatic enabling has one attempt per run; a caller that wants none marks it made.
+    bool saver_auto_attempted() const { return saver_auto_attempted_; }
+    void set_saver_auto_attempted(bool made) { saver_auto_attempted_ = made; }
+    // While the returned guard lives the tool itself sets the saver's check box, and the box's handler
+    // ignores the change.
+    class SaverBoxSync {
+    public:
+        explicit SaverBoxSync(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+        ~SaverBoxSync() { flag_ = before_; }
+        SaverBoxSync(const SaverBoxSync&) = delete;
+        SaverBoxSync& operator=(const SaverBoxSync&) = delete;
+
+    private:
+        bool& flag_;
+        bool before_;
+    };
+    [[nodiscard]] SaverBoxSync syncing_saver_box() { return SaverBoxSync(saver_syncing_); }
+    bool saver_box_syncing() const { return saver_syncing_; }
 
     SessionView& view() { return view_; }
 
 private:
+    bool saver_auto_attempted_ = false;
+    bool saver_syncing_ = false;
+
     void _learn(const CodexState& state);
 
     SessionView& view_;

@@ -526,19 +526,14 @@ void refresh_saver(Session& session) {
     const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
     const std::string_view now =
         state && state->config_error.empty() ? saver_state(state->config) : std::string_view(SAVER_OFF);
-    struct Muted {
-        bool& flag;
-        bool before;
-        explicit Muted(bool& f) : flag(f), before(f) { flag = true; }
-        ~Muted() { flag = before; }
-    } muted(session._saver_syncing);
+    const Session::SaverBoxSync muted = session.syncing_saver_box();
     session.view().show_saver(now == SAVER_ON, saver_status(now));
 }
 
 void maybe_auto_enable_saver(Session& session) {
     // Half-switched files are left alone; the attempt waits for a refresh that finds them whole.
-    if (session._saver_autochecked || !session.state_obj || session.half_switched) return;
-    session._saver_autochecked = true;
+    if (session.saver_auto_attempted() || !session.state_obj || session.half_switched) return;
+    session.set_saver_auto_attempted(true);
     Store& store = session.store;
     Host& host = session.host;
     if (!store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT)) return;
@@ -564,7 +559,7 @@ void maybe_auto_enable_saver(Session& session) {
 }
 
 void saver_toggled(Session& session, bool wanted) {
-    if (session._saver_syncing) return;
+    if (session.saver_box_syncing()) return;
     Host& host = session.host;
     if (!preflight(session)) {
         refresh_saver(session);

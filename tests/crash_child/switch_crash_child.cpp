@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     Session session(store, host, view);
     host.session = &session;
     session.process_probe = ProcessProbe{};
-    session._saver_autochecked = true;
+    session.set_saver_auto_attempted(true);
     session.home = folder / path_from_utf8(".codex 設定");
     session.refresh();
 

@@ -27,7 +27,7 @@ protected:
         session = std::make_unique<Session>(*store, host, view);
         if constexpr (requires { view.session; }) view.session = session.get();
         session->process_probe = ProcessProbe{};
-        session->_saver_autochecked = true;
+        session->set_saver_auto_attempted(true);
         host.on_refresh = [this] { session->refresh(); };
         session->home = home();
         session->refresh();

@@ -122,7 +122,7 @@ TEST_F(SwitchCrashTest, KilledAtAnyWriteStepTheNextStartFindsWholeFilesAndTheRig
         NoView view;
         Session session(store, host, view);
         session.process_probe = ProcessProbe{};
-        session._saver_autochecked = true;
+        session.set_saver_auto_attempted(true);
         session.home = home();
         session.refresh();
 

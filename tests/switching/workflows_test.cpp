@@ -61,7 +61,7 @@ public:
     void refresh_saver() override { tollvane::refresh_saver(*session); }
     void maybe_auto_enable_saver() override { tollvane::maybe_auto_enable_saver(*session); }
     void show_saver(bool ticked, const SaverStatus& status) override {
-        shown.push_back({ticked, std::string(status.text), std::string(status.color), session->_saver_syncing});
+        shown.push_back({ticked, std::string(status.text), std::string(status.color), session->saver_box_syncing()});
         // What the check box does when the refresh sets it: the handler runs and must ignore it.
         saver_toggled(*session, ticked);
     }
@@ -1188,7 +1188,7 @@ class SaverTest : public WorkflowTest {
 protected:
     Session& start_saver() {
         start();
-        session->_saver_autochecked = false;
+        session->set_saver_auto_attempted(false);
         view.shown.clear();
         return *session;
     }
@@ -1218,7 +1218,7 @@ TEST_F(SaverTest, RefreshShowsTheFileWithoutRunningTheToggle) {
         EXPECT_EQ(view.shown[0].text, c.text);
         EXPECT_EQ(view.shown[0].color, c.color);
         EXPECT_TRUE(view.shown[0].muted);
-        EXPECT_FALSE(session->_saver_syncing);
+        EXPECT_FALSE(session->saver_box_syncing());
         EXPECT_THAT(new_lines(), IsEmpty());  // the box's handler did nothing
         EXPECT_EQ(config_text(), c.config);
     }
@@ -1270,7 +1270,7 @@ TEST_F(SaverTest, AutomaticEnablingStaysAwayFromChoicesAndErrors) {
         session->refresh();  // no second attempt in the same run
         EXPECT_EQ(new_lines(), c.lines);
         EXPECT_EQ(config_text(), c.config);
-        EXPECT_TRUE(session->_saver_autochecked);
+        EXPECT_TRUE(session->saver_auto_attempted());
     }
 }
 
