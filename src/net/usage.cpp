@@ -1,17 +1,17 @@
 #include "net/usage.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <regex>
-#include <system_error>
 
 #include "platform/platform.h"
 #include "secrets/secrets.h"
 #include "util/json_text.h"
+#include "util/numbers.h"
 #include "util/strings.h"
+#include "util/times.h"
 
 namespace tollvane {
 
@@ -53,134 +53,7 @@ const ordered_json& at(const ordered_json* object, std::string_view name) {
 
 bool given(const ordered_json& value) { return !value.is_null(); }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// ---------------------------------------------------------------- numbers
-
-// A decimal number as written in a text: [+-]digits[.digits][e[+-]digits], at least one digit before
-// or after the point. Underflow gives 0; overflow, "inf" and "nan" give nothing.
-std::optional<double> parse_decimal(std::string_view s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    bool negative = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    const std::size_t body = i;
-    const std::size_t int_start = i;
-    while (i < n && is_digit(s[i])) ++i;
-    const std::size_t int_digits = i - int_start;
-    std::size_t frac_start = i, frac_digits = 0;
-    if (i < n && s[i] == '.') {
-        frac_start = ++i;
-        while (i < n && is_digit(s[i])) ++i;
-        frac_digits = i - frac_start;
-    }
-    if (int_digits + frac_digits == 0) return std::nullopt;
-    long long exponent = 0;
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        bool exp_negative = false;
-        if (i < n && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
-        const std::size_t exp_start = i;
-        while (i < n && is_digit(s[i])) {
-            if (exponent < 1000000000) exponent = exponent * 10 + (s[i] - '0');
-            ++i;
-        }
-        if (i == exp_start) return std::nullopt;
-        if (exp_negative) exponent = -exponent;
-    }
-    if (i != n) return std::nullopt;
-
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(s.data() + body, s.data() + n, value, std::chars_format::general);
-    if (ec == std::errc() && ptr == s.data() + n && std::isfinite(value)) return negative ? -value : value;
-    if (ec != std::errc::result_out_of_range) return std::nullopt;
-    // Out of range: a tiny magnitude reads as 0 (as the usual readers do), a huge one as nothing.
-    long long magnitude = exponent;
-    std::size_t k = int_start;
-    while (k < int_start + int_digits && s[k] == '0') ++k;
-    if (k < int_start + int_digits) {
-        magnitude += static_cast<long long>(int_start + int_digits - k);
-    } else {
-        std::size_t zeros = 0;
-        while (zeros < frac_digits && s[frac_start + zeros] == '0') ++zeros;
-        if (zeros == frac_digits) return negative ? -0.0 : 0.0;
-        magnitude -= static_cast<long long>(zeros);
-    }
-    if (magnitude <= 0) return negative ? -0.0 : 0.0;
-    return std::nullopt;
-}
-
-// Inserts "," between groups of three in a run of decimal digits.
-std::string group_digits(std::string_view digits, bool negative) {
-    std::string out;
-    if (negative) out += '-';
-    const std::size_t n = digits.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i && (n - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string int_text(double value) {
-    const double t = std::trunc(value);
-    if (t == 0) return "0";
-    char buf[400];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(t), std::chars_format::fixed, 0);
-    if (ec != std::errc()) return "0";  // unreachable: a finite double has at most 309 digits
-    return group_digits(std::string_view(buf, static_cast<std::size_t>(ptr - buf)), t < 0);
-}
-
-std::string money_text(double value) {
-    char buf[400];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    if (ec != std::errc()) return "US$0";  // unreachable: see int_text
-    std::string s(buf, static_cast<std::size_t>(ptr - buf));
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    // Amounts too small to show must not read as a negative sum.
-    if (s == "-0") s = "0";
-    return "US$" + s;
-}
-
-// Shortest text that reads back to the same double: fixed notation from 1e-4 up to below 1e16 (with
-// ".0" when whole), exponent notation with a signed two-digit exponent outside that range.
-std::string real_text(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    char buf[64];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    if (ec != std::errc()) return "nan";  // unreachable: 64 bytes hold any shortest form
-    const std::string_view sci(buf, static_cast<std::size_t>(ptr - buf));
-    const std::size_t e_pos = sci.find('e');
-    std::string_view mantissa = sci.substr(0, e_pos);
-    std::string sign;
-    if (!mantissa.empty() && mantissa[0] == '-') {
-        sign = "-";
-        mantissa.remove_prefix(1);
-    }
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.') digits += c;
-    int exponent = 0;
-    std::from_chars(sci.data() + e_pos + (sci[e_pos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
-
-    const int point = exponent + 1;  // digits before the decimal point
-    const int ndigits = static_cast<int>(digits.size());
-    if (point > -4 && point <= 16) {
-        if (point <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-        if (point >= ndigits) return sign + digits + std::string(static_cast<std::size_t>(point - ndigits), '0') + ".0";
-        return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." +
-               digits.substr(static_cast<std::size_t>(point));
-    }
-    std::string out = sign + digits.substr(0, 1);
-    if (ndigits > 1) out += "." + digits.substr(1);
-    out += exponent < 0 ? "e-" : "e+";
-    const int abs_exp = exponent < 0 ? -exponent : exponent;
-    if (abs_exp < 10) out += '0';
-    out += std::to_string(abs_exp);
-    return out;
-}
+// ---------------------------------------------------------------- structured values
 
 bool depth_at_most(const ordered_json& value, std::size_t limit) {
     std::vector<std::pair<const ordered_json*, std::size_t>> todo{{&value, 1}};
@@ -207,166 +80,10 @@ std::string structured_text(const ordered_json& value) {
 
 // ---------------------------------------------------------------- time
 
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in_month(int y, int m) {
-    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap_year(y) ? 29 : DAYS[m - 1];
-}
-
-void append_padded(std::string& out, int value, int width) {
-    std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width) out.append(static_cast<std::size_t>(width) - digits.size(), '0');
-    out += digits;
-}
-
-struct Minute {
-    int year, month, day, hour, minute;
-};
-
-std::optional<std::string> minute_text(const Minute& t) {
-    if (t.year < 1 || t.year > 9999) return std::nullopt;
-    std::string out;
-    append_padded(out, t.year, 4);
-    out += '-';
-    append_padded(out, t.month, 2);
-    out += '-';
-    append_padded(out, t.day, 2);
-    out += ' ';
-    append_padded(out, t.hour, 2);
-    out += ':';
-    append_padded(out, t.minute, 2);
-    return out;
-}
-
 std::optional<std::string> local_minute_text(std::int64_t unix_seconds) {
     const std::optional<std::tm> tm = platform::local_time(unix_seconds);
     if (!tm) return std::nullopt;
     return minute_text({tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min});
-}
-
-// 9 to 13 digits, optionally with a fraction: Unix seconds, or milliseconds above 100,000,000,000.
-std::optional<std::int64_t> unix_seconds_of(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && is_digit(text[i])) ++i;
-    if (i < 9 || i > 13) return std::nullopt;
-    const std::string_view whole = text.substr(0, i);
-    bool fraction_nonzero = false;
-    if (i < text.size()) {
-        if (text[i] != '.' || i + 1 == text.size()) return std::nullopt;
-        for (std::size_t k = i + 1; k < text.size(); ++k) {
-            if (!is_digit(text[k])) return std::nullopt;
-            fraction_nonzero = fraction_nonzero || text[k] != '0';
-        }
-    }
-    std::int64_t value = 0;
-    for (char c : whole) value = value * 10 + (c - '0');
-    constexpr std::int64_t MS_THRESHOLD = 100000000000;
-    // The fraction only moves the instant within the same second, so whole seconds are floor values.
-    if (value > MS_THRESHOLD || (value == MS_THRESHOLD && fraction_nonzero)) return value / 1000;
-    return value;
-}
-
-class Reader {
-public:
-    explicit Reader(std::string_view text) : text_(text) {}
-    bool done() const { return pos_ == text_.size(); }
-    bool peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
-    bool eat(char c) {
-        if (!peek(c)) return false;
-        ++pos_;
-        return true;
-    }
-    bool eat_any(std::string_view chars) {
-        if (pos_ == text_.size() || chars.find(text_[pos_]) == std::string_view::npos) return false;
-        ++pos_;
-        return true;
-    }
-    // Exactly `width` digits.
-    std::optional<int> number(std::size_t width) {
-        if (text_.size() - pos_ < width) return std::nullopt;
-        int value = 0;
-        for (std::size_t k = 0; k < width; ++k) {
-            const char c = text_[pos_ + k];
-            if (!is_digit(c)) return std::nullopt;
-            value = value * 10 + (c - '0');
-        }
-        pos_ += width;
-        return value;
-    }
-    bool skip_digits() {
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
-        return pos_ > start;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-struct IsoTime {
-    Minute local;
-    int second = 0;
-    std::optional<int> offset_minutes;  // east of UTC; absent for a time without offset
-};
-
-// YYYY-MM-DD, optionally followed by "T" (or a blank) and HH:MM[:SS[.fraction]] with an optional offset
-// "Z", ±HH:MM, ±HHMM or ±HH. A date alone means its local midnight.
-std::optional<IsoTime> parse_iso(std::string_view text) {
-    Reader r(text);
-    IsoTime t{};
-    const auto year = r.number(4);
-    if (!year || !r.eat('-')) return std::nullopt;
-    const auto month = r.number(2);
-    if (!month || !r.eat('-')) return std::nullopt;
-    const auto day = r.number(2);
-    if (!day) return std::nullopt;
-    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month)) return std::nullopt;
-    t.local = {*year, *month, *day, 0, 0};
-    if (r.done()) return t;
-
-    if (!r.eat_any("Tt ")) return std::nullopt;
-    const auto hour = r.number(2);
-    if (!hour || !r.eat(':')) return std::nullopt;
-    const auto minute = r.number(2);
-    if (!minute || *hour > 23 || *minute > 59) return std::nullopt;
-    t.local.hour = *hour;
-    t.local.minute = *minute;
-    if (r.eat(':')) {
-        const auto second = r.number(2);
-        if (!second || *second > 59) return std::nullopt;
-        t.second = *second;
-        if (r.eat_any(".,") && !r.skip_digits()) return std::nullopt;
-    }
-    if (r.eat_any("Zz")) {
-        t.offset_minutes = 0;
-    } else if (r.peek('+') || r.peek('-')) {
-        const bool negative = r.peek('-');
-        r.eat_any("+-");
-        const auto oh = r.number(2);
-        if (!oh) return std::nullopt;
-        int om = 0;
-        if (!r.done()) {
-            r.eat(':');
-            const auto m = r.number(2);
-            if (!m) return std::nullopt;
-            om = *m;
-        }
-        if (*oh > 23 || om > 59) return std::nullopt;
-        t.offset_minutes = (negative ? -1 : 1) * (*oh * 60 + om);
-    }
-    if (!r.done()) return std::nullopt;
-    return t;
 }
 
 // ---------------------------------------------------------------- scrubbing
@@ -570,11 +287,7 @@ std::string fmt_time(std::string_view text) {
         if (auto shown = minute_text(iso->local)) return *shown;
         return t;
     }
-    const Minute& m = iso->local;
-    const std::int64_t seconds =
-        days_from_civil(m.year, static_cast<unsigned>(m.month), static_cast<unsigned>(m.day)) * 86400 + m.hour * 3600 +
-        m.minute * 60 + iso->second - *iso->offset_minutes * 60;
-    if (auto shown = local_minute_text(seconds)) return *shown;
+    if (auto shown = local_minute_text(iso_unix_seconds(*iso))) return *shown;
     return t;
 }
 
