@@ -7,15 +7,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "net/fetch.h"
 #include "net/json_reply.h"
+#include "net/update.h"
 
 namespace tollvane {
-
-struct TextFetch {
-    std::string text;   // empty on failure
-    std::string error;  // empty on success; written for the user, first line fit for the log
-};
 
 // Page fetch without credentials (the update check). Body capped at 2,000,000 bytes.
 TextFetch http_get_text(const std::string& url, double timeout_seconds = 10);
@@ -25,6 +23,10 @@ TextFetch http_get_text(const std::string& url, double timeout_seconds = 10);
 // scheme, host or port; when that hop only moved from http to https on the same host, a status error
 // says so instead of blaming the key.
 JsonFetch http_get_json(const std::string& url, const std::string& key, double timeout_seconds = 25);
+
+// Blocks on the network: call it off the user-interface thread.
+UpdateResult check_for_update(std::string_view current = APP_VERSION,
+                              const std::string& page = std::string(UPDATE_PAGE), double timeout_seconds = 10);
 
 // Ends every request in flight, and every later one, within about 50 ms with an error text. Called once
 // while the program shuts down, so that no worker thread is still inside the network code when Qt's

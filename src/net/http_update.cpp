@@ -1,5 +1,4 @@
 #include "net/http.h"
-#include "net/update.h"
 
 namespace tollvane {
 

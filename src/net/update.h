@@ -10,7 +10,7 @@
 
 #include "endpoints/web_addresses.h"
 #include "environment/constants.h"
-#include "net/http.h"
+#include "net/fetch.h"
 #include "store/store.h"
 #include "switching/host.h"
 
@@ -36,10 +36,6 @@ using PageFetcher = std::function<TextFetch(const std::string& url, double timeo
 // The check itself over any page fetcher; check_for_update passes http_get_text.
 UpdateResult check_for_update_with(const PageFetcher& fetch, std::string_view current, const std::string& page,
                                    double timeout_seconds);
-
-// Blocks on the network: call it off the user-interface thread. Defined with the HTTP functions.
-UpdateResult check_for_update(std::string_view current = APP_VERSION,
-                              const std::string& page = std::string(UPDATE_PAGE), double timeout_seconds = 10);
 
 // The banner between the header and the tabs.
 class UpdateBannerView {

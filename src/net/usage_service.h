@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "net/http.h"
+#include "net/json_reply.h"
 #include "net/usage.h"
 #include "store/store.h"
 #include "switching/host.h"
