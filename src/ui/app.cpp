@@ -25,7 +25,7 @@
 #include "environment/app_paths.h"
 #include "environment/constants.h"
 #include "environment/env.h"
-#include "net/http.h"
+#include "net_qt/http.h"
 #include "store/store.h"
 #include "ui/application.h"
 #include "ui/background.h"

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QThread>
 
-#include "net/http.h"
+#include "net_qt/http.h"
 
 namespace tollvane::detail {
 

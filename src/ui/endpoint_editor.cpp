@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "net/http.h"
+#include "net_qt/http.h"
 #include "secrets/secrets.h"
 #include "switching/endpoint_edit.h"
 #include "ui/app.h"

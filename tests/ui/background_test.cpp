@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "net/http.h"
+#include "net_qt/http.h"
 #include "support/loopback_server.h"
 #include "ui_test_util.h"
 

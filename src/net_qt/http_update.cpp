@@ -1,4 +1,4 @@
-#include "net/http.h"
+#include "net_qt/http.h"
 
 namespace tollvane {
 
