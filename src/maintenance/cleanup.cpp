@@ -101,7 +101,7 @@ void clean_one(Session& session, std::string_view id) {
             erase_backups(session);
         } else if (id == CLEAN_ENV) {
             // Off first: the next switch must not write the values back, even when the edit fails.
-            session.store.set_flag(FLAG_ENV_INJECT, false);
+            session.store.set_env_exposure_enabled(false);
             session.view().show_env_inject(false);
             _erase_env_entries(session, state);
             const ScanItem left = scan_secrets(*session.home)[1];

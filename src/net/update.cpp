@@ -19,7 +19,7 @@ UpdateChecker::UpdateChecker(Store& store, Host& host, UpdateBannerView& view, S
     : store_(store), host_(host), view_(view), start_(std::move(start)) {}
 
 void UpdateChecker::check_update_bg(bool manual) {
-    if (!manual && !store_.get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT)) return;
+    if (!manual && !store_.update_check_enabled()) return;
     if (_update_checking) return;
     _update_checking = true;
     start_(manual);
@@ -57,7 +57,7 @@ void UpdateChecker::dismiss_update() {
 }
 
 void UpdateChecker::autoupd_toggled(bool on) {
-    store_.set_flag(FLAG_CHECK_UPDATE, on);
+    store_.set_update_check_enabled(on);
     host_.log(std::string("啟動時檢查新版本：") + (on ? "開啟" : "關閉"));
 }
 

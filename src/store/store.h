@@ -94,6 +94,13 @@ public:
 
     bool get_flag(std::string_view name, bool fallback = false) const;
     void set_flag(std::string_view name, bool value);
+    // The three settings the user turns on and off, each with its default in one place.
+    bool saver_enabled() const { return get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT); }
+    void set_saver_enabled(bool on) { set_flag(FLAG_SAVER, on); }
+    bool env_exposure_enabled() const { return get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT); }
+    void set_env_exposure_enabled(bool on) { set_flag(FLAG_ENV_INJECT, on); }
+    bool update_check_enabled() const { return get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT); }
+    void set_update_check_enabled(bool on) { set_flag(FLAG_CHECK_UPDATE, on); }
 
     std::string skipped_update() const;
     void skip_update(std::string_view version);

@@ -227,7 +227,7 @@ void _switch_failed(Session& session, const std::exception& error, const SwitchT
 void run_switch(Session& session, SwitchPlan plan) {
     Host& host = session.host;
     Store& store = session.store;
-    const bool saver_on = store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT);
+    const bool saver_on = store.saver_enabled();
 
     CodexState& state = session._fresh_state();
     _remember_login(session, state);
@@ -343,7 +343,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     const std::string provider = record_text(record, "provider", DEFAULT_PROVIDER);
     const std::string base_url = endpoint_text(record, "base_url");
     const std::string exposed_url = rstrip_slashes(base_url);
-    const bool expose_on = store.get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT);
+    const bool expose_on = store.env_exposure_enabled();
     bool table_created = false;
 
     SwitchPlan plan;
@@ -536,7 +536,7 @@ void maybe_auto_enable_saver(Session& session) {
     session.set_saver_auto_attempted(true);
     Store& store = session.store;
     Host& host = session.host;
-    if (!store.get_flag(FLAG_SAVER, FLAG_SAVER_DEFAULT)) return;
+    if (!store.saver_enabled()) return;
     const CodexState& current = *session.state_obj;
     if (!current.config_error.empty() || saver_state(current.config) != SAVER_OFF) return;
     if (!running_codex_processes(session.process_probe).empty()) {
@@ -571,7 +571,7 @@ void saver_toggled(Session& session, bool wanted) {
             edit_config(
                 state, [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));
         });
-        session.store.set_flag(FLAG_SAVER, wanted);
+        session.store.set_saver_enabled(wanted);
         host.log(saver_toggled_log(wanted));
         host.refresh();
         host.info(saver_toggled_box(wanted));
@@ -584,7 +584,7 @@ void saver_toggled(Session& session, bool wanted) {
 }
 
 void env_toggled(Session& session, bool enabled) {
-    session.store.set_flag(FLAG_ENV_INJECT, enabled);
+    session.store.set_env_exposure_enabled(enabled);
     session.host.log(env_toggled_log(enabled));
 }
 

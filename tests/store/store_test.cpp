@@ -412,6 +412,20 @@ TEST_F(StoreTest, FlagsReadAsJsonTruthWithTheDefaultForAbsentAndNull) {
     EXPECT_EQ(open().data["flags"], (ordered_json{{"check_update", false}}));
 }
 
+TEST_F(StoreTest, TheUsersSettingsAreOnUntilTurnedOff) {
+    Store store = open();
+    EXPECT_TRUE(store.saver_enabled());
+    EXPECT_TRUE(store.env_exposure_enabled());
+    EXPECT_TRUE(store.update_check_enabled());
+    store.set_saver_enabled(false);
+    store.set_env_exposure_enabled(false);
+    Store reopened = open();
+    EXPECT_FALSE(reopened.saver_enabled());
+    EXPECT_FALSE(reopened.env_exposure_enabled());
+    EXPECT_TRUE(reopened.update_check_enabled());
+    EXPECT_EQ(reopened.data["flags"], (ordered_json{{"saver", false}, {"env_inject", false}}));
+}
+
 TEST_F(StoreTest, AccountsAreSavedForgottenAndRemembered) {
     const ordered_json first = {{"tokens", {{"id_token", "t1"}}}, {"name", "林小姐"}};
     const ordered_json renewed = {{"tokens", {{"id_token", "t2"}}}};
