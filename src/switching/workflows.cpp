@@ -239,9 +239,11 @@ void run_switch(Session& session, SwitchPlan plan) {
     env.own_values = _owned_env_values(store, state.api_key);  // before auth.json changes
     env.own_values.insert(plan.own_env_values.begin(), plan.own_env_values.end());
     env.own_fingerprints = store.env_fps();
+    bool policies_applied = false;
     run.apply_policies = [&](TomlDoc& doc) {
         run.env_skipped = apply_env_policy(doc, env);
         apply_saver(doc, saver_on);
+        policies_applied = true;
     };
     const SwitchTransaction tx(state);
     SwitchJournal journal(state.home, tx, plan.title);
@@ -260,6 +262,7 @@ void run_switch(Session& session, SwitchPlan plan) {
             state,
             [&](TomlDoc& doc) {
                 plan.edit_config(doc, run);
+                if (!policies_applied) run.apply_policies(doc);
                 if (*login_to_file) _move_login_to_file(doc, run.notes);
             },
             run.log);

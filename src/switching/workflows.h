@@ -84,7 +84,8 @@ struct SwitchPlan {
     EnvPolicyInput env;
     std::set<std::string> own_env_values;  // values this switch writes, own as well
     std::function<void(SwitchRun&)> write_auth;                // null: auth.json stays as it is
-    std::function<void(TomlDoc&, SwitchRun&)> edit_config;     // must call run.apply_policies
+    // The switch's config.toml changes; it calls run.apply_policies where they belong (else they come last).
+    std::function<void(TomlDoc&, SwitchRun&)> edit_config;
     std::function<void(SwitchRun&)> committed;                 // both files written: the store's records
     std::function<void(SwitchRun&)> report;                    // log lines between the notes and the skipped names
     std::string route;    // the log line saying where Codex sends its requests now
