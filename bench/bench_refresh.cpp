@@ -62,7 +62,7 @@ struct Home {
         dir = fs::temp_directory_path() / ("tollvane-bench-" + std::to_string(rd()));
         fs::create_directories(dir / ".codex");
         Store probe(dir / "profiles.json", "pc|bench");
-        const std::string url = probe.endpoint_list().front().value("base_url", "");
+        const std::string url = probe.endpoint_list().front().base_url;
         config = make_config(lines, url);
         std::ofstream(dir / ".codex" / "config.toml", std::ios::binary) << config;
         std::ofstream(dir / ".codex" / "auth.json", std::ios::binary)

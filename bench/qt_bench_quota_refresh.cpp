@@ -49,11 +49,11 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
         EndpointList list;
         for (int i = 0; i < ENDPOINTS; ++i) {
             const std::string id = "ep" + std::to_string(round) + "_" + std::to_string(i);
-            list.push_back(
-                {{"id", id}, {"name", id}, {"base_url", server.url("/" + id + "/v1")}, {"usage_path", "/me/usage"}});
+            list.push_back(Endpoint::from_json(
+                {{"id", id}, {"name", id}, {"base_url", server.url("/" + id + "/v1")}, {"usage_path", "/me/usage"}}));
         }
         store->save_endpoints(list);
-        for (const auto& record : list) store->set_endpoint_key(record["id"].get<std::string>(), "sk-bench-0123456789");
+        for (const auto& record : list) store->set_endpoint_key(record.id, "sk-bench-0123456789");
         App app(std::move(store));
         {
             // Its own run first, on a copy of the window's endpoints, so that the refresh below still
@@ -67,7 +67,7 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
         }
         app.session().home = dir / "codex";
         std::vector<std::size_t> before;
-        for (const auto& record : list) before.push_back(server.count_for("/" + record["id"].get<std::string>() + "/"));
+        for (const auto& record : list) before.push_back(server.count_for("/" + record.id + "/"));
 
         // A zero-interval timer fires once per event-loop turn: the gaps between its shots are the
         // times the thread was held.
@@ -99,7 +99,7 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
         loop_gap_ms = std::max(loop_gap_ms, static_cast<double>(gap) / 1e6);
         worst_gap_ms = std::max(worst_gap_ms, std::max(call_ms, static_cast<double>(gap) / 1e6));
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::size_t n = server.count_for("/" + list[i]["id"].get<std::string>() + "/") - before[i];
+            const std::size_t n = server.count_for("/" + list[i].id + "/") - before[i];
             fewest = std::min(fewest, n);
             most = std::max(most, n);
         }

@@ -95,7 +95,7 @@ public:
     std::string config_error;
 
     std::string mode{MODE_UNKNOWN};
-    std::optional<ordered_json> endpoint;
+    std::optional<Endpoint> endpoint;
     std::string email;
     std::string plan;
     std::string account_id;

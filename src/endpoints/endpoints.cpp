@@ -18,24 +18,25 @@ bool is_provider_char(char c) {
 // The form in which addresses are compared.
 std::string url_key(std::string_view url) { return to_lower_ascii(rstrip_slashes(url)); }
 
-ordered_json make_fill(std::string_view name, std::string_view base_url, std::string_view model,
-                       std::string_view usage_path) {
-    ordered_json fill = ordered_json::object();
-    fill["name"] = name;
-    fill["base_url"] = base_url;
-    fill["wire_api"] = WIRE_APIS[0];
-    fill["requires_openai_auth"] = true;
-    fill["model"] = model;
-    fill["effort"] = NODE_DEFAULT_EFFORT;
-    fill["usage_path"] = usage_path;
+Endpoint make_fill(std::string_view name, std::string_view base_url, std::string_view model,
+                   std::string_view usage_path) {
+    Endpoint fill;
+    fill.name = name;
+    fill.base_url = base_url;
+    fill.wire_api = WIRE_APIS[0];
+    fill.requires_openai_auth = true;
+    fill.model = model;
+    fill.effort = NODE_DEFAULT_EFFORT;
+    fill.usage_path = usage_path;
     return fill;
 }
 
 std::vector<NodeTemplate> build_templates() {
-    const ordered_json qervo = DEFAULT_ENDPOINTS().front();
-    ordered_json qervo_fill = ordered_json::object();
-    for (const char* key : {"name", "base_url", "wire_api", "requires_openai_auth", "model", "effort", "usage_path"})
-        qervo_fill[key] = qervo[key];
+    const Endpoint qervo = DEFAULT_ENDPOINTS().front();
+    Endpoint qervo_fill = make_fill(qervo.name, qervo.base_url, qervo.model, qervo.usage_path);
+    qervo_fill.wire_api = qervo.wire_api;
+    qervo_fill.requires_openai_auth = qervo.requires_openai_auth;
+    qervo_fill.effort = qervo.effort;
 
     const std::string brisolt_note = std::string("Qervo的 BrisoltAPI，可以查剩餘額度。\nKey 用推薦碼領取（格式 ") +
                                      std::string(NODE_KEY_PREFIXES[0]) +
@@ -73,14 +74,66 @@ bool endpoint_flag(const ordered_json& record, std::string_view key, bool fallba
     return value && !value->is_null() ? json_truthy(*value) : fallback;
 }
 
-std::string endpoint_title(const ordered_json& record) {
-    const std::string name = endpoint_text(record, "name");
-    return name.empty() ? endpoint_id(record) : name;
+Endpoint Endpoint::from_json(const ordered_json& record) {
+    Endpoint e;
+    e.id = endpoint_id(record);
+    e.name = endpoint_text(record, "name");
+    e.provider = endpoint_text(record, "provider");
+    e.base_url = endpoint_text(record, "base_url");
+    e.wire_api = endpoint_text(record, "wire_api");
+    e.model = endpoint_text(record, "model");
+    e.effort = endpoint_text(record, "effort");
+    e.usage_path = endpoint_text(record, "usage_path");
+    e.requires_openai_auth = endpoint_flag(record, "requires_openai_auth", true);
+    e.adopted = endpoint_flag(record, "adopted", false);
+    e.source = record.is_object() ? record : ordered_json::object();
+    return e;
 }
 
-std::string record_text(const ordered_json& record, std::string_view key, std::string_view fallback) {
-    const std::string value = endpoint_text(record, key);
-    return value.empty() ? std::string(fallback) : value;
+ordered_json Endpoint::to_json() const {
+    // The order a made record is written in, and missing members are added in.
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"id", &id},
+        {"name", &name},
+        {"base_url", &base_url},
+        {"wire_api", &wire_api},
+    };
+    const std::pair<const char*, const std::string*> later_texts[] = {
+        {"model", &model},
+        {"effort", &effort},
+        {"usage_path", &usage_path},
+        {"provider", &provider},
+    };
+    if (!source.is_object()) {
+        ordered_json out = ordered_json::object();
+        if (adopted) {
+            // Adoption has always written the provider it took over right after the name.
+            out["id"] = id;
+            out["name"] = name;
+            out["provider"] = provider;
+            out["adopted"] = true;
+        }
+        for (const auto& [key, value] : texts) out[key] = *value;
+        out["requires_openai_auth"] = requires_openai_auth;
+        for (const auto& [key, value] : later_texts) out[key] = *value;
+        return out;
+    }
+    ordered_json out = source;
+    auto put_text = [&](const char* key, const std::string& value) {
+        if (endpoint_text(source, key) != value) out[key] = value;
+    };
+    auto put_flag = [&](const char* key, bool value, bool fallback) {
+        if (endpoint_flag(source, key, fallback) != value) out[key] = value;
+    };
+    for (const auto& [key, value] : texts) put_text(key, *value);
+    put_flag("requires_openai_auth", requires_openai_auth, true);
+    for (const auto& [key, value] : later_texts) put_text(key, *value);
+    put_flag("adopted", adopted, false);
+    return out;
+}
+
+std::string text_or(std::string_view value, std::string_view fallback) {
+    return std::string(value.empty() ? fallback : value);
 }
 
 EndpointList DEFAULT_ENDPOINTS() {
@@ -94,7 +147,7 @@ EndpointList DEFAULT_ENDPOINTS() {
     record["model"] = NODE_DEFAULT_MODEL;
     record["effort"] = NODE_DEFAULT_EFFORT;
     record["usage_path"] = "/me/usage";
-    return {record};
+    return {Endpoint::from_json(record)};
 }
 
 const std::vector<NodeTemplate>& NODE_TEMPLATES() {
@@ -170,25 +223,25 @@ std::string origin_text(const WebOrigin& origin) {
 
 std::string new_endpoint_id(const EndpointList& endpoints) {
     std::set<std::string> ids;
-    for (const auto& record : endpoints) ids.insert(endpoint_id(record));
+    for (const Endpoint& record : endpoints) ids.insert(record.id);
     for (size_t n = 1;; ++n) {
         std::string id = "node" + std::to_string(n);
         if (!ids.count(id)) return id;
     }
 }
 
-std::string derive_provider(const ordered_json& record, const EndpointList& others) {
+std::string derive_provider(const Endpoint& record, const EndpointList& others) {
     std::set<std::string> used;
-    for (const auto& other : others) used.insert(to_lower_ascii(endpoint_text(other, "provider")));
+    for (const Endpoint& other : others) used.insert(to_lower_ascii(other.provider));
     for (std::string_view reserved : RESERVED_PROVIDERS) used.insert(std::string(reserved));
     auto is_free = [&](const std::string& candidate) { return !used.count(to_lower_ascii(candidate)); };
 
-    const std::string current = trim(endpoint_text(record, "provider"));
+    const std::string current = trim(record.provider);
     if (!current.empty() && std::all_of(current.begin(), current.end(), is_provider_char) && is_free(current))
         return current;
 
     std::string base;
-    for (char c : endpoint_id(record))
+    for (char c : record.id)
         if (is_provider_char(c)) base += c;
     if (base.empty()) base = "node";
     if (is_reserved_provider(base)) base += "-custom";
@@ -199,46 +252,44 @@ std::string derive_provider(const ordered_json& record, const EndpointList& othe
     }
 }
 
-ProviderTable endpoint_provider_table(const ordered_json& record) {
-    const std::string name = record_text(record, "name", endpoint_id(record));
-    const std::string wire = endpoint_text(record, "wire_api");
+ProviderTable endpoint_provider_table(const Endpoint& record) {
+    const std::string name = record.title();
+    const std::string& wire = record.wire_api;
     return {
         {"name", name.empty() ? std::string(DEFAULT_PROVIDER) : name},
-        {"base_url", rstrip_slashes(endpoint_text(record, "base_url"))},
-        {"requires_openai_auth", endpoint_flag(record, "requires_openai_auth", true)},
+        {"base_url", rstrip_slashes(record.base_url)},
+        {"requires_openai_auth", record.requires_openai_auth},
         {"wire_api", is_wire_api(wire) ? wire : std::string(WIRE_APIS[0])},
     };
 }
 
-std::string endpoint_url(const ordered_json& record, std::string_view path) {
+std::string endpoint_url(const Endpoint& record, std::string_view path) {
     size_t start = 0;
     while (start < path.size() && path[start] == '/') ++start;
-    return rstrip_slashes(endpoint_text(record, "base_url")) + "/" + std::string(path.substr(start));
+    return rstrip_slashes(record.base_url) + "/" + std::string(path.substr(start));
 }
 
-std::optional<ordered_json> match_endpoint(const EndpointList& endpoints, std::string_view base_url) {
+std::optional<Endpoint> match_endpoint(const EndpointList& endpoints, std::string_view base_url) {
     // "/" alone would otherwise match a record without an address.
     const std::string wanted = url_key(base_url);
     if (wanted.empty()) return std::nullopt;
-    for (const auto& record : endpoints)
-        if (url_key(endpoint_text(record, "base_url")) == wanted) return record;
+    for (const Endpoint& record : endpoints)
+        if (url_key(record.base_url) == wanted) return record;
     return std::nullopt;
 }
 
-std::string validate_endpoint(const ordered_json& record, const EndpointList& others) {
-    const std::string name = trim(endpoint_text(record, "name"));
+std::string validate_endpoint(const Endpoint& record, const EndpointList& others) {
+    const std::string name = trim(record.name);
     if (name.empty()) return "名稱不能空白。";
-    const std::string url = trim(endpoint_text(record, "base_url"));
+    const std::string url = trim(record.base_url);
     if (url.empty()) return "呼叫網址不能空白。";
     if (!is_web_address(url)) return "呼叫網址要以 http:// 或 https:// 開頭。";
     const std::string key = url_key(url);
-    for (const auto& other : others) {
-        if (trim(endpoint_text(other, "name")) == name) return "已經有一個節點叫「" + name + "」了，換個名字。";
-        if (url_key(endpoint_text(other, "base_url")) == key)
-            return "這個網址已經被節點「" + endpoint_text(other, "name") + "」用了。";
+    for (const Endpoint& other : others) {
+        if (trim(other.name) == name) return "已經有一個節點叫「" + name + "」了，換個名字。";
+        if (url_key(other.base_url) == key) return "這個網址已經被節點「" + other.name + "」用了。";
     }
-    if (!is_wire_api(endpoint_text(record, "wire_api")))
-        return "API 格式只能是 responses（新版 Codex 已經不支援 chat）。";
+    if (!is_wire_api(record.wire_api)) return "API 格式只能是 responses（新版 Codex 已經不支援 chat）。";
     return {};
 }
 
@@ -249,8 +300,8 @@ const NodeTemplate& node_template(std::string_view key) {
     return templates.back();
 }
 
-std::optional<ordered_json> template_taken(const NodeTemplate& tmpl, const EndpointList& endpoints) {
-    const std::string url = rstrip_slashes(endpoint_text(tmpl.fill, "base_url"));
+std::optional<Endpoint> template_taken(const NodeTemplate& tmpl, const EndpointList& endpoints) {
+    const std::string url = rstrip_slashes(tmpl.fill.base_url);
     if (!is_web_address(url)) return std::nullopt;
     return match_endpoint(endpoints, url);
 }

@@ -12,10 +12,6 @@ namespace {
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-std::string usage_path_of(const ordered_json& record) { return endpoint_text(record, "usage_path"); }
-
-std::string id_of(const ordered_json& record) { return endpoint_id(record); }
-
 double system_now() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -44,31 +40,31 @@ UsageService::UsageService(Session& session, UsageView& view, UsageStarter start
       start_quota_(std::move(start_quota)),
       now_(now ? std::move(now) : Clock(system_now)) {}
 
-std::optional<ordered_json> UsageService::usage_endpoint() const {
+std::optional<Endpoint> UsageService::usage_endpoint() const {
     const std::optional<CodexState>& state = session_.state_obj;
-    if (state && state->mode == MODE_ENDPOINT && state->endpoint && !usage_path_of(*state->endpoint).empty()) {
+    if (state && state->mode == MODE_ENDPOINT && state->endpoint && !state->endpoint->usage_path.empty()) {
         return *state->endpoint;
     }
-    for (const ordered_json& record : session_.store.endpoint_list()) {
-        if (!usage_path_of(record).empty()) return record;
+    for (const Endpoint& record : session_.store.endpoint_list()) {
+        if (!record.usage_path.empty()) return record;
     }
     return std::nullopt;
 }
 
 void UsageService::fetch_usage() {
-    const std::optional<ordered_json> endpoint = usage_endpoint();
+    const std::optional<Endpoint> endpoint = usage_endpoint();
     // Every other badge follows the page; this endpoint's badge comes from the page's own reply.
-    refresh_quotas(true, endpoint ? id_of(*endpoint) : std::string());
+    refresh_quotas(true, endpoint ? endpoint->id : std::string());
     if (!endpoint) {
         view_.show_usage_message(
             "目前沒有支援用量查詢的節點。\n到「帳號與節點」分頁編輯節點，把「用量查詢」填成例如 /me/usage。");
         return;
     }
-    const std::string id = id_of(*endpoint);
+    const std::string id = endpoint->id;
     // What Codex actually sends wins over what the store remembers.
     std::string key;
     const std::optional<CodexState>& state = session_.state_obj;
-    if (state && state->mode == MODE_ENDPOINT && state->endpoint && id_of(*state->endpoint) == id &&
+    if (state && state->mode == MODE_ENDPOINT && state->endpoint && state->endpoint->id == id &&
         !state->api_key.empty()) {
         key = state->api_key;
     } else {
@@ -76,15 +72,15 @@ void UsageService::fetch_usage() {
     }
     if (key.empty()) {
         view_.show_usage_message(
-            "「" + endpoint_text(*endpoint, "name") +
+            "「" + endpoint->name +
             "」還沒有 API Key，無法查詢用量。\n到「帳號與節點」分頁按「編輯」輸入，或直接按「切換」分頁的節點按鈕。");
         return;
     }
-    usage_name = endpoint_title(*endpoint);
+    usage_name = endpoint->title();
     view_.show_usage_message("查詢「" + usage_name + "」的用量中…");
     ++_usage_seq;
     const UsageRequest request{_usage_seq, id, usage_name, Store::_fingerprint(key)};
-    start_usage_(endpoint_url(*endpoint, usage_path_of(*endpoint)), key, request);
+    start_usage_(endpoint_url(*endpoint, endpoint->usage_path), key, request);
 }
 
 void UsageService::_fetch_usage_done(const std::optional<ordered_json>& reply, const std::string& error,
@@ -125,9 +121,9 @@ void UsageService::_fetch_usage_done(const std::optional<ordered_json>& reply, c
     session_.host.log("用量查詢完成。");
 }
 
-QuotaBadge UsageService::_quota_for(const ordered_json* record) const {
-    if (record == nullptr || !record->is_object() || usage_path_of(*record).empty()) return {};
-    const std::string id = id_of(*record);
+QuotaBadge UsageService::_quota_for(const Endpoint* record) const {
+    if (record == nullptr || record->usage_path.empty()) return {};
+    const std::string& id = record->id;
     const std::string key = session_.store.endpoint_key(id);
     const auto entry = quota_cache.find(id);
     // A result fetched with another key says nothing about the key stored now.
@@ -136,9 +132,9 @@ QuotaBadge UsageService::_quota_for(const ordered_json* record) const {
 }
 
 void UsageService::refresh_quotas(bool force, const std::string& skip) {
-    for (const ordered_json& record : session_.store.endpoint_list()) {
-        const std::string id = id_of(record);
-        if (usage_path_of(record).empty() || id == skip || _quota_inflight.count(id) > 0) continue;
+    for (const Endpoint& record : session_.store.endpoint_list()) {
+        const std::string& id = record.id;
+        if (record.usage_path.empty() || id == skip || _quota_inflight.count(id) > 0) continue;
         const std::string key = session_.store.endpoint_key(id);
         if (key.empty()) continue;
         const auto entry = quota_cache.find(id);

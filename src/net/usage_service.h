@@ -83,7 +83,7 @@ public:
     using UsageStarter =
         std::function<void(const std::string& url, const std::string& key, const UsageRequest& request)>;
     // Runs the badge request of a copy of `record` with `key` elsewhere, then _quota_done.
-    using QuotaStarter = std::function<void(const ordered_json& record, const std::string& key)>;
+    using QuotaStarter = std::function<void(const Endpoint& record, const std::string& key)>;
     using Clock = std::function<double()>;
 
     UsageService(Session& session, UsageView& view, UsageStarter start_usage, QuotaStarter start_quota,
@@ -96,14 +96,14 @@ public:
     std::string usage_raw;                  // the last reply read, scrubbed (scrub_report), as indented JSON
 
     // The current endpoint when it has a usage address, else the first stored one that has one.
-    std::optional<ordered_json> usage_endpoint() const;
+    std::optional<Endpoint> usage_endpoint() const;
     // The card's "查詢" button and the end of a refresh in endpoint mode.
     void fetch_usage();
     void _fetch_usage_done(const std::optional<ordered_json>& reply, const std::string& error,
                            const UsageRequest& request);
 
     // The badge of an endpoint record (null for none): nothing unless a result exists for its stored key.
-    QuotaBadge _quota_for(const ordered_json* record) const;
+    QuotaBadge _quota_for(const Endpoint* record) const;
     // Starts the badge requests that are due: not running already, a key stored, and no fresh result
     // (or `force`). `skip` names an endpoint left out.
     void refresh_quotas(bool force = false, const std::string& skip = {});

@@ -89,11 +89,9 @@ std::vector<std::string> apply_env_policy(TomlDoc& doc, const EnvPolicyInput& in
 
 std::set<std::string> _owned_env_values(const Store& store, std::string_view current_api_key) {
     std::set<std::string> own;
-    for (const ordered_json& record : store.endpoint_list()) {
-        if (std::string stored = store.endpoint_key(endpoint_id(record)); !stored.empty())
-            own.insert(std::move(stored));
-        if (std::string stripped = rstrip_slashes(endpoint_text(record, "base_url")); !stripped.empty())
-            own.insert(std::move(stripped));
+    for (const Endpoint& record : store.endpoint_list()) {
+        if (std::string stored = store.endpoint_key(record.id); !stored.empty()) own.insert(std::move(stored));
+        if (std::string stripped = rstrip_slashes(record.base_url); !stripped.empty()) own.insert(std::move(stripped));
     }
     if (!current_api_key.empty()) own.insert(std::string(current_api_key));
     return own;

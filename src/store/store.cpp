@@ -142,7 +142,7 @@ void Store::load() {
     const ordered_json* endpoints_value = json_member(data, "endpoints");
     if (!endpoints_value || !endpoints_value->is_array()) {
         ordered_json list = ordered_json::array();
-        for (ordered_json& record : DEFAULT_ENDPOINTS()) list.push_back(std::move(record));
+        for (const Endpoint& record : DEFAULT_ENDPOINTS()) list.push_back(record.to_json());
         data["endpoints"] = std::move(list);
         if (!old_key.empty()) object_member("endpoint_keys")[std::string(DEFAULT_ENDPOINT_ID)] = old_key;
         const ordered_json* models = json_member(data, "models");
@@ -283,28 +283,30 @@ const ordered_json& Store::endpoints() const {
 EndpointList Store::endpoint_list() const {
     EndpointList out;
     for (const ordered_json& record : endpoints()) {
-        if (record.is_object()) out.push_back(record);
+        if (record.is_object()) out.push_back(Endpoint::from_json(record));
     }
     return out;
 }
 
-ordered_json* Store::endpoint(std::string_view id) {
-    for (ordered_json& record : endpoints()) {
-        if (endpoint_has_id(record, id)) return &record;
-    }
-    return nullptr;
-}
-
-const ordered_json* Store::endpoint(std::string_view id) const {
+std::optional<Endpoint> Store::endpoint(std::string_view id) const {
     for (const ordered_json& record : endpoints()) {
-        if (endpoint_has_id(record, id)) return &record;
+        if (record.is_object() && endpoint_has_id(record, id)) return Endpoint::from_json(record);
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void Store::save_endpoints(const EndpointList& list) {
+    // The tool cannot tell what such an entry is for, so it stays where the user put it.
+    std::vector<std::pair<std::size_t, ordered_json>> kept;
+    const ordered_json& current = endpoints();
+    for (std::size_t i = 0; i < current.size(); ++i)
+        if (!current[i].is_object()) kept.emplace_back(i, current[i]);
     ordered_json records = ordered_json::array();
-    for (const ordered_json& record : list) records.push_back(record);
+    for (const Endpoint& record : list) records.push_back(record.to_json());
+    for (auto& [place, entry] : kept) {
+        const auto at = static_cast<std::ptrdiff_t>(std::min(place, records.size()));
+        records.insert(records.begin() + at, std::move(entry));
+    }
     data["endpoints"] = std::move(records);
     save();
 }

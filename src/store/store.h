@@ -49,15 +49,12 @@ public:
     std::string get_key(std::string_view kind) const;
     void set_key(std::string_view kind, std::string_view key);
 
-    // The endpoint records themselves, non-objects included. When the member is not an array this is
-    // an empty list that is not part of the document: change endpoints through save_endpoints.
-    ordered_json& endpoints();
-    const ordered_json& endpoints() const;
     // Copies of the records that are objects, in list order.
     EndpointList endpoint_list() const;
-    // The first record with this id; nullptr when there is none.
-    ordered_json* endpoint(std::string_view id);
-    const ordered_json* endpoint(std::string_view id) const;
+    // The first record with this id.
+    std::optional<Endpoint> endpoint(std::string_view id) const;
+    // Stores `list` as the endpoint records. Entries of the list that are not records stay at their
+    // places.
     void save_endpoints(const EndpointList& list);
 
     // First 16 lower-case hex digits of SHA-256 of the key's bytes; empty for an empty key. Pure.
@@ -120,6 +117,10 @@ private:
     void move_damaged_aside(const std::string& kind);
     ordered_json& object_member(std::string_view name);
     ordered_json& array_member(std::string_view name);
+    // The endpoint list's entries, non-objects included. When the member is not an array this is an
+    // empty list that is not part of the document.
+    ordered_json& endpoints();
+    const ordered_json& endpoints() const;
 
     std::string machine_;
     bool read_only_ = false;

@@ -12,14 +12,14 @@ namespace {
 
 EndpointList others_of(const Store& store, const std::string& id) {
     EndpointList others;
-    for (const ordered_json& record : store.endpoint_list())
-        if (!endpoint_has_id(record, id)) others.push_back(record);
+    for (const Endpoint& record : store.endpoint_list())
+        if (!record.has_id(id)) others.push_back(record);
     return others;
 }
 
 bool in_use(const Session& session, const std::string& id) {
     const std::optional<CodexState>& state = session.state_obj;
-    return state && state->mode == MODE_ENDPOINT && state->endpoint && endpoint_has_id(*state->endpoint, id);
+    return state && state->mode == MODE_ENDPOINT && state->endpoint && state->endpoint->has_id(id);
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -58,10 +58,8 @@ EditorStart new_endpoint_start(const Store& store) {
     EditorStart start;
     start.template_key = default_template(endpoints);
     start.is_new = true;
-    start.record = ordered_json::object();
-    start.record["id"] = new_endpoint_id(endpoints);
-    const ordered_json& fill = node_template(start.template_key).fill;
-    for (auto it = fill.begin(); it != fill.end(); ++it) start.record[it.key()] = it.value();
+    start.record = node_template(start.template_key).fill;
+    start.record.id = new_endpoint_id(endpoints);
     return start;
 }
 
@@ -69,30 +67,29 @@ ModelCatalog editor_catalog(const Session& session) {
     return session.home ? codex_model_catalog(*session.home) : FALLBACK_MODEL_CATALOG();
 }
 
-EndpointForm form_of(const ordered_json& record, const ModelCatalog& catalog) {
+EndpointForm form_of(const Endpoint& record, const ModelCatalog& catalog) {
     EndpointForm form;
-    form.name = endpoint_text(record, "name");
-    form.base_url = endpoint_text(record, "base_url");
-    const std::string wire = endpoint_text(record, "wire_api");
-    form.wire_api = is_wire_api(wire) ? wire : std::string(WIRE_APIS[0]);
-    form.model = record_text(record, "model", NODE_DEFAULT_MODEL);
-    form.effort = fit_effort(catalog, form.model, record_text(record, "effort", NODE_DEFAULT_EFFORT));
-    form.usage_path = endpoint_text(record, "usage_path");
-    form.requires_openai_auth = endpoint_flag(record, "requires_openai_auth", true);
+    form.name = record.name;
+    form.base_url = record.base_url;
+    form.wire_api = is_wire_api(record.wire_api) ? record.wire_api : std::string(WIRE_APIS[0]);
+    form.model = text_or(record.model, NODE_DEFAULT_MODEL);
+    form.effort = fit_effort(catalog, form.model, text_or(record.effort, NODE_DEFAULT_EFFORT));
+    form.usage_path = record.usage_path;
+    form.requires_openai_auth = record.requires_openai_auth;
     return form;
 }
 
 EndpointForm template_form(const NodeTemplate& tmpl) {
-    const ordered_json& fill = tmpl.fill;
+    const Endpoint& fill = tmpl.fill;
     EndpointForm form;
-    form.name = endpoint_text(fill, "name");
-    form.base_url = endpoint_text(fill, "base_url");
-    form.wire_api = endpoint_text(fill, "wire_api");
+    form.name = fill.name;
+    form.base_url = fill.base_url;
+    form.wire_api = fill.wire_api;
     if (!is_wire_api(form.wire_api)) form.wire_api = WIRE_APIS[0];
-    form.model = endpoint_text(fill, "model");
-    form.effort = endpoint_text(fill, "effort");
-    form.usage_path = endpoint_text(fill, "usage_path");
-    form.requires_openai_auth = endpoint_flag(fill, "requires_openai_auth", true);
+    form.model = fill.model;
+    form.effort = fill.effort;
+    form.usage_path = fill.usage_path;
+    form.requires_openai_auth = fill.requires_openai_auth;
     return form;
 }
 
@@ -101,22 +98,21 @@ std::vector<std::string> editor_model_choices(const Store& store, const ModelCat
     return model_choices(catalog, store.get_model_list(), current);
 }
 
-std::string provider_line(const Store& store, const ordered_json& record) {
-    const std::string provider = derive_provider(record, others_of(store, endpoint_id(record)));
+std::string provider_line(const Store& store, const Endpoint& record) {
+    const std::string provider = derive_provider(record, others_of(store, record.id));
     return "會寫入 config.toml 的 [model_providers." + provider + "]";
 }
 
-std::string key_entry_name(const ordered_json& record, const std::string& name_field) {
+std::string key_entry_name(const Endpoint& record, const std::string& name_field) {
     const std::string typed = trim(name_field);
     if (!typed.empty()) return typed;
-    return endpoint_title(record);
+    return record.title();
 }
 
-std::optional<std::string> enter_endpoint_key(Session& session, const ordered_json& record,
-                                              const std::string& name_field) {
+std::optional<std::string> enter_endpoint_key(Session& session, const Endpoint& record, const std::string& name_field) {
     Host& host = session.host;
     std::string prompt_name = trim(name_field);
-    if (prompt_name.empty()) prompt_name = endpoint_id(record);
+    if (prompt_name.empty()) prompt_name = record.id;
     const std::optional<std::string> answer = host.ask_secret("請貼上「" + prompt_name + "」的 API Key：", "");
     if (!answer) return std::nullopt;
     const auto [key, problem] = clean_key(*answer);
@@ -128,24 +124,24 @@ std::optional<std::string> enter_endpoint_key(Session& session, const ordered_js
     return key;
 }
 
-bool save_endpoint(Session& session, const ordered_json& opened, const EndpointForm& form,
-                   const std::string& pending_key, const std::function<void()>& close) {
+bool save_endpoint(Session& session, const Endpoint& opened, const EndpointForm& form, const std::string& pending_key,
+                   const std::function<void()>& close) {
     Store& store = session.store;
     Host& host = session.host;
 
-    ordered_json record = opened;  // members the editor does not show stay as they were
-    const std::string id = endpoint_id(record);
-    record["name"] = trim(form.name);
-    record["base_url"] = trim(form.base_url);
-    record["wire_api"] = form.wire_api;
+    Endpoint record = opened;  // members the editor does not show stay as they were
+    const std::string id = record.id;
+    record.name = trim(form.name);
+    record.base_url = trim(form.base_url);
+    record.wire_api = form.wire_api;
     const std::string model = trim(form.model);
-    record["model"] = model.empty() ? std::string(NODE_DEFAULT_MODEL) : model;
-    record["effort"] = form.effort;
-    record["usage_path"] = trim(form.usage_path);
-    record["requires_openai_auth"] = form.requires_openai_auth;
+    record.model = model.empty() ? std::string(NODE_DEFAULT_MODEL) : model;
+    record.effort = form.effort;
+    record.usage_path = trim(form.usage_path);
+    record.requires_openai_auth = form.requires_openai_auth;
 
     const EndpointList others = others_of(store, id);
-    record["provider"] = derive_provider(record, others);
+    record.provider = derive_provider(record, others);
     const bool active = in_use(session, id);
 
     if (const std::string problem = validate_endpoint(record, others); !problem.empty()) {
@@ -154,8 +150,8 @@ bool save_endpoint(Session& session, const ordered_json& opened, const EndpointF
     }
 
     EndpointList list;
-    for (const ordered_json& entry : raw_endpoints(store))
-        if (!endpoint_has_id(entry, id)) list.push_back(entry);
+    for (const Endpoint& entry : store.endpoint_list())
+        if (!entry.has_id(id)) list.push_back(entry);
     list.push_back(record);
     store.save_endpoints(list);
 
@@ -168,16 +164,15 @@ bool save_endpoint(Session& session, const ordered_json& opened, const EndpointF
         store.mark_auth_seen(endpoint_slot(id), in_auth);
     }
     session.view().drop_quota(id);
-    host.log("已儲存節點「" + endpoint_text(record, "name") + "」（" + endpoint_text(record, "base_url") + "）");
+    host.log("已儲存節點「" + record.name + "」（" + record.base_url + "）");
     if (close) close();
     host.refresh();
     if (active) to_endpoint(session, id, true);
     return true;
 }
 
-std::string delete_question(const CodexState* state, const ordered_json& record) {
-    const bool active = state && state->mode == MODE_ENDPOINT && state->endpoint &&
-                        endpoint_has_id(*state->endpoint, endpoint_id(record));
+std::string delete_question(const CodexState* state, const Endpoint& record) {
+    const bool active = state && state->mode == MODE_ENDPOINT && state->endpoint && state->endpoint->has_id(record.id);
     std::string warning =
         active ? "⚠ 這是 Codex 目前正在用的節點。\n\n"
                  "刪掉之後 Codex 還是會繼續打這個網址，但工具就不認得它了，狀態會顯示成「未登記的節點」。\n\n"
@@ -189,41 +184,41 @@ std::string delete_question(const CodexState* state, const ordered_json& record)
         warning += "\n\n之後想加回來：按「新增節點」選「" + tmpl.label + "」，網址等設定會自動填好，只要再貼一次 Key。";
         break;
     }
-    return "要刪除節點「" + endpoint_title(record) + "」嗎？\n\n" + warning;
+    return "要刪除節點「" + record.title() + "」嗎？\n\n" + warning;
 }
 
 void delete_endpoint(Session& session, const std::string& id) {
     Store& store = session.store;
-    const ordered_json* found = store.endpoint(id);
+    const std::optional<Endpoint> found = store.endpoint(id);
     if (!found) return;
-    const ordered_json record = *found;
+    const Endpoint record = *found;
     const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
     if (!session.host.ask_yes_no(delete_question(state, record))) return;
     store.forget_endpoint(id);
     session.view().drop_quota(id);
-    session.host.log("已刪除節點「" + endpoint_title(record) + "」");
+    session.host.log("已刪除節點「" + record.title() + "」");
     session.host.refresh();
 }
 
-std::optional<ModelFetchRequest> model_fetch_request(Session& session, const ordered_json& record,
+std::optional<ModelFetchRequest> model_fetch_request(Session& session, const Endpoint& record,
                                                      const std::string& url_field, const std::string& pending_key) {
     Host& host = session.host;
     std::string url = trim(url_field);
-    if (url.empty()) url = endpoint_text(record, "base_url");
+    if (url.empty()) url = record.base_url;
     url = rstrip_slashes(url);
     if (url.empty()) {
         host.error("請先填呼叫網址。");
         return std::nullopt;
     }
-    const std::string stored_key = session.store.endpoint_key(endpoint_id(record));
+    const std::string stored_key = session.store.endpoint_key(record.id);
     std::string key = pending_key;
     if (key.empty()) key = stored_key;
     if (key.empty()) {
         host.error("這個節點還沒有 API Key，請先按下面 API Key 旁邊的「設定…」貼上。");
         return std::nullopt;
     }
-    if (key == stored_key && !stored_key_may_go_to(host, url, endpoint_text(record, "base_url"))) return std::nullopt;
-    ModelFetchRequest request{url + "/models", key, endpoint_title(record)};
+    if (key == stored_key && !stored_key_may_go_to(host, url, record.base_url)) return std::nullopt;
+    ModelFetchRequest request{url + "/models", key, record.title()};
     host.log("查詢「" + request.name + "」提供的模型清單中…");
     return request;
 }

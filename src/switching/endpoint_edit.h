@@ -30,7 +30,7 @@ struct EndpointForm {
 
 // The record the editor opens on, whether it is new, and the template to preselect (empty: none).
 struct EditorStart {
-    ordered_json record;
+    Endpoint record;
     bool is_new = false;
     std::string template_key;
 };
@@ -42,7 +42,7 @@ EditorStart new_endpoint_start(const Store& store);
 ModelCatalog editor_catalog(const Session& session);
 
 // The fields as the editor opens them on `record`.
-EndpointForm form_of(const ordered_json& record, const ModelCatalog& catalog);
+EndpointForm form_of(const Endpoint& record, const ModelCatalog& catalog);
 
 // The fields a template sets (name, address and usage path overwritten, missing values empty). The
 // effort is the template's own, set over what the model's link chose.
@@ -53,24 +53,23 @@ std::vector<std::string> editor_model_choices(const Store& store, const ModelCat
                                               const std::string& current);
 
 // The muted line under the key: where the endpoint will be written in config.toml.
-std::string provider_line(const Store& store, const ordered_json& record);
+std::string provider_line(const Store& store, const Endpoint& record);
 
 // The name the key prompt and the key check use: the name field, else the record's name, else its id.
-std::string key_entry_name(const ordered_json& record, const std::string& name_field);
+std::string key_entry_name(const Endpoint& record, const std::string& name_field);
 
 // "設定…": asks for the key, cleans and checks it. The new pending key (empty text when the user
 // confirmed an empty entry), or nullopt when the pending key stays as it was. Nothing is stored.
-std::optional<std::string> enter_endpoint_key(Session& session, const ordered_json& record,
-                                              const std::string& name_field);
+std::optional<std::string> enter_endpoint_key(Session& session, const Endpoint& record, const std::string& name_field);
 
 // "儲存": validates, stores the record at the end of the list and the pending key when it changed,
 // logs, closes the dialog (`close`), refreshes, and re-applies an endpoint Codex uses now. False when
 // validation refused it: the box was shown, nothing changed and the dialog stays.
-bool save_endpoint(Session& session, const ordered_json& opened, const EndpointForm& form,
-                   const std::string& pending_key, const std::function<void()>& close);
+bool save_endpoint(Session& session, const Endpoint& opened, const EndpointForm& form, const std::string& pending_key,
+                   const std::function<void()>& close);
 
 // The yes/no question before deleting `record`.
-std::string delete_question(const CodexState* state, const ordered_json& record);
+std::string delete_question(const CodexState* state, const Endpoint& record);
 
 // Asks, then forgets the endpoint with its key; config.toml is not touched.
 void delete_endpoint(Session& session, const std::string& id);
@@ -85,7 +84,7 @@ struct ModelFetchRequest {
 // "更新清單" before the request: the address (URL field, else the record's) and key (pending, else the
 // stored one). Shows the missing one's box and gives nullopt; otherwise logs the start. The stored key
 // goes to a server other than the record's (scheme, host or port) only after the user agreed to it.
-std::optional<ModelFetchRequest> model_fetch_request(Session& session, const ordered_json& record,
+std::optional<ModelFetchRequest> model_fetch_request(Session& session, const Endpoint& record,
                                                      const std::string& url_field, const std::string& pending_key);
 
 // What the model drop-down shows after a fetch.

@@ -22,11 +22,11 @@ std::string key_mismatch(std::string_view key, bool for_openai, std::string_view
         return "這看起來是 OpenAI 官方的 Key，不是「" + std::string(endpoint_name) +
                "」的 Key。\n\n填在這裡的話，你的 OpenAI Key 會被送去這個節點的網址。";
     }
-    for (const ordered_json& record : store.endpoint_list()) {
-        const std::string id = endpoint_id(record);
+    for (const Endpoint& record : store.endpoint_list()) {
+        const std::string& id = record.id;
         if (id.empty() || store.endpoint_key(id) != key) continue;
-        return "這把 Key 已經存成節點「" + endpoint_text(record, "name") +
-               "」的 Key 了。\n\n「OpenAI 官方 API」是直接連 " + host + "，用節點的 Key 一定會失敗。";
+        return "這把 Key 已經存成節點「" + record.name + "」的 Key 了。\n\n「OpenAI 官方 API」是直接連 " + host +
+               "，用節點的 Key 一定會失敗。";
     }
     if (looks_like_node_key(key))
         return "這看起來是中轉站（BrisoltAPI）發的 Key，不是 OpenAI 官方的 "

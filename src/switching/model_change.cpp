@@ -31,8 +31,8 @@ std::optional<ModelChooserSetup> model_chooser_setup(Session& session) {
     setup.catalog = codex_model_catalog(*session.home);
     setup.place = std::string(mode_label(state->mode));
     if (state->mode == MODE_ENDPOINT && state->endpoint) {
-        setup.endpoint_id = endpoint_id(*state->endpoint);
-        const std::string name = endpoint_text(*state->endpoint, "name");
+        setup.endpoint_id = state->endpoint->id;
+        const std::string& name = state->endpoint->name;
         if (!name.empty()) setup.place = name;
     }
     setup.model = state->model.empty() ? std::string(NODE_DEFAULT_MODEL) : state->model;
@@ -97,11 +97,11 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
     }
 
     if (setup.mode == MODE_ENDPOINT && !setup.endpoint_id.empty()) {
-        EndpointList list = raw_endpoints(store);
-        for (ordered_json& record : list) {
-            if (!endpoint_has_id(record, setup.endpoint_id)) continue;
-            record["model"] = model;
-            record["effort"] = effort;
+        EndpointList list = store.endpoint_list();
+        for (Endpoint& record : list) {
+            if (!record.has_id(setup.endpoint_id)) continue;
+            record.model = model;
+            record.effort = effort;
             break;
         }
         store.save_endpoints(list);

@@ -23,7 +23,7 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
     std::vector<EntityRow> rows;
     const std::string mode = state ? state->mode : std::string();
     const std::string current_endpoint =
-        state && mode == MODE_ENDPOINT && state->endpoint ? endpoint_id(*state->endpoint) : std::string();
+        state && mode == MODE_ENDPOINT && state->endpoint ? state->endpoint->id : std::string();
 
     const ordered_json accounts = store.accounts();
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
@@ -59,23 +59,23 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
         rows.push_back(std::move(row));
     }
 
-    for (const ordered_json& record : store.endpoint_list()) {
-        const std::string id = endpoint_id(record);
+    for (const Endpoint& record : store.endpoint_list()) {
+        const std::string& id = record.id;
         EntityRow row;
-        row.title = endpoint_title(record);
+        row.title = record.title();
         if (!current_endpoint.empty() && id == current_endpoint) row.badge_mode = std::string(MODE_ENDPOINT);
-        row.lines.push_back({endpoint_text(record, "base_url"), true});
+        row.lines.push_back({record.base_url, true});
         // What a switch writes: a record without a model or with another API format (written by hand or by
         // an old version) gets the defaults.
-        const std::string model = record_text(record, "model", NODE_DEFAULT_MODEL);
-        std::string wire = endpoint_text(record, "wire_api");
+        const std::string model = text_or(record.model, NODE_DEFAULT_MODEL);
+        std::string wire = record.wire_api;
         if (!is_wire_api(wire)) wire = WIRE_APIS[0];
         std::string meta = model + " · " + wire;
         if (!store.endpoint_key(id).empty()) {
             const bool bad_key = quota_for && quota_for(record).status == QUOTA_BAD_KEY;
             meta += bad_key ? " · ⚠ Key 已失效（按編輯換一把）" : " · 已存 Key";
         }
-        if (endpoint_text(record, "usage_path").empty()) meta += " · 無用量查詢";
+        if (record.usage_path.empty()) meta += " · 無用量查詢";
         row.lines.push_back({meta});
         row.buttons.push_back({"編輯", EntityAction::edit_endpoint, id});
         row.buttons.push_back({"刪除", EntityAction::delete_endpoint, id});

@@ -50,17 +50,12 @@ std::string percent_text(double percent) {
 
 }  // namespace
 
-EndpointList raw_endpoints(const Store& store) {
-    const ordered_json& all = store.endpoints();
-    return EndpointList(all.begin(), all.end());
-}
-
-QuotaBadge SessionView::_quota_for(const ordered_json&) const { return {}; }
+QuotaBadge SessionView::_quota_for(const Endpoint&) const { return {}; }
 
 void SessionView::show_saver(bool, const SaverStatus&) {}
 
 std::string pill_text(const CodexState& state) {
-    if (state.mode == MODE_ENDPOINT && state.endpoint) return "API Key（" + endpoint_title(*state.endpoint) + "）";
+    if (state.mode == MODE_ENDPOINT && state.endpoint) return "API Key（" + state.endpoint->title() + "）";
     return std::string(mode_label(state.mode));
 }
 
@@ -83,10 +78,9 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
     const std::size_t accounts = store.accounts().size();
     drafts.push_back(draft(MODE_CHATGPT, "", "ChatGPT 登入帳號",
                            accounts > 0 ? "已存 " + std::to_string(accounts) + " 個帳號" : "需在 Codex 中登入"));
-    for (const ordered_json& record : store.endpoint_list()) {
-        const std::string id = endpoint_id(record);
-        Draft d = draft(MODE_ENDPOINT, id, endpoint_title(record),
-                        store.endpoint_key(id).empty() ? "需輸入 Key" : "已存 Key");
+    for (const Endpoint& record : store.endpoint_list()) {
+        const std::string id = record.id;
+        Draft d = draft(MODE_ENDPOINT, id, record.title(), store.endpoint_key(id).empty() ? "需輸入 Key" : "已存 Key");
         if (quota_for) d.quota = quota_for(record);
         drafts.push_back(std::move(d));
     }
@@ -96,9 +90,8 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
     std::vector<ModeCardData> cards;
     for (Draft& d : drafts) {
         ModeCardData& card = d.card;
-        card.active =
-            state && state->mode == card.mode &&
-            (card.mode != MODE_ENDPOINT || (state->endpoint && endpoint_has_id(*state->endpoint, card.endpoint_id)));
+        card.active = state && state->mode == card.mode &&
+                      (card.mode != MODE_ENDPOINT || (state->endpoint && state->endpoint->has_id(card.endpoint_id)));
         if (d.quota.status == QUOTA_BAD_KEY) {
             card.subtitle = card.active ? "✓ 目前使用中 · Key 已失效" : "⚠ Key 已失效";
         } else {
@@ -210,7 +203,7 @@ void Session::refresh() {
     view_.maybe_auto_enable_saver();
     // The hooks above may have replaced the current state; the usage follows the newest one.
     if (state_obj && state_obj->mode == MODE_ENDPOINT && state_obj->endpoint &&
-        !endpoint_text(*state_obj->endpoint, "usage_path").empty())
+        !state_obj->endpoint->usage_path.empty())
         view_.fetch_usage();
 }
 
@@ -283,9 +276,9 @@ void Session::_learn(const CodexState& state) {
     }
 
     const bool on_endpoint = state.mode == MODE_ENDPOINT && state.endpoint.has_value();
-    const std::string id = on_endpoint ? endpoint_id(*state.endpoint) : std::string();
+    const std::string id = on_endpoint ? state.endpoint->id : std::string();
     // Names and models come from the files and the store: shown scrubbed, like every such text.
-    const std::string name = on_endpoint ? scrub_secrets(endpoint_title(*state.endpoint)) : std::string();
+    const std::string name = on_endpoint ? scrub_secrets(state.endpoint->title()) : std::string();
     const std::string slot = endpoint_slot(id);
 
     if (on_endpoint && !state.api_key.empty() && store.auth_changed(slot, state.api_key)) {
@@ -307,11 +300,11 @@ void Session::_learn(const CodexState& state) {
             // A first sighting only sets the reference; the record keeps what the user chose in the tool.
             store.mark_config_seen(slot, seen_now);
         } else if (*seen != seen_now) {
-            EndpointList list = raw_endpoints(store);
-            for (ordered_json& record : list) {
-                if (!endpoint_has_id(record, id)) continue;
-                record["model"] = state.model;
-                if (!state.effort.empty()) record["effort"] = state.effort;
+            EndpointList list = store.endpoint_list();
+            for (Endpoint& record : list) {
+                if (!record.has_id(id)) continue;
+                record.model = state.model;
+                if (!state.effort.empty()) record.effort = state.effort;
                 break;
             }
             store.save_endpoints(list);
@@ -337,7 +330,11 @@ void Session::adopt_current_provider() {
 
     const EndpointList endpoints = store.endpoint_list();
     const std::string id = new_endpoint_id(endpoints);
-    if (is_reserved_provider(provider)) provider = derive_provider(ordered_json{{"id", id}}, endpoints);
+    if (is_reserved_provider(provider)) {
+        Endpoint bare;
+        bare.id = id;
+        provider = derive_provider(bare, endpoints);
+    }
 
     bool requires_auth = true;
     if (const ordered_json* value = json_member(table, "requires_openai_auth"))
@@ -346,17 +343,17 @@ void Session::adopt_current_provider() {
         requires_auth = member_text(table, "env_key").empty();
     const std::string table_name = member_text(table, "name");
 
-    ordered_json record = ordered_json::object();
-    record["id"] = id;
-    record["name"] = table_name.empty() ? provider : table_name;
-    record["provider"] = provider;
-    record["adopted"] = true;
-    record["base_url"] = state.base_url;
-    record["wire_api"] = std::string(WIRE_APIS[0]);
-    record["requires_openai_auth"] = requires_auth;
-    record["model"] = state.model.empty() ? std::string(NODE_DEFAULT_MODEL) : state.model;
-    record["effort"] = state.effort.empty() ? std::string(NODE_DEFAULT_EFFORT) : state.effort;
-    record["usage_path"] =
+    Endpoint record;
+    record.id = id;
+    record.name = table_name.empty() ? provider : table_name;
+    record.provider = provider;
+    record.adopted = true;
+    record.base_url = state.base_url;
+    record.wire_api = std::string(WIRE_APIS[0]);
+    record.requires_openai_auth = requires_auth;
+    record.model = state.model.empty() ? std::string(NODE_DEFAULT_MODEL) : state.model;
+    record.effort = state.effort.empty() ? std::string(NODE_DEFAULT_EFFORT) : state.effort;
+    record.usage_path =
         state.base_url.find(OPERATOR_HOST) != std::string::npos ? std::string("/me/usage") : std::string();
 
     if (const std::string problem = validate_endpoint(record, endpoints); !problem.empty()) {
@@ -364,7 +361,7 @@ void Session::adopt_current_provider() {
         return;
     }
 
-    EndpointList list = raw_endpoints(store);
+    EndpointList list = endpoints;
     list.push_back(record);
     store.save_endpoints(list);
     const std::string key = state.api_key;  // the refresh below replaces the state
@@ -372,7 +369,7 @@ void Session::adopt_current_provider() {
         store.set_endpoint_key(id, key);
         store.mark_auth_seen(endpoint_slot(id), key);
     }
-    const std::string name = scrub_secrets(record["name"].get<std::string>());
+    const std::string name = scrub_secrets(record.name);
     host.log("已把 config.toml 裡的「" + name + "」收編成節點");
     refresh();
     host.info("已加入節點「" + name + "」。\n\n到「帳號與節點」分頁按「編輯」可以改名稱、模型與用量查詢路徑。");

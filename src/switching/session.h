@@ -71,7 +71,7 @@ public:
 
     // The quota badge of one endpoint record, for the mode cards and the endpoint list. No quota results
     // exist until the usage page is built: no percentage, empty status.
-    virtual QuotaBadge _quota_for(const ordered_json& record) const;
+    virtual QuotaBadge _quota_for(const Endpoint& record) const;
 
 protected:
     SessionView() = default;
@@ -89,7 +89,7 @@ struct ModeCardData {
     std::optional<double> percent;  // remaining quota; a bar is drawn when present
 };
 
-using QuotaLookup = std::function<QuotaBadge(const ordered_json& record)>;
+using QuotaLookup = std::function<QuotaBadge(const Endpoint& record)>;
 
 // The cards in order: ChatGPT, one per stored endpoint record, OpenAI. `state` is the current state or
 // null. `quota_for` is asked for endpoint cards only.
@@ -97,10 +97,6 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
 
 // The text of the status pill: the mode's label, or "API Key（{name}）" for a recognised endpoint.
 std::string pill_text(const CodexState& state);
-
-// The store's endpoint array as it is, entries that are not records included, so that a rewrite keeps
-// them.
-EndpointList raw_endpoints(const Store& store);
 
 class Session {
 public:

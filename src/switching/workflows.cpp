@@ -282,11 +282,11 @@ void run_switch(Session& session, SwitchPlan plan) {
 
 // ---------------------------------------------------------------- endpoint
 
-std::string ask_endpoint_key(Session& session, const ordered_json& record) {
+std::string ask_endpoint_key(Session& session, const Endpoint& record) {
     Host& host = session.host;
     Store& store = session.store;
-    const std::string id = endpoint_id(record);
-    const std::string name = endpoint_title(record);
+    const std::string id = record.id;
+    const std::string name = record.title();
 
     const std::optional<std::string> answer = host.ask_secret(
         "請貼上「" + name + "」的 API Key（通常以 " + std::string(OPENAI_SECRET_KEY_PREFIX) + " 開頭）：", "");
@@ -324,15 +324,15 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
         return;
     }
 
-    const ordered_json* found = store.endpoint(ep_id);
+    const std::optional<Endpoint> found = store.endpoint(ep_id);
     if (!found) {
         host.error("找不到這個節點，可能已被刪除。");
         host.refresh();
         return;
     }
-    const ordered_json record = *found;  // the store may change below
-    const std::string id = endpoint_id(record);
-    const std::string name = endpoint_title(record);
+    const Endpoint record = *found;
+    const std::string id = record.id;
+    const std::string name = record.title();
 
     std::string key = store.endpoint_key(id);
     if (key.empty()) key = applying_edit ? session._fresh_state().api_key : ask_endpoint_key(session, record);
@@ -341,10 +341,10 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
         return;
     }
 
-    const std::string model = record_text(record, "model", NODE_DEFAULT_MODEL);
-    const std::string effort = record_text(record, "effort", NODE_DEFAULT_EFFORT);
-    const std::string provider = record_text(record, "provider", DEFAULT_PROVIDER);
-    const std::string base_url = endpoint_text(record, "base_url");
+    const std::string model = text_or(record.model, NODE_DEFAULT_MODEL);
+    const std::string effort = text_or(record.effort, NODE_DEFAULT_EFFORT);
+    const std::string provider = text_or(record.provider, DEFAULT_PROVIDER);
+    const std::string base_url = record.base_url;
     const std::string exposed_url = rstrip_slashes(base_url);
     const bool expose_on = store.env_exposure_enabled();
     bool table_created = false;
@@ -372,7 +372,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
         run.apply_policies(doc);
     };
     plan.committed = [&](SwitchRun&) {
-        if (table_created && !endpoint_flag(record, "adopted", false)) store.add_managed_provider(provider);
+        if (table_created && !record.adopted) store.add_managed_provider(provider);
         const std::string slot = endpoint_slot(id);
         store.mark_auth_seen(slot, key);
         store.mark_config_seen(slot, model + "|" + effort);

@@ -100,7 +100,7 @@ void run_switch(Session& session, SwitchPlan plan);
 
 // Asks for an endpoint's key, checks and stores it (before any switch, so a failed switch keeps it).
 // Empty text when cancelled or refused.
-std::string ask_endpoint_key(Session& session, const ordered_json& record);
+std::string ask_endpoint_key(Session& session, const Endpoint& record);
 
 // Points Codex at a stored endpoint. `applying_edit` re-applies an edited endpoint that Codex uses now:
 // no running-Codex question and no key prompt.

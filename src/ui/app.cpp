@@ -168,9 +168,9 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
                 this, [url, key] { return http_get_json(url, key, 25); },
                 [this, request](JsonFetch got) { usage()._fetch_usage_done(got.value, got.error, request); });
         },
-        [this](const ordered_json& record, const std::string& key) {
-            const std::string id = endpoint_id(record);
-            const std::string url = endpoint_url(record, endpoint_text(record, "usage_path"));
+        [this](const Endpoint& record, const std::string& key) {
+            const std::string id = record.id;
+            const std::string url = endpoint_url(record, record.usage_path);
             const std::string key_fp = Store::_fingerprint(key);
             run_in_background<QuotaReply>(
                 this, [url, key] { return quota_reply(http_get_json(url, key, 12)); },
@@ -407,9 +407,7 @@ void App::refresh_quotas() { usage().refresh_quotas(); }
 
 void App::fetch_usage() { usage().fetch_usage(); }
 
-QuotaBadge App::_quota_for(const ordered_json& record) const {
-    return usage_ ? usage_->_quota_for(&record) : QuotaBadge{};
-}
+QuotaBadge App::_quota_for(const Endpoint& record) const { return usage_ ? usage_->_quota_for(&record) : QuotaBadge{}; }
 
 void App::forget_quota(const std::string& ep_id) { usage().forget_quota(ep_id); }
 

@@ -117,7 +117,7 @@ public:
     UsagePage* usage_page = nullptr;
     void refresh_quotas() override;
     void fetch_usage() override;
-    QuotaBadge _quota_for(const ordered_json& record) const override;
+    QuotaBadge _quota_for(const Endpoint& record) const override;
     // An endpoint was deleted or saved in the editor: its badge result is dropped.
     void forget_quota(const std::string& ep_id);
     void drop_quota(const std::string& ep_id) override { forget_quota(ep_id); }

@@ -48,16 +48,15 @@ QWidget* card_widget(QWidget* parent) {
 
 }  // namespace
 
-EndpointEditor::EndpointEditor(App& app, Dialog* dialog, ordered_json record, bool is_new)
+EndpointEditor::EndpointEditor(App& app, Dialog* dialog, Endpoint record, bool is_new)
     : QWidget(nullptr), app_(app), dialog_(dialog), record_(std::move(record)), is_new_(is_new) {
     setObjectName(u8("endpoint_editor"));
     paint(this, qcolor(CARD));
     catalog_ = editor_catalog(app.session());
-    pending_key_ = app.store().endpoint_key(endpoint_id(record_));
+    pending_key_ = app.store().endpoint_key(record_.id);
 }
 
-EndpointEditor* EndpointEditor::build(App& app, const ordered_json& record, bool is_new,
-                                      const std::string& template_key) {
+EndpointEditor* EndpointEditor::build(App& app, const Endpoint& record, bool is_new, const std::string& template_key) {
     const DialogFrame frame =
         _dialog(app, is_new ? u8("新增節點") : u8("編輯節點"), u8("呼叫節點設定"),
                 is_new ? u8("先選一個範本，再貼上 API Key 就好。") : u8("填名稱和網址就好，其他保持預設通常就能用。"));
@@ -96,7 +95,7 @@ EndpointEditor* EndpointEditor::build(App& app, const ordered_json& record, bool
     return editor;
 }
 
-void EndpointEditor::edit_endpoint(App& app, const ordered_json& record, bool is_new, const std::string& template_key) {
+void EndpointEditor::edit_endpoint(App& app, const Endpoint& record, bool is_new, const std::string& template_key) {
     EndpointEditor* editor = build(app, record, is_new, template_key);
     const std::unique_ptr<Dialog> owner(editor->dialog());
     owner->exec();

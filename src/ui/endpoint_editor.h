@@ -26,10 +26,10 @@ class EndpointEditor : public QWidget {
     Q_OBJECT
 public:
     // Opens the editor on `record` and returns when it is closed.
-    static void edit_endpoint(App& app, const ordered_json& record, bool is_new = false,
+    static void edit_endpoint(App& app, const Endpoint& record, bool is_new = false,
                               const std::string& template_key = {});
     // Builds the dialog without showing it; the caller owns dialog().
-    static EndpointEditor* build(App& app, const ordered_json& record, bool is_new, const std::string& template_key);
+    static EndpointEditor* build(App& app, const Endpoint& record, bool is_new, const std::string& template_key);
 
     Dialog* dialog() const { return dialog_; }
 
@@ -61,12 +61,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    EndpointEditor(App& app, Dialog* dialog, ordered_json record, bool is_new);
+    EndpointEditor(App& app, Dialog* dialog, Endpoint record, bool is_new);
     void build_fields(QWidget* body);
 
     App& app_;
     Dialog* dialog_;
-    ordered_json record_;  // as opened
+    Endpoint record_;  // as opened
     bool is_new_;
     ModelCatalog catalog_;
     std::string pending_key_;

@@ -125,7 +125,7 @@ void NodesPage::rebuild_endpoint_list() {
     Session& session = app_.session();
     const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
     const std::vector<EntityRow> rows =
-        entity_rows(app_.store(), state, [this](const ordered_json& record) { return app_._quota_for(record); });
+        entity_rows(app_.store(), state, [this](const Endpoint& record) { return app_._quota_for(record); });
     for (const EntityRow& entity : rows) {
         std::optional<std::pair<QColor, QColor>> badge;
         if (!entity.badge_mode.empty()) {
@@ -149,7 +149,7 @@ void NodesPage::rebuild_endpoint_list() {
                     break;
                 case EntityAction::edit_endpoint:
                     command = [this, id = b.arg] {
-                        if (const ordered_json* record = app_.store().endpoint(id)) edit_endpoint(*record);
+                        if (const std::optional<Endpoint> record = app_.store().endpoint(id)) edit_endpoint(*record);
                     };
                     break;
                 case EntityAction::delete_endpoint:
@@ -192,7 +192,7 @@ void NodesPage::add_endpoint() {
     edit_endpoint(start.record, true, start.template_key);
 }
 
-void NodesPage::edit_endpoint(const ordered_json& record, bool is_new, const std::string& template_key) {
+void NodesPage::edit_endpoint(const Endpoint& record, bool is_new, const std::string& template_key) {
     EndpointEditor::edit_endpoint(app_, record, is_new, template_key);
 }
 

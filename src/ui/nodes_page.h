@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/json_util.h"
+#include "endpoints/endpoints.h"
 
 class QVBoxLayout;
 
@@ -50,7 +50,7 @@ public:
     void forget_openai_key();
     // "新增節點", "編輯" and "刪除".
     void add_endpoint();
-    void edit_endpoint(const ordered_json& record, bool is_new = false, const std::string& template_key = {});
+    void edit_endpoint(const Endpoint& record, bool is_new = false, const std::string& template_key = {});
     void delete_endpoint(const std::string& id);
 
     QWidget* ep_box = nullptr;  // the entity list

@@ -282,7 +282,7 @@ void App::rebuild_mode_buttons() {
 
     const CodexState* state = session().state_obj ? &*session().state_obj : nullptr;
     const std::vector<ModeCardData> cards =
-        mode_cards(store(), state, [this](const ordered_json& record) { return _quota_for(record); });
+        mode_cards(store(), state, [this](const Endpoint& record) { return _quota_for(record); });
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const ModeCardData& entry = cards[i];
         std::function<void()> command;

@@ -21,8 +21,8 @@ protected:
     CodexState state(const std::string& config) {
         test::write_file(dir / "auth.json", KEY_AUTH);
         test::write_file(dir / "config.toml", config);
-        return CodexState(dir.path(),
-                          EndpointList{{{"id", "n1"}, {"name", "Relay"}, {"base_url", "https://relay.test/v1"}}});
+        return CodexState(dir.path(), EndpointList{Endpoint::from_json(
+                                          {{"id", "n1"}, {"name", "Relay"}, {"base_url", "https://relay.test/v1"}})});
     }
     static std::vector<std::string> profile_rows(const CodexState& s) {
         std::vector<std::string> out;

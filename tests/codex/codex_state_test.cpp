@@ -82,8 +82,8 @@ protected:
     void auth(const std::string& text) { test::write_file(dir / "auth.json", text); }
     void config(const std::string& text) { test::write_file(dir / "config.toml", text); }
     CodexState state(std::optional<EndpointList> endpoints = std::nullopt) { return CodexState(dir.path(), endpoints); }
-    static ordered_json relay(const std::string& id, const std::string& url) {
-        return ordered_json{{"id", id}, {"name", id + " 節點"}, {"base_url", url}};
+    static Endpoint relay(const std::string& id, const std::string& url) {
+        return Endpoint::from_json({{"id", id}, {"name", id + " 節點"}, {"base_url", url}});
     }
 };
 
@@ -151,7 +151,7 @@ TEST_F(CodexStateTest, ClassificationRows) {
         EXPECT_EQ(s.base_url, c.base_url);
         EXPECT_EQ(s.endpoint.has_value(), c.mode == "endpoint");
         if (s.endpoint) {
-            EXPECT_EQ((*s.endpoint)["id"], "node1");
+            EXPECT_EQ(s.endpoint->id, "node1");
         }
     }
 }
@@ -161,7 +161,7 @@ TEST_F(CodexStateTest, DefaultEndpointsOnlyWhenNoListIsGiven) {
     config("model_provider = \"custom\"\n[model_providers.custom]\nbase_url = \"" + std::string(QERVO_BASE_URL) +
            "\"\nwire_api = \"responses\"\n");
     EXPECT_EQ(state().mode, MODE_ENDPOINT);
-    EXPECT_EQ(state().endpoint.value()["id"], "qervo");
+    EXPECT_EQ(state().endpoint.value().id, "qervo");
     EXPECT_EQ(state(EndpointList{}).mode, MODE_OTHER_API);  // the user deleted every endpoint
 }
 

@@ -6,15 +6,15 @@
 namespace tollvane {
 namespace {
 
-ordered_json record(const std::string& id, const std::string& name, const std::string& base_url,
-                    const std::string& provider = "") {
+Endpoint record(const std::string& id, const std::string& name, const std::string& base_url,
+                const std::string& provider = "") {
     ordered_json r = ordered_json::object();
     r["id"] = id;
     r["name"] = name;
     r["provider"] = provider;
     r["base_url"] = base_url;
     r["wire_api"] = "responses";
-    return r;
+    return Endpoint::from_json(r);
 }
 
 TEST(Endpoints, AddressesShareTheConfiguredHosts) {
@@ -28,7 +28,7 @@ TEST(Endpoints, AddressesShareTheConfiguredHosts) {
 TEST(Endpoints, DefaultRecordAndTemplates) {
     const EndpointList defaults = DEFAULT_ENDPOINTS();
     ASSERT_EQ(defaults.size(), 1u);
-    EXPECT_EQ(defaults[0].dump(),
+    EXPECT_EQ(defaults[0].to_json().dump(),
               R"({"id":"qervo","name":"Qervo API 節點","provider":"custom","base_url":")" +
                   std::string(QERVO_BASE_URL) +
                   R"(","wire_api":"responses","requires_openai_auth":true,"model":"gpt-5.6-luna","effort":"high",)"
@@ -40,20 +40,24 @@ TEST(Endpoints, DefaultRecordAndTemplates) {
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(templates[i].key, keys[i]);
         EXPECT_EQ(&node_template(keys[i]), &templates[i]);
-        EXPECT_EQ(templates[i].fill["wire_api"], "responses");
-        EXPECT_EQ(templates[i].fill["requires_openai_auth"], true);
+        EXPECT_EQ(templates[i].fill.wire_api, "responses");
+        EXPECT_EQ(templates[i].fill.requires_openai_auth, true);
     }
-    for (const char* key : {"name", "base_url", "usage_path", "model", "effort"})
-        EXPECT_EQ(templates[0].fill[key], defaults[0][key]) << key;
+    const Endpoint& qervo_fill = templates[0].fill;
+    EXPECT_EQ(qervo_fill.name, defaults[0].name);
+    EXPECT_EQ(qervo_fill.base_url, defaults[0].base_url);
+    EXPECT_EQ(qervo_fill.usage_path, defaults[0].usage_path);
+    EXPECT_EQ(qervo_fill.model, defaults[0].model);
+    EXPECT_EQ(qervo_fill.effort, defaults[0].effort);
     EXPECT_EQ(templates[1].note,
               "Qervo的 BrisoltAPI，可以查剩餘額度。\nKey 用推薦碼領取（格式 sk-brisolt-…）。\n"
               "不支援畫圖；模型不能用時，按「更新清單」看有哪些。");
     EXPECT_EQ(templates[1].key_page, BRISOLT_KEY_PAGE);
-    EXPECT_EQ(templates[2].fill["base_url"], OPENAI_OFFICIAL_URL);
-    EXPECT_EQ(templates[2].fill["usage_path"], "");
+    EXPECT_EQ(templates[2].fill.base_url, OPENAI_OFFICIAL_URL);
+    EXPECT_EQ(templates[2].fill.usage_path, "");
     EXPECT_EQ(templates[3].label, "其他");
     EXPECT_EQ(templates[3].key_page, "");
-    EXPECT_EQ(templates[3].fill["base_url"], "https://");
+    EXPECT_EQ(templates[3].fill.base_url, "https://");
 }
 
 // A hand-edited record reads the same to every layer: numbers as their text, other non-strings as unset.
@@ -84,16 +88,20 @@ TEST(Endpoints, MembersReadByOneRule) {
         EXPECT_EQ(endpoint_text(r, "model"), c.text);
         EXPECT_EQ(endpoint_id(r), c.text);
         EXPECT_EQ(endpoint_has_id(r, c.text), !c.text.empty());
-        EXPECT_EQ(endpoint_title(r), c.text);
-        EXPECT_EQ(record_text(r, "model", "m"), c.text.empty() ? "m" : c.text);
         EXPECT_EQ(endpoint_flag(r, "flag", true), c.flag);
+        const Endpoint typed = Endpoint::from_json(r);
+        EXPECT_EQ(typed.id, c.text);
+        EXPECT_EQ(typed.model, c.text);
+        EXPECT_EQ(typed.has_id(c.text), !c.text.empty());
+        EXPECT_EQ(typed.title(), c.text);
+        EXPECT_EQ(text_or(typed.model, "m"), c.text.empty() ? "m" : c.text);
     }
     const ordered_json missing = ordered_json::object();
     EXPECT_EQ(endpoint_id(missing), "");
     EXPECT_FALSE(endpoint_has_id(missing, ""));
     EXPECT_FALSE(endpoint_flag(missing, "flag", false));
     EXPECT_TRUE(endpoint_flag(missing, "flag", true));
-    EXPECT_EQ(endpoint_title({{"id", 7}, {"name", true}}), "7");
+    EXPECT_EQ(Endpoint::from_json({{"id", 7}, {"name", true}}).title(), "7");
     EXPECT_FALSE(endpoint_has_id({{"id", 7}}, "07"));
 }
 
@@ -132,13 +140,14 @@ TEST(Endpoints, DeriveProvider) {
         EXPECT_EQ(derive_provider(record(c.id, "n", "", c.provider), others), c.expected);
     }
     // A record without a provider member, among others without one.
-    EXPECT_EQ(derive_provider(ordered_json{{"id", "node4"}}, {ordered_json{{"id", "qervo"}}}), "node4");
+    EXPECT_EQ(derive_provider(Endpoint::from_json({{"id", "node4"}}), {Endpoint::from_json({{"id", "qervo"}})}),
+              "node4");
 }
 
 TEST(Endpoints, ProviderTable) {
-    ordered_json r = record("node1", "我的節點", "https://relay.test/v1//");
-    r["wire_api"] = "chat";
-    r["requires_openai_auth"] = false;
+    Endpoint r = record("node1", "我的節點", "https://relay.test/v1//");
+    r.wire_api = "chat";
+    r.requires_openai_auth = false;
     const ProviderTable expected = {{"name", std::string("我的節點")},
                                     {"base_url", std::string("https://relay.test/v1")},
                                     {"requires_openai_auth", false},
@@ -146,10 +155,11 @@ TEST(Endpoints, ProviderTable) {
     EXPECT_EQ(endpoint_provider_table(r), expected);
 
     // Fallbacks: name from id, then "custom"; the auth flag true when absent.
-    const ProviderTable bare = endpoint_provider_table(ordered_json{{"id", "node7"}});
+    const ProviderTable bare = endpoint_provider_table(Endpoint::from_json({{"id", "node7"}}));
     EXPECT_EQ(bare[0].second, ProviderValue(std::string("node7")));
     EXPECT_EQ(bare[2].second, ProviderValue(true));
-    EXPECT_EQ(endpoint_provider_table(ordered_json::object())[0].second, ProviderValue(std::string("custom")));
+    EXPECT_EQ(endpoint_provider_table(Endpoint::from_json(ordered_json::object()))[0].second,
+              ProviderValue(std::string("custom")));
 }
 
 TEST(Endpoints, UrlJoinAndMatching) {
@@ -158,11 +168,11 @@ TEST(Endpoints, UrlJoinAndMatching) {
 
     const EndpointList list = {record("a", "A", "https://Relay.test/v1"), record("b", "B", "http://relay.test/v1"),
                                record("c", "C", "https://relay.test/v1")};
-    EXPECT_EQ(match_endpoint(list, "https://relay.test/V1//").value()["id"], "a");  // first in list order
-    EXPECT_EQ(match_endpoint(list, "http://relay.test/v1").value()["id"], "b");
+    EXPECT_EQ(match_endpoint(list, "https://relay.test/V1//").value().id, "a");  // first in list order
+    EXPECT_EQ(match_endpoint(list, "http://relay.test/v1").value().id, "b");
     EXPECT_FALSE(match_endpoint(list, "https://relay.test:443/v1"));
     EXPECT_FALSE(match_endpoint(list, ""));
-    EXPECT_FALSE(match_endpoint({ordered_json{{"id", "x"}}}, "/"));  // absent base_url never matches a URL
+    EXPECT_FALSE(match_endpoint({Endpoint::from_json({{"id", "x"}})}, "/"));  // absent base_url never matches a URL
 }
 
 TEST(Endpoints, Validation) {
@@ -187,8 +197,8 @@ TEST(Endpoints, Validation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " " + c.url);
-        ordered_json r = record("node1", c.name, c.url);
-        r["wire_api"] = c.wire;
+        Endpoint r = record("node1", c.name, c.url);
+        r.wire_api = c.wire;
         EXPECT_EQ(validate_endpoint(r, others), c.message);
     }
 }
@@ -197,7 +207,7 @@ TEST(Endpoints, TemplatesTakenAndPreselected) {
     EXPECT_EQ(default_template({}), "qervo");
     EXPECT_EQ(default_template(DEFAULT_ENDPOINTS()), "blank");
     const EndpointList with_openai = {record("node1", "OpenAI", std::string(OPENAI_OFFICIAL_URL) + "/")};
-    EXPECT_EQ(template_taken(node_template("openai"), with_openai).value()["id"], "node1");
+    EXPECT_EQ(template_taken(node_template("openai"), with_openai).value().id, "node1");
     EXPECT_FALSE(template_taken(node_template("qervo"), with_openai));
     // The blank preset is never taken, not even by an endpoint whose address is only the scheme.
     EXPECT_FALSE(template_taken(node_template("blank"), {record("node2", "x", "https://")}));

@@ -63,18 +63,19 @@ protected:
               [this](const std::string& url, const std::string& key, const UsageRequest& r) {
                   usage_started.push_back({url, key, r});
               },
-              [this](const ordered_json& record, const std::string& key) {
-                  quota_started.push_back({record.value("id", ""), key});
+              [this](const Endpoint& record, const std::string& key) {
+                  quota_started.push_back({record.id, key});
               },
               [this] { return clock; }) {
         EndpointList list;
-        list.push_back({{"id", "plain"}, {"name", "No usage"}, {"base_url", "https://a.example/v1"}});
-        list.push_back({{"id", "alpha"},
-                        {"name", "Alpha"},
-                        {"base_url", "https://alpha.example/v1"},
-                        {"usage_path", "/me/usage"}});
         list.push_back(
-            {{"id", "beta"}, {"name", ""}, {"base_url", "https://beta.example/api/"}, {"usage_path", "quota"}});
+            Endpoint::from_json({{"id", "plain"}, {"name", "No usage"}, {"base_url", "https://a.example/v1"}}));
+        list.push_back(Endpoint::from_json({{"id", "alpha"},
+                                            {"name", "Alpha"},
+                                            {"base_url", "https://alpha.example/v1"},
+                                            {"usage_path", "/me/usage"}}));
+        list.push_back(Endpoint::from_json(
+            {{"id", "beta"}, {"name", ""}, {"base_url", "https://beta.example/api/"}, {"usage_path", "quota"}}));
         store.save_endpoints(list);
         store.set_endpoint_key("alpha", KEY_A);
         store.set_endpoint_key("beta", KEY_B);
@@ -87,6 +88,10 @@ protected:
         write_codex_file(home, "config.toml", provider_config("alpha", "https://alpha.example/v1", "m", "high"));
         session.state_obj.emplace(home, store.endpoint_list());
         ASSERT_EQ(session.state_obj->mode, MODE_ENDPOINT);
+    }
+    QuotaBadge quota_of(std::string_view id) const {
+        const std::optional<Endpoint> record = store.endpoint(id);
+        return usage._quota_for(record ? &*record : nullptr);
     }
 
     FakeEnv env;
@@ -114,11 +119,11 @@ TEST_F(UsageServiceTest, BadgesAreFetchedOncePerEndpointAndCachedForTheirKey) {
     usage._quota_done("alpha", 62.5, "ok", Store::_fingerprint(KEY_A));
     usage._quota_done("beta", std::nullopt, "bad_key", Store::_fingerprint(KEY_B));
     EXPECT_EQ(usage_view.redraws, 2);
-    ordered_json alpha = *store.endpoint("alpha");
+    const Endpoint alpha = *store.endpoint("alpha");
     EXPECT_EQ(usage._quota_for(&alpha).percent, 62.5);
     EXPECT_EQ(usage._quota_for(&alpha).status, "ok");
-    EXPECT_EQ(usage._quota_for(store.endpoint("beta")).status, "bad_key");
-    EXPECT_EQ(usage._quota_for(store.endpoint("plain")).status, "");
+    EXPECT_EQ(quota_of("beta").status, "bad_key");
+    EXPECT_EQ(quota_of("plain").status, "");
     EXPECT_EQ(usage._quota_for(nullptr).status, "");
 
     // Fresh results are not fetched again until they age or the refresh is forced.
@@ -132,7 +137,7 @@ TEST_F(UsageServiceTest, BadgesAreFetchedOncePerEndpointAndCachedForTheirKey) {
 
     // A changed key hides the old result and fetches again whatever its age.
     store.set_endpoint_key("beta", "sk-beta-new-0123456789");
-    EXPECT_EQ(usage._quota_for(store.endpoint("beta")).status, "");
+    EXPECT_EQ(quota_of("beta").status, "");
     usage.refresh_quotas();
     ASSERT_EQ(quota_started.size(), 4u);
     EXPECT_EQ(quota_started[3].key, "sk-beta-new-0123456789");
@@ -181,7 +186,7 @@ TEST_F(UsageServiceTest, UsagePageUsesCodexsKeyAndOnlyTheNewestReply) {
     EXPECT_EQ(usage.usage_raw, ordered_json::parse(QERVO_REPORT).dump(2));
     // Cached with Codex's key, which is not the stored one: no badge until a badge request replaces it.
     EXPECT_EQ(usage.quota_cache.at("alpha").percent, 4.0);
-    EXPECT_EQ(usage._quota_for(store.endpoint("alpha")).status, "");
+    EXPECT_EQ(quota_of("alpha").status, "");
     EXPECT_EQ(usage._quota_inflight.count("alpha"), 0u);
 }
 
@@ -198,7 +203,7 @@ TEST_F(UsageServiceTest, UsagePageMessages) {
               "查詢失敗：\nHTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。\n\n"
               "「Alpha」目前記住的 Key 被伺服器拒絕了。\n到「帳號與節點」分頁按「編輯」→ API Key 的「設定…」換一把，\n"
               "或按「刪除」再重新新增。");
-    EXPECT_EQ(usage._quota_for(store.endpoint("alpha")).status, "bad_key");
+    EXPECT_EQ(quota_of("alpha").status, "bad_key");
 
     usage.fetch_usage();
     usage._fetch_usage_done(std::nullopt, "連線失敗：Connection refused\n（請確認網路，校外可能需要連 VPN）",
@@ -238,7 +243,7 @@ TEST_F(UsageServiceTest, ThePagesReplyDoesNotEndARunningBadgeRequest) {
     EXPECT_EQ(usage._quota_inflight.count("alpha"), 1u);
     usage.refresh_quotas(true);
     EXPECT_EQ(std::count_if(quota_started.begin(), quota_started.end(), [](auto& q) { return q.id == "alpha"; }), 1);
-    EXPECT_EQ(usage._quota_for(store.endpoint("alpha")).percent, 4.0);
+    EXPECT_EQ(quota_of("alpha").percent, 4.0);
 }
 
 }  // namespace

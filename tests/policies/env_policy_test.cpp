@@ -305,9 +305,9 @@ class OwnedEnvValues : public test::TempDirTest {};
 TEST_F(OwnedEnvValues, ComeFromTheStoreAndAuth) {
     Store store(dir / "profiles.json", "PC1|alice");
     EndpointList list = {
-        {{"id", "qervo"}, {"name", "Qervo"}, {"base_url", "https://relay.example/v1//"}},
-        {{"id", "node1"}, {"name", "no key"}, {"base_url", ""}},
-        {{"id", 7}, {"base_url", "https://odd.example"}},
+        Endpoint::from_json({{"id", "qervo"}, {"name", "Qervo"}, {"base_url", "https://relay.example/v1//"}}),
+        Endpoint::from_json({{"id", "node1"}, {"name", "no key"}, {"base_url", ""}}),
+        Endpoint::from_json({{"id", 7}, {"base_url", "https://odd.example"}}),
     };
     store.save_endpoints(list);
     store.set_endpoint_key("qervo", "sk-qervo-key");

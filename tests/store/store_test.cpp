@@ -10,6 +10,7 @@
 #include "files/atomic_write.h"
 #include "platform/platform.h"
 #include "secrets/secrets.h"
+#include "support/stored_endpoint.h"
 #include "support/temp_dir.h"
 #include "util/errors.h"
 #include "util/paths.h"
@@ -97,8 +98,8 @@ TEST_F(StoreTest, NewStoreStartsWithDefaultsAndReachesDiskWithItsFirstChange) {
               (std::vector<std::string>{"codex_home", "qervo_key", "openai_key", "chatgpt_accounts", "models",
                                         "endpoint_keys", "endpoints", "managed_providers", "machine"}));
     ASSERT_EQ(store.endpoint_list().size(), 1u);
-    ASSERT_NE(store.endpoint("qervo"), nullptr);
-    EXPECT_EQ(store.endpoint("qervo")->at("wire_api"), "responses");
+    ASSERT_TRUE(store.endpoint("qervo"));
+    EXPECT_EQ(stored_endpoint(store, "qervo")->at("wire_api"), "responses");
     EXPECT_EQ(store.managed_providers(), std::vector<std::string>{"custom"});
     EXPECT_EQ(store.data["machine"], MACHINE);
 
@@ -246,7 +247,7 @@ TEST_F(StoreTest, OldSingleRelayFileMigratesWithoutBeingRewritten) {
     const Store store = open();
 
     ASSERT_EQ(store.endpoint_list().size(), 1u);
-    const ordered_json& relay = *store.endpoint("qervo");
+    const ordered_json& relay = *stored_endpoint(store, "qervo");
     EXPECT_EQ(relay["model"], "gpt-old");
     EXPECT_EQ(relay["effort"], "low");
     EXPECT_EQ(store.data["endpoint_keys"]["qervo"], stored_key);
@@ -298,12 +299,12 @@ TEST_F(StoreTest, EndpointListIsTakenAsFoundAndRepairedInMemory) {
         const Store store = open();
 
         std::vector<std::string> ids;
-        for (const ordered_json& record : store.endpoint_list()) {
-            ids.push_back(record["id"].get<std::string>());
-            EXPECT_EQ(record["wire_api"], "responses");
+        for (const Endpoint& record : store.endpoint_list()) {
+            ids.push_back(record.id);
+            EXPECT_EQ((*stored_endpoint(store, record.id))["wire_api"], "responses");
         }
         EXPECT_EQ(ids, c.ids);
-        EXPECT_EQ(store.endpoints().size(), c.doc["endpoints"].size()) << "entries that are not records stay";
+        EXPECT_EQ(store.data.at("endpoints").size(), c.doc["endpoints"].size()) << "entries that are not records stay";
         EXPECT_EQ(store.managed_providers(), c.managed);
         EXPECT_EQ(store.endpoint_key("qervo"), c.qervo_key);
         EXPECT_EQ(store.data["qervo_key"], "");
@@ -584,11 +585,11 @@ TEST_F(StoreTest, KeysSlotsModelsAndEndpoints) {
     EXPECT_EQ(store.config_seen("ep:qervo"), "gpt|high");
 
     EndpointList list = store.endpoint_list();
-    list.push_back({{"id", "node1"}, {"provider", "p1"}});
-    list.push_back({{"id", "node1"}, {"provider", "p2"}});
+    list.push_back(Endpoint::from_json({{"id", "node1"}, {"provider", "p1"}}));
+    list.push_back(Endpoint::from_json({{"id", "node1"}, {"provider", "p2"}}));
     store.save_endpoints(list);
-    EXPECT_EQ(store.endpoint("node1")->at("provider"), "p1");
-    EXPECT_EQ(store.endpoint("nope"), nullptr);
+    EXPECT_EQ(store.endpoint("node1")->provider, "p1");
+    EXPECT_FALSE(store.endpoint("nope"));
     store.set_endpoint_key("node1", "sk-node-key-0006");
     store.set_model("node1", "old-model", "old-effort");
     store.set_model("chatgpt", "gpt-c", "high");
@@ -613,9 +614,8 @@ TEST_F(StoreTest, KeysSlotsModelsAndEndpoints) {
     EXPECT_EQ(open().skipped_update(), "1.4.0");
 
     store.data["endpoints"] = "broken";
-    EXPECT_TRUE(store.endpoints().empty());
     EXPECT_TRUE(store.endpoint_list().empty());
-    EXPECT_EQ(store.endpoint("qervo"), nullptr);
+    EXPECT_FALSE(store.endpoint("qervo"));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
     }
     void add_endpoint(const ordered_json& record) {
         EndpointList list = store->endpoint_list();
-        list.push_back(record);
+        list.push_back(Endpoint::from_json(record));
         store->save_endpoints(list);
     }
 

@@ -13,9 +13,9 @@ class KeyMismatch : public test::TempDirTest {
 protected:
     void SetUp() override {
         store.save_endpoints({
-            {{"id", "qervo"}, {"name", "Qervo API"}},
-            {{"id", "node1"}, {"name", "我的節點"}},
-            {{"id", "node2"}, {"name", "沒有 Key"}},
+            Endpoint::from_json({{"id", "qervo"}, {"name", "Qervo API"}}),
+            Endpoint::from_json({{"id", "node1"}, {"name", "我的節點"}}),
+            Endpoint::from_json({{"id", "node2"}, {"name", "沒有 Key"}}),
         });
         store.set_endpoint_key("qervo", QERVO_KEY_LIKE_OPENAI);
         store.set_endpoint_key("node1", "sk-brisolt-stored-1");

@@ -16,6 +16,7 @@
 #include "support/codex_home.h"
 #include "support/scripted_host.h"
 #include "support/session_fixture.h"
+#include "support/stored_endpoint.h"
 #include "switching/endpoint_edit.h"
 #include "switching/model_change.h"
 #include "switching/nodes.h"
@@ -47,8 +48,8 @@ public:
     void show_state(const CodexState&) override {}
     void rebuild_mode_buttons() override {}
     void drop_quota(const std::string& id) override { dropped.push_back(id); }
-    QuotaBadge _quota_for(const ordered_json& record) const override {
-        const auto it = quotas.find(member_text(record, "id"));
+    QuotaBadge _quota_for(const Endpoint& record) const override {
+        const auto it = quotas.find(record.id);
         return it == quotas.end() ? QuotaBadge{} : it->second;
     }
     std::vector<std::string> dropped;
@@ -59,12 +60,12 @@ class NodesTest : public SessionFixture<RecordingView> {
 protected:
     std::vector<std::string> ids() const {
         std::vector<std::string> out;
-        for (const ordered_json& r : store->endpoint_list()) out.push_back(member_text(r, "id"));
+        for (const Endpoint& r : store->endpoint_list()) out.push_back(r.id);
         return out;
     }
     std::vector<EntityRow> rows() const {
         return entity_rows(*store, session->state_obj ? &*session->state_obj : nullptr,
-                           [this](const ordered_json& r) { return view._quota_for(r); });
+                           [this](const Endpoint& r) { return view._quota_for(r); });
     }
     std::string auth_key() const { return parse_json(*bytes_of(auth_path())).value("OPENAI_API_KEY", ""); }
     ordered_json config() const { return parse_toml(*bytes_of(config_path())); }
@@ -150,8 +151,8 @@ TEST_F(NodesTest, HandEditedRecordIsOneNodeToEveryOperation) {
     EXPECT_TRUE(mode_cards(*store, &*session->state_obj, {})[1].active);
     EXPECT_EQ(stored_record(), hand);  // reading and switching leave the record as written
 
-    const ordered_json* opened = store->endpoint(rows()[0].buttons[0].arg);
-    ASSERT_NE(opened, nullptr);
+    const std::optional<Endpoint> opened = store->endpoint(rows()[0].buttons[0].arg);
+    ASSERT_TRUE(opened);
     EndpointForm form = form_of(*opened, FALLBACK_MODEL_CATALOG());
     EXPECT_EQ(form.name, "");
     EXPECT_EQ(form.model, "gpt-5.6-luna");
@@ -252,14 +253,14 @@ TEST_F(NodesTest, NewEndpointStartsFromQervoUntilItsAddressIsTaken) {
     start();
     EditorStart taken = new_endpoint_start(*store);  // the default endpoint uses the Qervo address
     EXPECT_EQ(taken.template_key, "blank");
-    EXPECT_EQ(taken.record["id"], "node1");
-    EXPECT_EQ(taken.record["base_url"], "https://");
+    EXPECT_EQ(taken.record.id, "node1");
+    EXPECT_EQ(taken.record.base_url, "https://");
 
     store->save_endpoints({});
     const EditorStart fresh = new_endpoint_start(*store);
     EXPECT_EQ(fresh.template_key, "qervo");
-    EXPECT_EQ(fresh.record["base_url"], QERVO_URL);
-    EXPECT_EQ(fresh.record["usage_path"], "/me/usage");
+    EXPECT_EQ(fresh.record.base_url, QERVO_URL);
+    EXPECT_EQ(fresh.record.usage_path, "/me/usage");
     const EndpointForm form = form_of(fresh.record, FALLBACK_MODEL_CATALOG());
     EXPECT_EQ(form.name, "Qervo API 節點");
     EXPECT_EQ(form.effort, "high");
@@ -270,7 +271,7 @@ TEST_F(NodesTest, NewEndpointStartsFromQervoUntilItsAddressIsTaken) {
 
 TEST_F(NodesTest, KeyEntryCleansChecksAndKeepsThePendingKeyOnEveryRefusal) {
     start();
-    const ordered_json record = {{"id", "node1"}, {"name", "Lab"}};
+    const Endpoint record = Endpoint::from_json({{"id", "node1"}, {"name", "Lab"}});
     const std::string openai_warning =
         "ask_yes_no warning default_no: 這看起來是 OpenAI 官方的 Key，不是「Typed」的 Key。\n\n填在這裡的話，你的 "
         "OpenAI Key 會被送去這個節點的網址。\n\n仍要用這把 Key 嗎？";
@@ -333,7 +334,7 @@ TEST_F(NodesTest, SavingANewEndpointStoresItAtTheEndWithItsKey) {
     EXPECT_THAT(new_lines(), ElementsAre("log: 已儲存節點「Home relay」（https://home.example.net/v1/）", "refresh"));
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(ids(), (std::vector<std::string>{"qervo", "node1", "node2"}));
-    const ordered_json saved = *store->endpoint("node2");
+    const ordered_json saved = *stored_endpoint(*store, "node2");
     EXPECT_EQ(saved["provider"], "node2");
     EXPECT_EQ(saved["model"], "gpt-5.6-luna");
     EXPECT_EQ(saved["effort"], "low");
@@ -341,13 +342,13 @@ TEST_F(NodesTest, SavingANewEndpointStoresItAtTheEndWithItsKey) {
     EXPECT_THAT(view.dropped, ElementsAre("node2"));
 
     // Editing moves the record to the end; members the editor does not show stay.
-    ordered_json opened = *store->endpoint("qervo");
-    opened["adopted"] = true;
+    Endpoint opened = *store->endpoint("qervo");
+    opened.adopted = true;
     EndpointForm edit = form_of(opened, FALLBACK_MODEL_CATALOG());
     ASSERT_TRUE(save_endpoint(*session, opened, edit, "", nullptr));
     EXPECT_EQ(ids(), (std::vector<std::string>{"node1", "node2", "qervo"}));
-    EXPECT_EQ((*store->endpoint("qervo"))["adopted"], true);
-    EXPECT_EQ((*store->endpoint("qervo"))["provider"], "custom");
+    EXPECT_EQ((*stored_endpoint(*store, "qervo"))["adopted"], true);
+    EXPECT_EQ((*stored_endpoint(*store, "qervo"))["provider"], "custom");
 }
 
 TEST_F(NodesTest, RefusedSaveShowsTheMessageAndChangesNothing) {
@@ -358,7 +359,7 @@ TEST_F(NodesTest, RefusedSaveShowsTheMessageAndChangesNothing) {
     const std::string store_before = *bytes_of(store->path);
     const std::string auth_before = *bytes_of(auth_path());
     const std::string config_before = *bytes_of(config_path());
-    const ordered_json opened = new_endpoint_start(*store).record;
+    const Endpoint opened = new_endpoint_start(*store).record;
 
     const struct {
         std::string name, url, message;
@@ -390,7 +391,7 @@ TEST_F(NodesTest, NewKeyForTheEndpointInUseIsAppliedAndNotUndoneByTheRefresh) {
     write_codex_file(home(), "config.toml", provider_config("custom", QERVO_URL, "gpt-5.6-luna", "high"));
     start();
     ASSERT_EQ(store->endpoint_key("qervo"), RELAY_KEY);  // learned
-    const ordered_json opened = *store->endpoint("qervo");
+    const Endpoint opened = *store->endpoint("qervo");
     EndpointForm form = form_of(opened, FALLBACK_MODEL_CATALOG());
     form.model = "gpt-5.6-sol";
     form.effort = "low";
@@ -416,7 +417,7 @@ TEST_F(NodesTest, NewKeyForTheEndpointInUseIsAppliedAndNotUndoneByTheRefresh) {
 TEST_F(NodesTest, EmptyPendingKeyRemovesTheStoredKey) {
     start();
     store->set_endpoint_key("qervo", RELAY_KEY);
-    const ordered_json opened = *store->endpoint("qervo");
+    const Endpoint opened = *store->endpoint("qervo");
     ASSERT_TRUE(save_endpoint(*session, opened, form_of(opened, FALLBACK_MODEL_CATALOG()), "", nullptr));
     EXPECT_EQ(store->endpoint_key("qervo"), "");
 }
@@ -425,7 +426,7 @@ TEST_F(NodesTest, KeyTypedIntoAStoreThatCannotBeSavedIsStillUsedByTheSwitch) {
     write_codex_file(dir / "blocked", "file", "");  // the store's folder is a file: nothing can be saved there
     write_chatgpt_login(home(), "amy@example.com", "plus");
     start(dir / "blocked" / "file" / "profiles.json");
-    const ordered_json opened = *store->endpoint("qervo");
+    const Endpoint opened = *store->endpoint("qervo");
     ASSERT_TRUE(save_endpoint(*session, opened, form_of(opened, FALLBACK_MODEL_CATALOG()), RELAY_KEY, nullptr));
     EXPECT_FALSE(store->save_error.empty());
     const Lines logs = host.log_lines();
@@ -472,7 +473,7 @@ TEST_F(NodesTest, DeleteWarnsDependingOnUseAndNamesTheTemplateToAddItBack) {
 
 TEST_F(NodesTest, ModelFetchNeedsAnAddressAndAKey) {
     start();
-    const ordered_json record = {{"id", "node1"}, {"name", ""}, {"base_url", ""}};
+    const Endpoint record = Endpoint::from_json({{"id", "node1"}, {"name", ""}, {"base_url", ""}});
     EXPECT_FALSE(model_fetch_request(*session, record, "  ", RELAY_KEY));
     EXPECT_FALSE(model_fetch_request(*session, record, "https://x.example/v1", ""));
     EXPECT_THAT(new_lines(), ElementsAre("error: 請先填呼叫網址。",
@@ -532,7 +533,8 @@ TEST_F(NodesTest, ModelFetchSendsTheStoredKeyToAnotherServerOnlyWhenTheUserSaysS
         SCOPED_TRACE(c.field);
         mark();
         if (c.yes) host.answer_yes_no(*c.yes);
-        const std::optional<ModelFetchRequest> request = model_fetch_request(*session, LAB, c.field, c.pending);
+        const std::optional<ModelFetchRequest> request =
+            model_fetch_request(*session, Endpoint::from_json(LAB), c.field, c.pending);
         Lines expected;
         if (!c.shown.empty()) expected.push_back(c.shown);
         if (c.sent) expected.push_back("log: 查詢「Lab」提供的模型清單中…");
@@ -546,8 +548,8 @@ TEST_F(NodesTest, ModelFetchSendsTheStoredKeyToAnotherServerOnlyWhenTheUserSaysS
     // A record saved without an address has no server its key belongs to.
     mark();
     host.answer_yes_no(false);
-    ordered_json bare = LAB;
-    bare["base_url"] = "";
+    Endpoint bare = Endpoint::from_json(LAB);
+    bare.base_url = "";
     EXPECT_FALSE(model_fetch_request(*session, bare, "https://lab.example.org/v1", ""));
     EXPECT_THAT(new_lines(),
                 ElementsAre("ask_yes_no warning default_no: 「呼叫網址」欄指向 https://lab.example.org，"
@@ -629,7 +631,7 @@ TEST_F(NodesTest, ChooserOnAnEndpointWritesConfigAndTheRecordAndTheNextSwitchKee
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(config().value("model", ""), "gpt-5-codex");
     EXPECT_EQ(config().value("model_reasoning_effort", ""), "xhigh");
-    EXPECT_EQ((*store->endpoint("qervo"))["model"], "gpt-5-codex");
+    EXPECT_EQ((*stored_endpoint(*store, "qervo"))["model"], "gpt-5-codex");
     EXPECT_EQ(store->config_seen("ep:qervo"), "gpt-5-codex|xhigh");
 
     write_chatgpt_login(home(), "amy@example.com", "plus");

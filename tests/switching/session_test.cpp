@@ -13,6 +13,7 @@
 #include "support/codex_fixtures.h"
 #include "support/fake_env.h"
 #include "support/scripted_host.h"
+#include "support/stored_endpoint.h"
 #include "support/temp_dir.h"
 #include "util/paths.h"
 
@@ -40,8 +41,8 @@ public:
     void refresh_saver() override { calls.push_back("refresh_saver"); }
     void maybe_auto_enable_saver() override { calls.push_back("maybe_auto_enable_saver"); }
     void fetch_usage() override { calls.push_back("fetch_usage"); }
-    QuotaBadge _quota_for(const ordered_json& record) const override {
-        const auto it = quotas.find(record.value("id", ""));
+    QuotaBadge _quota_for(const Endpoint& record) const override {
+        const auto it = quotas.find(record.id);
         return it == quotas.end() ? QuotaBadge{} : it->second;
     }
 };
@@ -119,7 +120,7 @@ TEST_F(SessionTest, RefreshCallsThePagesInOrderAndFetchesUsageOnlyForAnEndpointW
                             "refresh_skill", "refresh_saver", "maybe_auto_enable_saver", "fetch_usage"));
 
     EndpointList list = store->endpoint_list();
-    list[0]["usage_path"] = "";
+    list[0].usage_path = "";
     store->save_endpoints(list);
     view.calls.clear();
     session->refresh();
@@ -207,7 +208,7 @@ TEST_F(SessionTest, FirstSightingOfAnEndpointModelIsOnlyRecordedALaterHandChange
     endpoint_mode("sk-relay-1", "m1", "high");
     started_on_home();
     EXPECT_EQ(store->config_seen(endpoint_slot("qervo")), "m1|high");
-    EXPECT_EQ((*store->endpoint("qervo"))["model"], NODE_DEFAULT_MODEL);
+    EXPECT_EQ((*stored_endpoint(*store, "qervo"))["model"], NODE_DEFAULT_MODEL);
 
     session->refresh();
     EXPECT_THAT(new_lines(), IsEmpty());
@@ -216,26 +217,26 @@ TEST_F(SessionTest, FirstSightingOfAnEndpointModelIsOnlyRecordedALaterHandChange
     write_codex_file(codex, "config.toml", provider_config("custom", QERVO_URL, "m2", ""));
     session->refresh();
     EXPECT_THAT(new_lines(), ElementsAre("log: 已記住「Qervo API 節點」目前的模型 m2"));
-    EXPECT_EQ((*store->endpoint("qervo"))["model"], "m2");
-    EXPECT_EQ((*store->endpoint("qervo"))["effort"], NODE_DEFAULT_EFFORT);
+    EXPECT_EQ((*stored_endpoint(*store, "qervo"))["model"], "m2");
+    EXPECT_EQ((*stored_endpoint(*store, "qervo"))["effort"], NODE_DEFAULT_EFFORT);
     EXPECT_EQ(store->config_seen(endpoint_slot("qervo")), "m2|");
 
     write_codex_file(codex, "config.toml", provider_config("custom", QERVO_URL, "m3", "xhigh"));
     clear();
     session->refresh();
-    EXPECT_EQ((*store->endpoint("qervo"))["effort"], "xhigh");
+    EXPECT_EQ((*stored_endpoint(*store, "qervo"))["effort"], "xhigh");
 }
 
 TEST_F(SessionTest, UpdatingAnEndpointModelKeepsEntriesThatAreNotRecords) {
     endpoint_mode("sk-relay-1", "m1", "high");
     start();
-    store->endpoints().push_back("not a record");
+    store->data["endpoints"].push_back("not a record");
     store->mark_config_seen(endpoint_slot("qervo"), "m0|high");
     session->home = codex;
     session->refresh();
-    ASSERT_EQ(store->endpoints().size(), 2u);
-    EXPECT_EQ(store->endpoints()[0]["model"], "m1");
-    EXPECT_EQ(store->endpoints()[1], "not a record");
+    ASSERT_EQ(store->data["endpoints"].size(), 2u);
+    EXPECT_EQ(store->data["endpoints"][0]["model"], "m1");
+    EXPECT_EQ(store->data["endpoints"][1], "not a record");
 }
 
 TEST_F(SessionTest, AFileWithAnErrorTeachesNothing) {
@@ -423,7 +424,7 @@ TEST_F(SessionTest, AdoptionTurnsTheProviderTableIntoARecord) {
     ASSERT_EQ(session->state_obj->mode, MODE_OTHER_API);
     session->adopt_current_provider();
 
-    const ordered_json* record = store->endpoint("node1");
+    const ordered_json* record = stored_endpoint(*store, "node1");
     ASSERT_NE(record, nullptr);
     std::vector<std::string> keys;
     for (auto it = record->begin(); it != record->end(); ++it) keys.push_back(it.key());
@@ -451,7 +452,7 @@ TEST_F(SessionTest, AdoptionOfAReservedProviderDerivesAnIdAndFillsDefaults) {
     started_on_home();
     ASSERT_EQ(session->state_obj->mode, MODE_OTHER_API);
     session->adopt_current_provider();
-    const ordered_json* record = store->endpoint("node1");
+    const ordered_json* record = stored_endpoint(*store, "node1");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ((*record)["provider"], "node1");
     EXPECT_EQ((*record)["name"], "node1");
@@ -487,8 +488,9 @@ TEST_F(SessionTest, CardsListChatgptEveryEndpointAndOpenaiWithHintsAndActiveMark
     endpoint_mode("sk-relay-1", "m1", "high");
     start();
     EndpointList list = store->endpoint_list();
-    for (const char* id : {"node1", "node2", "node3"}) list.push_back({{"id", id}, {"name", std::string("N-") + id}});
-    list[3]["name"] = "";
+    for (const char* id : {"node1", "node2", "node3"})
+        list.push_back(Endpoint::from_json({{"id", id}, {"name", std::string("N-") + id}}));
+    list[3].name = "";
     store->save_endpoints(list);
     store->set_endpoint_key("node1", "sk-n1");
     store->save_account("a@example.com", chatgpt_auth("a@example.com", "plus"), "plus");
@@ -524,7 +526,7 @@ TEST_F(SessionTest, CardSubtitlesShowTheQuotaAndAFailedKey) {
     endpoint_mode("sk-relay-1", "m1", "high");
     start();
     EndpointList list = store->endpoint_list();
-    list.push_back({{"id", "node1"}, {"name", "Second"}});
+    list.push_back(Endpoint::from_json({{"id", "node1"}, {"name", "Second"}}));
     store->save_endpoints(list);
     store->set_endpoint_key("node1", "sk-n1");
     session->home = codex;
@@ -532,14 +534,14 @@ TEST_F(SessionTest, CardSubtitlesShowTheQuotaAndAFailedKey) {
     const auto subtitles = [&] {
         std::vector<std::string> out;
         for (const ModeCardData& card :
-             mode_cards(*store, &*session->state_obj, [&](const ordered_json& r) { return view._quota_for(r); }))
+             mode_cards(*store, &*session->state_obj, [&](const Endpoint& r) { return view._quota_for(r); }))
             if (card.mode == MODE_ENDPOINT) out.push_back(card.subtitle);
         return out;
     };
     view.quotas["qervo"] = {12.4, "ok"};
     view.quotas["node1"] = {87.5, "ok"};
     EXPECT_THAT(subtitles(), ElementsAre("✓ 目前使用中 · 剩餘 12%", "已存 Key · 剩餘 88%"));
-    EXPECT_EQ(mode_cards(*store, nullptr, [&](const ordered_json& r) { return view._quota_for(r); })[1].percent, 12.4);
+    EXPECT_EQ(mode_cards(*store, nullptr, [&](const Endpoint& r) { return view._quota_for(r); })[1].percent, 12.4);
 
     view.quotas["qervo"] = {std::nullopt, "bad_key"};
     view.quotas["node1"] = {std::nullopt, "bad_key"};

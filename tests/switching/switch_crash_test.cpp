@@ -86,7 +86,7 @@ protected:
         relay["wire_api"] = "responses";
         relay["model"] = "m1";
         relay["effort"] = "high";
-        store.save_endpoints({relay});
+        store.save_endpoints({Endpoint::from_json(relay)});
         store.set_endpoint_key("relay", RELAY_KEY);
         store.set_key("openai", OPENAI_KEY);
         store.mark_auth_seen(SLOT_OPENAI, OPENAI_KEY);

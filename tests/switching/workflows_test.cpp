@@ -277,8 +277,8 @@ TEST_F(WorkflowTest, ApplyingAnEditTakesTheKeyFromAuthJsonAndSkipsTheRunningCode
     start();
     session->process_probe = codex_running();  // no question comes: the editor re-applies at once
     EndpointList list = store->endpoint_list();
-    list[0]["model"] = "m-new";
-    list[0]["provider"] = "";  // an empty provider writes "custom"
+    list[0].model = "m-new";
+    list[0].provider = "";  // an empty provider writes "custom"
     store->save_endpoints(list);
     mark();
 

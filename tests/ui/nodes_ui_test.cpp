@@ -50,7 +50,7 @@ QStringList items(QComboBox* combo) {
 class NodesUiTest : public test::WindowTest {
 protected:
     // An editor dialog shown without its own event loop; deleted with the test.
-    EndpointEditor* editor_for(const ordered_json& record, bool is_new, const std::string& template_key) {
+    EndpointEditor* editor_for(const Endpoint& record, bool is_new, const std::string& template_key) {
         EndpointEditor* editor = EndpointEditor::build(app, record, is_new, template_key);
         dialogs.emplace_back(editor->dialog());
         editor->dialog()->show();
@@ -75,7 +75,8 @@ protected:
 TEST_F(NodesUiTest, PickerPreselectsQervoAndPaintsThePickedTemplate) {
     app.store().save_endpoints({});
     EndpointEditor* editor = editor_for(
-        {{"id", "node1"}, {"name", "Qervo API 節點"}, {"base_url", std::string(QERVO_BASE_URL)}}, true, "qervo");
+        Endpoint::from_json({{"id", "node1"}, {"name", "Qervo API 節點"}, {"base_url", std::string(QERVO_BASE_URL)}}),
+        true, "qervo");
 
     FlatButton* qervo = template_button(editor, "qervo");
     FlatButton* blank = template_button(editor, "blank");
@@ -109,7 +110,7 @@ TEST_F(NodesUiTest, PickerPreselectsQervoAndPaintsThePickedTemplate) {
 
 TEST_F(NodesUiTest, TakenTemplateIsMarkedAndCannotBePicked) {
     // The default endpoint uses the Qervo address.
-    EndpointEditor* editor = editor_for({{"id", "node1"}}, true, "blank");
+    EndpointEditor* editor = editor_for(Endpoint::from_json({{"id", "node1"}}), true, "blank");
     FlatButton* qervo = template_button(editor, "qervo");
     ASSERT_TRUE(qervo);
     EXPECT_EQ(qervo->text(), QStringLiteral("Qervo API（已加入）"));
@@ -187,7 +188,7 @@ TEST_F(NodesUiTest, EscapeClosesTheEditorWithoutSaving) {
 
 TEST_F(NodesUiTest, SaveWithABadNameKeepsTheDialogAndItsInput) {
     app.store().save_endpoints({});
-    EndpointEditor* editor = editor_for({{"id", "node1"}}, true, "blank");
+    EndpointEditor* editor = editor_for(Endpoint::from_json({{"id", "node1"}}), true, "blank");
     editor->url->setText(QStringLiteral("https://relay.example.net/v1"));
     QString box_text;
     {
@@ -206,7 +207,7 @@ TEST_F(NodesUiTest, SaveWithABadNameKeepsTheDialogAndItsInput) {
     editor->dialog()->findChild<FlatButton*>(QStringLiteral("editor_save"))->click();
     EXPECT_FALSE(editor->dialog()->isVisible());
     ASSERT_EQ(app.store().endpoint_list().size(), 1u);
-    EXPECT_EQ(app.store().endpoint_list()[0]["name"], "Relay");
+    EXPECT_EQ(app.store().endpoint_list()[0].name, "Relay");
 }
 
 // ---------------------------------------------------------------- the page
@@ -306,7 +307,8 @@ TEST_F(NodesUiTest, UpdateListAsksTheEndpointAndShowsWhatCameBack) {
         SCOPED_TRACE(c.label);
         app.store().data["model_list"] = ordered_json::array();
         test::LoopbackServer server([&](const test::HttpRequest&) { return c.reply; });
-        const ordered_json record = {{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1/")}};
+        const Endpoint record =
+            Endpoint::from_json({{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1/")}});
         app.store().set_endpoint_key("node9", "sk-lab-0123456789abcdef");
         EndpointEditor* editor = editor_for(record, false, {});
         editor->model->setEditText(c.model_before);
@@ -346,7 +348,8 @@ TEST_F(NodesUiTest, UpdateListSendsTheStoredKeyToATypedServerOnlyAfterAYes) {
     test::LoopbackServer typed(models);
     app.store().data["model_list"] = ordered_json::array();
     app.store().set_endpoint_key("node9", key);
-    EndpointEditor* editor = editor_for({{"id", "node9"}, {"name", "Lab"}, {"base_url", saved.url("/v1")}}, false, {});
+    EndpointEditor* editor =
+        editor_for(Endpoint::from_json({{"id", "node9"}, {"name", "Lab"}, {"base_url", saved.url("/v1")}}), false, {});
     editor->url->setText(QString::fromStdString(typed.url("/v1")));
     const QString server = QStringLiteral("127.0.0.1:") + QString::number(typed.port());
 
@@ -388,8 +391,8 @@ TEST_F(NodesUiTest, ReplyAfterTheDialogClosedIsDropped) {
     for (const bool destroyed : {true, false}) {
         SCOPED_TRACE(destroyed ? "destroyed" : "hidden");
         asked = false;
-        EndpointEditor* editor =
-            editor_for({{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1")}}, false, {});
+        EndpointEditor* editor = editor_for(
+            Endpoint::from_json({{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1")}}), false, {});
         editor->dialog()->findChild<FlatButton*>(QStringLiteral("fetch_models_btn"))->click();
         ASSERT_TRUE(test::process_until([&] { return asked.load(); }, 3000));
         if (destroyed) {

@@ -33,7 +33,8 @@ protected:
     void add_endpoints(int n) {
         EndpointList list = app.store().endpoint_list();
         for (int i = 1; i <= n; ++i)
-            list.push_back({{"id", "node" + std::to_string(i)}, {"name", "節點 " + std::to_string(i)}});
+            list.push_back(
+                Endpoint::from_json({{"id", "node" + std::to_string(i)}, {"name", "節點 " + std::to_string(i)}}));
         app.store().save_endpoints(list);
     }
     std::vector<ModeCard*> cards() {

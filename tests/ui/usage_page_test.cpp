@@ -31,12 +31,12 @@ protected:
     UsagePageTest() {
         auto store = std::make_unique<Store>(dir / "profiles.json", "pc|me");
         EndpointList list;
-        list.push_back({{"id", "alpha"},
-                        {"name", "Alpha 節點"},
-                        {"base_url", server.url("/alpha/v1")},
-                        {"usage_path", "/me/usage"}});
-        list.push_back(
-            {{"id", "beta"}, {"name", "Beta"}, {"base_url", server.url("/beta/v1")}, {"usage_path", "/me/usage"}});
+        list.push_back(Endpoint::from_json({{"id", "alpha"},
+                                            {"name", "Alpha 節點"},
+                                            {"base_url", server.url("/alpha/v1")},
+                                            {"usage_path", "/me/usage"}}));
+        list.push_back(Endpoint::from_json(
+            {{"id", "beta"}, {"name", "Beta"}, {"base_url", server.url("/beta/v1")}, {"usage_path", "/me/usage"}}));
         store->save_endpoints(list);
         store->set_endpoint_key("alpha", GOOD_KEY);
         store->set_endpoint_key("beta", BETA_KEY);

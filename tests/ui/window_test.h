@@ -40,9 +40,9 @@ protected:
                 [](const HttpRequest&) { return HttpReply::make(200, "OK", "{}", "application/json"); });
         }
         EndpointList list = DEFAULT_ENDPOINTS();
-        list.at(0)["base_url"] = relay_->url("/qervollmapi/v1");
+        list.at(0).base_url = relay_->url("/qervollmapi/v1");
         app.store().save_endpoints(list);
-        return list.at(0)["base_url"].get<std::string>();
+        return list.at(0).base_url;
     }
     static void settle() {
         process_until([] { return false; }, 50);

@@ -63,9 +63,9 @@ class PictureApp : public App {
 public:
     PictureApp(std::unique_ptr<Store> store, std::map<std::string, QuotaBadge> quotas)
         : App(std::move(store)), quotas_(std::move(quotas)) {}
-    QuotaBadge _quota_for(const ordered_json& record) const override {
+    QuotaBadge _quota_for(const Endpoint& record) const override {
         if (quotas_.empty()) return App::_quota_for(record);  // the real badges, from the loopback relay
-        const auto it = quotas_.find(record.value("id", ""));
+        const auto it = quotas_.find(record.id);
         return it == quotas_.end() ? QuotaBadge{} : it->second;
     }
 
@@ -147,20 +147,20 @@ test::HttpReply relay_answer(const test::HttpRequest& r) {
 void relay_endpoints(const fs::path& home, const std::string& first_key) {
     Store store(home / "tollvane" / "profiles.json", machine_id());
     EndpointList list;
-    list.push_back({{"id", "qervo"},
-                    {"name", "Qervo API"},
-                    {"base_url", relay->url("/qervollmapi/v1")},
-                    {"usage_path", "/me/usage"}});
-    list.push_back({{"id", "brisolt"},
-                    {"name", "BrisoltAPI"},
-                    {"base_url", relay->url("/brisoltapi/v1")},
-                    {"usage_path", "/me/usage"}});
-    list.push_back(
-        {{"id", "low"}, {"name", "快用完的節點"}, {"base_url", relay->url("/low/v1")}, {"usage_path", "/me/usage"}});
-    list.push_back({{"id", "revoked"},
-                    {"name", "Key 失效的節點"},
-                    {"base_url", relay->url("/revoked/v1")},
-                    {"usage_path", "/me/usage"}});
+    list.push_back(Endpoint::from_json({{"id", "qervo"},
+                                        {"name", "Qervo API"},
+                                        {"base_url", relay->url("/qervollmapi/v1")},
+                                        {"usage_path", "/me/usage"}}));
+    list.push_back(Endpoint::from_json({{"id", "brisolt"},
+                                        {"name", "BrisoltAPI"},
+                                        {"base_url", relay->url("/brisoltapi/v1")},
+                                        {"usage_path", "/me/usage"}}));
+    list.push_back(Endpoint::from_json(
+        {{"id", "low"}, {"name", "快用完的節點"}, {"base_url", relay->url("/low/v1")}, {"usage_path", "/me/usage"}}));
+    list.push_back(Endpoint::from_json({{"id", "revoked"},
+                                        {"name", "Key 失效的節點"},
+                                        {"base_url", relay->url("/revoked/v1")},
+                                        {"usage_path", "/me/usage"}}));
     store.save_endpoints(list);
     store.set_endpoint_key("qervo", first_key);
     store.set_endpoint_key("brisolt", "sk-mock-brisolt-0123456789");
@@ -195,9 +195,10 @@ void await_usage(App& app) {
 void two_more_endpoints(const fs::path& home) {
     Store store(home / "tollvane" / "profiles.json", machine_id());
     EndpointList list = store.endpoint_list();
-    list.push_back({{"id", "node1"}, {"name", "BrisoltAPI 節點"}, {"base_url", std::string(BRISOLT_BASE_URL)}});
-    list.push_back(
-        {{"id", "node2"}, {"name", "實驗室的中轉站（名稱很長的節點）"}, {"base_url", "https://lab.example.org/v1"}});
+    list.push_back(Endpoint::from_json(
+        {{"id", "node1"}, {"name", "BrisoltAPI 節點"}, {"base_url", std::string(BRISOLT_BASE_URL)}}));
+    list.push_back(Endpoint::from_json(
+        {{"id", "node2"}, {"name", "實驗室的中轉站（名稱很長的節點）"}, {"base_url", "https://lab.example.org/v1"}}));
     store.save_endpoints(list);
     store.set_endpoint_key("node1", "sk-brisolt-0123456789");
 }
@@ -215,17 +216,17 @@ void every_row_kind(const fs::path& home) {
     store.set_key("openai", "sk-brisolt-0123456789abcdef");
     store.set_endpoint_key("qervo", "sk-qervo-abcdef0123456789");
     EndpointList list = store.endpoint_list();
-    list.push_back({{"id", "node1"},
-                    {"name", "BrisoltAPI 節點"},
-                    {"base_url", std::string(BRISOLT_BASE_URL)},
-                    {"model", "gpt-5.6-sol"},
-                    {"wire_api", "responses"},
-                    {"usage_path", "/me/usage"}});
-    list.push_back({{"id", "node2"},
-                    {"name", "實驗室的中轉站（名稱很長的節點）"},
-                    {"base_url", "https://lab.example.org/v1"},
-                    {"model", "gpt-5.1-codex"},
-                    {"wire_api", "responses"}});
+    list.push_back(Endpoint::from_json({{"id", "node1"},
+                                        {"name", "BrisoltAPI 節點"},
+                                        {"base_url", std::string(BRISOLT_BASE_URL)},
+                                        {"model", "gpt-5.6-sol"},
+                                        {"wire_api", "responses"},
+                                        {"usage_path", "/me/usage"}}));
+    list.push_back(Endpoint::from_json({{"id", "node2"},
+                                        {"name", "實驗室的中轉站（名稱很長的節點）"},
+                                        {"base_url", "https://lab.example.org/v1"},
+                                        {"model", "gpt-5.1-codex"},
+                                        {"wire_api", "responses"}}));
     store.save_endpoints(list);
     store.set_endpoint_key("node1", "sk-brisolt-0123456789");
 }
