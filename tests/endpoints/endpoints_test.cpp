@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "endpoints/endpoints.h"
 #include "secrets/secrets.h"
 
@@ -103,6 +105,60 @@ TEST(Endpoints, MembersReadByOneRule) {
     EXPECT_TRUE(endpoint_flag(missing, "flag", true));
     EXPECT_EQ(Endpoint::from_json({{"id", 7}, {"name", true}}).title(), "7");
     EXPECT_FALSE(endpoint_has_id({{"id", 7}}, "07"));
+}
+
+// An edit writes only the members whose value changed, as strings and booleans, in the member's place
+// or after the others; what reading cannot tell apart stays as written.
+TEST(Endpoints, WritingBackChangesOnlyEditedMembers) {
+    const ordered_json hand = ordered_json::parse(
+        R"({"x": 1, "id": 7, "name": true, "model": null, "requires_openai_auth": "yes", "effort": 3})");
+    struct Case {
+        const char* label;
+        std::function<void(Endpoint&)> edit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no edit", [](Endpoint&) {},
+         R"({"x": 1, "id": 7, "name": true, "model": null, "requires_openai_auth": "yes", "effort": 3})"},
+        {"same values",
+         [](Endpoint& e) {
+             e.name = "";
+             e.effort = "3";
+             e.requires_openai_auth = true;
+         },
+         R"({"x": 1, "id": 7, "name": true, "model": null, "requires_openai_auth": "yes", "effort": 3})"},
+        {"members in place",
+         [](Endpoint& e) {
+             e.model = "m";
+             e.effort = "low";
+             e.requires_openai_auth = false;
+         },
+         R"({"x": 1, "id": 7, "name": true, "model": "m", "requires_openai_auth": false, "effort": "low"})"},
+        {"new members after the others",
+         [](Endpoint& e) {
+             e.usage_path = "/u";
+             e.provider = "p";
+             e.adopted = true;
+         },
+         R"({"x": 1, "id": 7, "name": true, "model": null, "requires_openai_auth": "yes", "effort": 3,)"
+         R"( "usage_path": "/u", "provider": "p", "adopted": true})"},
+        {"cleared text", [](Endpoint& e) { e.id = ""; },
+         R"({"x": 1, "id": "", "name": true, "model": null, "requires_openai_auth": "yes", "effort": 3})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Endpoint e = Endpoint::from_json(hand);
+        c.edit(e);
+        EXPECT_EQ(e.to_json().dump(), ordered_json::parse(c.expected).dump());
+    }
+
+    // A record the tool makes has every member; "adopted" only when set.
+    Endpoint made;
+    made.id = "node1";
+    made.name = "N";
+    EXPECT_EQ(made.to_json().dump(),
+              R"({"id":"node1","name":"N","base_url":"","wire_api":"","requires_openai_auth":true,"model":"",)"
+              R"("effort":"","usage_path":"","provider":""})");
 }
 
 TEST(Endpoints, NewIdTakesTheSmallestFreeNumber) {

@@ -313,6 +313,38 @@ TEST_F(StoreTest, EndpointListIsTakenAsFoundAndRepairedInMemory) {
     }
 }
 
+// Users edit profiles.json by hand: records read and written back without an edit keep what they were.
+TEST_F(StoreTest, EndpointRecordsSurviveLoadListAndSaveUnchanged) {
+    const struct {
+        const char* label;
+        const char* entries;
+    } cases[] = {
+        {"numeric id", R"([{"id": 7, "name": "Seven", "base_url": "https://a.example/v1", "wire_api": "responses"}])"},
+        {"missing name and provider", R"([{"id": "n2", "base_url": "https://b.example/v1", "wire_api": "responses"}])"},
+        {"unknown members in their own order",
+         R"([{"note": "mine", "wire_api": "responses", "id": "n3", "extra": {"a": [1, 2.5]}, "name": "x"}])"},
+        {"null model and effort", R"([{"id": "n4", "model": null, "effort": null, "wire_api": "responses"}])"},
+        {"values that only read as text or flags",
+         R"([{"id": "n5", "name": true, "effort": 3, "usage_path": [], "requires_openai_auth": "yes",)"
+         R"( "adopted": 0, "wire_api": "responses"}])"},
+        {"a false flag", R"([{"id": "n6", "requires_openai_auth": false, "adopted": true, "wire_api": "responses"}])"},
+        {"entries that are not records between records",
+         R"(["text", {"id": "a", "wire_api": "responses"}, 5, null, {"id": "b", "wire_api": "responses"}, [1]])"},
+        {"duplicate ids",
+         R"([{"id": "d", "name": "1", "wire_api": "responses"}, {"id": "d", "wire_api": "responses"}])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ordered_json entries = ordered_json::parse(c.entries);
+        write_file(file(), ordered_json{{"endpoints", entries}}.dump());
+        Store store = open();
+        EXPECT_EQ(store.data["endpoints"], entries);
+        store.save_endpoints(store.endpoint_list());
+        EXPECT_EQ(store.save_error, "");
+        EXPECT_EQ(parse_json(read_file(file()))["endpoints"], entries);
+    }
+}
+
 TEST_F(StoreTest, FileFromAnotherMachineDropsWhatWasSeenThereAndIsSavedAtOnce) {
     const fs::path existing_home = dir / "codex-home";
     fs::create_directories(existing_home);
