@@ -95,6 +95,7 @@ Store::Store(fs::path file, std::string machine)
 void Store::load() {
     load_error.clear();
     foreign_from.clear();
+    unreadable_endpoints.clear();
     read_only_ = false;
     last_text_.reset();
     data = default_document();
@@ -172,6 +173,10 @@ void Store::load() {
         }
         data["managed_providers"] = ordered_json(std::vector<std::string>(providers.begin(), providers.end()));
     }
+
+    const ordered_json& entries = endpoints();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].is_object()) unreadable_endpoints.push_back(i);
 
     for (ordered_json& record : endpoints()) {
         if (!record.is_object()) continue;

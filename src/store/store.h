@@ -112,6 +112,9 @@ public:
     std::string load_error;
     std::string save_error;
     std::string foreign_from;
+    // Places (from 0) of the entries of the endpoint list that are not records, found by load. They are
+    // left in the file as they are.
+    std::vector<std::size_t> unreadable_endpoints;
 
 private:
     void move_damaged_aside(const std::string& kind);

@@ -116,6 +116,13 @@ void Session::first_run() {
         host.log("⚠ " + store.load_error);
         host.warning(store.load_error);
     }
+    if (!_unreadable_reported) {
+        // first_run comes again with "重新偵測"; the file has not changed since.
+        _unreadable_reported = true;
+        for (const std::size_t place : store.unreadable_endpoints)
+            host.log("⚠ 設定檔的節點清單（endpoints）第 " + std::to_string(place + 1) +
+                     " 筆不是節點資料，工具不會使用它，檔案裡的內容保持原樣。");
+    }
     if (STORE_FROM_TEMP) host.warning(TEMP_FOLDER_WARNING);
     if (!store.foreign_from.empty())
         host.log("偵測到設定來自另一台電腦或另一個 Windows 使用者（" + store.foreign_from +

@@ -345,6 +345,27 @@ TEST_F(StoreTest, EndpointRecordsSurviveLoadListAndSaveUnchanged) {
     }
 }
 
+// An entry that is not a record is named once by its place and stays there through a rewrite.
+TEST_F(StoreTest, EndpointEntriesThatAreNotRecordsAreFoundAndKeptInPlace) {
+    const ordered_json entries = ordered_json::parse(
+        R"([{"id": "a", "wire_api": "responses"}, "junk", {"id": "b", "wire_api": "responses"}, 5])");
+    write_file(file(), ordered_json{{"endpoints", entries}}.dump());
+    Store store = open();
+    EXPECT_EQ(store.unreadable_endpoints, (std::vector<std::size_t>{1, 3}));
+
+    EndpointList list = store.endpoint_list();
+    ASSERT_EQ(list.size(), 2u);
+    list[1].name = "B";
+    list.push_back(Endpoint::from_json({{"id", "c"}, {"wire_api", "responses"}}));
+    store.save_endpoints(list);
+    EXPECT_EQ(parse_json(read_file(file()))["endpoints"],
+              ordered_json::parse(R"([{"id": "a", "wire_api": "responses"}, "junk",
+                  {"id": "b", "wire_api": "responses", "name": "B"}, 5, {"id": "c", "wire_api": "responses"}])"));
+
+    write_file(file(), R"({"endpoints": [{"id": "a"}]})");
+    EXPECT_TRUE(open().unreadable_endpoints.empty());
+}
+
 TEST_F(StoreTest, FileFromAnotherMachineDropsWhatWasSeenThereAndIsSavedAtOnce) {
     const fs::path existing_home = dir / "codex-home";
     fs::create_directories(existing_home);

@@ -347,6 +347,27 @@ TEST_F(SessionTest, FirstRunWithNothingFoundExplainsAndOpensTheChooser) {
     EXPECT_FALSE(session->home);
 }
 
+TEST_F(SessionTest, EndpointEntriesThatAreNotRecordsAreReportedOnceByPlace) {
+    write_file(dir / "store/profiles.json",
+               R"({"endpoints": [{"id": "a", "name": "A"}, "junk", {"id": "b", "name": "B"}, 5]})");
+    write_codex_file(codex, "config.toml", "");  // found at once: no folder question
+    start();
+    const auto reports = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : new_lines())
+            if (line.starts_with("log: ⚠ 設定檔的節點清單")) out.push_back(line);
+        return out;
+    };
+    session->first_run();
+    EXPECT_THAT(
+        reports(),
+        ElementsAre("log: ⚠ 設定檔的節點清單（endpoints）第 2 筆不是節點資料，工具不會使用它，檔案裡的內容保持原樣。",
+                    "log: ⚠ 設定檔的節點清單（endpoints）第 4 筆不是節點資料，工具不會使用它，檔案裡的內容保持原樣。"));
+    clear();
+    session->first_run();  // "重新偵測"
+    EXPECT_THAT(reports(), IsEmpty());
+}
+
 TEST_F(SessionTest, FirstRunReportsTheStoresFindings) {
     // A damaged store cannot also be a foreign one: two stores, one after the other.
     write_file(dir / "damaged/profiles.json", "{ not json");
