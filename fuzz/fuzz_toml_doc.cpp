@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 9: {
                 const size_t n = doc.lines().size() + 1;
                 const size_t first = ops.next() % n, last = ops.next() % n;
-                if (const auto span = doc._value_span(first, last, key(ops)))
+                if (const auto span = doc.value_span(first, last, key(ops)))
                     check(span->first >= first && span->first < span->end && span->end <= last);
                 break;
             }
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             default: {
                 const TomlPath p = path(ops, doc);
-                if (const auto table = doc._find_table(p)) check(table->path == p && table->start < doc.lines().size());
+                if (const auto table = doc.find_table(p)) check(table->path == p && table->start < doc.lines().size());
                 break;
             }
         }

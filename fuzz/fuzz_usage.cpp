@@ -14,8 +14,8 @@ void exercise(const tollvane::ordered_json& report) {
         if (*p < 0 || *p > 100) __builtin_trap();
         (void)tollvane::quota_level(*p);
     }
-    (void)tollvane::_render_usage_known(report);
-    (void)tollvane::_render_usage_brisolt(report);
+    (void)tollvane::render_usage_known(report);
+    (void)tollvane::render_usage_brisolt(report);
     for (const auto& [path, value] : tollvane::flatten_json(report, "p")) {
         (void)tollvane::fmt_int(value);
         (void)tollvane::fmt_money(value);

@@ -141,13 +141,13 @@ CodexState::CodexState(fs::path home_dir, std::optional<EndpointList> endpoint_l
 bool CodexState::login_in_keyring() const { return login_outside_auth_json(credentials_store, keyring_available); }
 
 void CodexState::load() {
-    _read_auth();
-    _read_config();
-    _read_profile_files();
-    _classify();
+    read_auth();
+    read_config();
+    load_profile_files();
+    classify();
 }
 
-void CodexState::_read_profile_files() {
+void CodexState::load_profile_files() {
     try {
         profile_files = read_profile_files(home);
     } catch (const std::exception&) {
@@ -155,7 +155,7 @@ void CodexState::_read_profile_files() {
     }
 }
 
-void CodexState::_read_auth() {
+void CodexState::read_auth() {
     auth = ordered_json::object();
     auth_error.clear();
     std::error_code ec;
@@ -179,7 +179,7 @@ void CodexState::_read_auth() {
     auth = std::move(value);
 }
 
-void CodexState::_read_config() {
+void CodexState::read_config() {
     config = ordered_json::object();
     config_text.clear();
     config_error.clear();
@@ -201,7 +201,7 @@ void CodexState::_read_config() {
     }
 }
 
-void CodexState::_classify() {
+void CodexState::classify() {
     mode = MODE_UNKNOWN;
     endpoint.reset();
     email.clear();

@@ -127,10 +127,10 @@ public:
     // ChatGPT token.
     DetailLines detail_lines(std::chrono::system_clock::time_point now = std::chrono::system_clock::now()) const;
 
-    void _read_auth();
-    void _read_config();
-    void _read_profile_files();
-    void _classify();
+    void read_auth();
+    void read_config();
+    void load_profile_files();
+    void classify();
 };
 
 }  // namespace tollvane

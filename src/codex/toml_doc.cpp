@@ -276,7 +276,7 @@ TomlDoc::TomlDoc(std::string_view text) {
         i = e;
     }
     if (!lines_.empty() && lines_.back().back() != '\n') lines_.back() += nl_;
-    _reindex();
+    reindex();
 }
 
 std::string TomlDoc::text() const {
@@ -315,7 +315,7 @@ bool TomlDoc::defined_without_header(const TomlPath& path) const {
     return true;
 }
 
-std::optional<TomlTable> TomlDoc::_find_table(const TomlPath& path) const {
+std::optional<TomlTable> TomlDoc::find_table(const TomlPath& path) const {
     for (size_t i = 1; i < tables_.size(); ++i)
         if (tables_[i].path == path) return tables_[i];
     return std::nullopt;
@@ -323,10 +323,10 @@ std::optional<TomlTable> TomlDoc::_find_table(const TomlPath& path) const {
 
 void TomlDoc::set_root_key(const std::string& key, const TomlValue& value) {
     // Callers pass bare keys, which toml_key leaves as they are; anything else would break the line.
-    std::string line = _key_line(toml_key(key), value);
+    std::string line = key_line(toml_key(key), value);
     const TomlTable& root_section = tables_.front();
-    if (const auto span = _value_span(0, root_section.end, key)) {
-        _replace(span->first, span->end, {std::move(line)});
+    if (const auto span = value_span(0, root_section.end, key)) {
+        replace_lines(span->first, span->end, {std::move(line)});
     } else {
         size_t at = 0;
         for (size_t i = root_section.end; i > 0; --i) {
@@ -335,16 +335,16 @@ void TomlDoc::set_root_key(const std::string& key, const TomlValue& value) {
                 break;
             }
         }
-        _replace(at, at, {std::move(line)});
+        replace_lines(at, at, {std::move(line)});
     }
-    _reindex();
+    reindex();
 }
 
 bool TomlDoc::remove_root_key(const std::string& key) {
-    const auto span = _value_span(0, tables_.front().end, key);
+    const auto span = value_span(0, tables_.front().end, key);
     if (!span) return false;
-    _replace(span->first, span->end, {});
-    _reindex();
+    replace_lines(span->first, span->end, {});
+    reindex();
     return true;
 }
 
@@ -356,23 +356,23 @@ void TomlDoc::set_table(const TomlPath& path, const TomlValues& values) {
         header += toml_key(path[i]);
     }
     block.push_back(header + "]" + nl_);
-    for (const auto& [key, value] : values) block.push_back(_key_line(toml_key(key), value));
+    for (const auto& [key, value] : values) block.push_back(key_line(toml_key(key), value));
     block.push_back(nl_);
 
-    if (const auto table = _find_table(path)) {
-        _replace(table->start, _cut(*table), std::move(block));
+    if (const auto table = find_table(path)) {
+        replace_lines(table->start, _cut(*table), std::move(block));
     } else {
         const size_t at = tables_.front().end;
         if (at > 0 && !is_blank(lines_[at - 1])) block.insert(block.begin(), nl_);
-        _replace(at, at, std::move(block));
+        replace_lines(at, at, std::move(block));
     }
-    _reindex();
+    reindex();
 }
 
 bool TomlDoc::remove_table(const TomlPath& path, bool with_children) {
     bool removed = false;
     while (true) {
-        std::optional<TomlTable> table = _find_table(path);
+        std::optional<TomlTable> table = find_table(path);
         if (!table && with_children) {
             for (size_t i = 1; i < tables_.size(); ++i) {
                 if (tables_[i].path.size() > path.size() && path_starts_with(tables_[i].path, path)) {
@@ -383,17 +383,17 @@ bool TomlDoc::remove_table(const TomlPath& path, bool with_children) {
         }
         if (!table) return removed;
         const size_t cut = _cut(*table);
-        _replace(table->start, cut, {});
+        replace_lines(table->start, cut, {});
         // The kept comment block introduces the next section; keep it apart from what now precedes it.
         if (cut < table->end && table->start > 0 && !is_blank(lines_[table->start - 1]))
-            _replace(table->start, table->start, {nl_});
+            replace_lines(table->start, table->start, {nl_});
         removed = true;
-        _reindex();
+        reindex();
     }
 }
 
 void TomlDoc::update_table(const TomlPath& path, const TomlValues& values) {
-    if (!_find_table(path)) {
+    if (!find_table(path)) {
         set_table(path, values);
         return;
     }
@@ -401,14 +401,14 @@ void TomlDoc::update_table(const TomlPath& path, const TomlValues& values) {
 }
 
 void TomlDoc::set_table_key(const TomlPath& path, const std::string& key, const TomlValue& value) {
-    const auto table = _find_table(path);
+    const auto table = find_table(path);
     if (!table) {
         set_table(path, {{key, value}});
         return;
     }
-    std::string line = _key_line(toml_key(key), value);
-    if (const auto span = _value_span(table->start + 1, table->end, key)) {
-        _replace(span->first, span->end, {std::move(line)});
+    std::string line = key_line(toml_key(key), value);
+    if (const auto span = value_span(table->start + 1, table->end, key)) {
+        replace_lines(span->first, span->end, {std::move(line)});
     } else {
         size_t at = table->start + 1;
         for (size_t i = table->end; i > table->start + 1; --i) {
@@ -417,22 +417,22 @@ void TomlDoc::set_table_key(const TomlPath& path, const std::string& key, const 
                 break;
             }
         }
-        _replace(at, at, {std::move(line)});
+        replace_lines(at, at, {std::move(line)});
     }
-    _reindex();
+    reindex();
 }
 
 bool TomlDoc::remove_table_key(const TomlPath& path, const std::string& key) {
-    const auto table = _find_table(path);
+    const auto table = find_table(path);
     if (!table) return false;
-    const auto span = _value_span(table->start + 1, table->end, key);
+    const auto span = value_span(table->start + 1, table->end, key);
     if (!span) return false;
-    _replace(span->first, span->end, {});
-    _reindex();
+    replace_lines(span->first, span->end, {});
+    reindex();
     return true;
 }
 
-TomlScanState TomlDoc::_scan_state(std::string_view line, TomlScanState state) {
+TomlScanState TomlDoc::scan_state(std::string_view line, TomlScanState state) {
     using Triple = TomlScanState::Triple;
     const size_t n = line.size();
     const auto triple_at = [&](size_t i, char q) {
@@ -484,7 +484,7 @@ TomlScanState TomlDoc::_scan_state(std::string_view line, TomlScanState state) {
     return state;
 }
 
-TomlPath TomlDoc::_split_key_path(std::string_view key_text) {
+TomlPath TomlDoc::split_key_path(std::string_view key_text) {
     // Works in runs rather than character by character: every re-index splits every header.
     struct Part {
         std::string text;
@@ -526,17 +526,17 @@ TomlPath TomlDoc::_split_key_path(std::string_view key_text) {
     return out;
 }
 
-std::optional<TomlSpan> TomlDoc::_value_span(size_t first, size_t last, std::string_view key) const {
+std::optional<TomlSpan> TomlDoc::value_span(size_t first, size_t last, std::string_view key) const {
     last = std::min(last, lines_.size());
     TomlScanState state;
     for (size_t i = first; i < last; ++i) {
         if (state.top_level() && assigns_key(lines_[i], key)) {
-            TomlScanState value_state = _scan_state(lines_[i], {});
+            TomlScanState value_state = scan_state(lines_[i], {});
             size_t j = i;
-            while (!value_state.top_level() && j + 1 < last) value_state = _scan_state(lines_[++j], value_state);
+            while (!value_state.top_level() && j + 1 < last) value_state = scan_state(lines_[++j], value_state);
             return TomlSpan{i, j + 1};
         }
-        state = _scan_state(lines_[i], state);
+        state = scan_state(lines_[i], state);
     }
     return std::nullopt;
 }
@@ -550,7 +550,7 @@ size_t TomlDoc::_cut(const TomlTable& table) const {
     return table.end;
 }
 
-void TomlDoc::_reindex() {
+void TomlDoc::reindex() {
     tables_.clear();
     TomlTable open;
     TomlScanState state;
@@ -559,17 +559,17 @@ void TomlDoc::_reindex() {
             if (const auto header = match_header(without_line_end(lines_[i]))) {
                 open.end = i;
                 tables_.push_back(std::move(open));
-                open = TomlTable{_split_key_path(header->key_text), i, 0, header->array};
+                open = TomlTable{split_key_path(header->key_text), i, 0, header->array};
             }
         }
-        state = _scan_state(lines_[i], state);
+        state = scan_state(lines_[i], state);
     }
     open.end = lines_.size();
     tables_.push_back(std::move(open));
 }
 
 // Overwrites in place what it can, so the lines after the change move at most once.
-void TomlDoc::_replace(size_t first, size_t end, std::vector<std::string> new_lines) {
+void TomlDoc::replace_lines(size_t first, size_t end, std::vector<std::string> new_lines) {
     const size_t old_count = end - first, new_count = new_lines.size();
     const size_t common = std::min(old_count, new_count);
     for (size_t i = 0; i < common; ++i) lines_[first + i] = std::move(new_lines[i]);
@@ -582,7 +582,7 @@ void TomlDoc::_replace(size_t first, size_t end, std::vector<std::string> new_li
     }
 }
 
-std::string TomlDoc::_key_line(const std::string& key_text, const TomlValue& value) const {
+std::string TomlDoc::key_line(const std::string& key_text, const TomlValue& value) const {
     return key_text + " = " + toml_value(value) + nl_;
 }
 

@@ -62,7 +62,7 @@ public:
     // header for it would define it twice.
     bool defined_without_header(const TomlPath& path) const;
     // The first table after the root whose header path equals `path` ([x] and [[x]] alike).
-    std::optional<TomlTable> _find_table(const TomlPath& path) const;
+    std::optional<TomlTable> find_table(const TomlPath& path) const;
 
     // Callers pass bare keys; any other key is quoted rather than written raw.
     void set_root_key(const std::string& key, const TomlValue& value);
@@ -87,21 +87,21 @@ public:
 
     // The state after one line: brackets and triple quotes outside strings and comments count; a
     // backslash escapes the next character in a """ string.
-    static TomlScanState _scan_state(std::string_view line, TomlScanState state);
+    static TomlScanState scan_state(std::string_view line, TomlScanState state);
     // Header key text to key parts as a TOML reader sees them: quotes removed, escapes translated,
     // blanks around bare parts and dots dropped, empty bare parts dropped. A quoted part keeps its
     // blanks, even when it is empty.
-    static TomlPath _split_key_path(std::string_view key_text);
+    static TomlPath split_key_path(std::string_view key_text);
     // The first top-level assignment of `key` in lines [first, last).
-    std::optional<TomlSpan> _value_span(size_t first, size_t last, std::string_view key) const;
+    std::optional<TomlSpan> value_span(size_t first, size_t last, std::string_view key) const;
     // Where the table's own content ends: a comment block right in front of the next header stays
     // with the next section.
     size_t _cut(const TomlTable& table) const;
 
 private:
-    void _reindex();
-    void _replace(size_t first, size_t end, std::vector<std::string> new_lines);
-    std::string _key_line(const std::string& key_text, const TomlValue& value) const;
+    void reindex();
+    void replace_lines(size_t first, size_t end, std::vector<std::string> new_lines);
+    std::string key_line(const std::string& key_text, const TomlValue& value) const;
 
     std::vector<std::string> lines_;
     std::string nl_ = "\n";

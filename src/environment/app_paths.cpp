@@ -53,7 +53,7 @@ bool running_from_temp(const fs::path& folder, const Env& env) {
     }
 }
 
-fs::path _fallback_store_dir(const Env& env) {
+fs::path fallback_store_dir(const Env& env) {
     fs::path base;
     if (auto v = env.get_nonempty("LOCALAPPDATA"))
         base = path_from_utf8(*v);
@@ -77,13 +77,13 @@ fs::path store_dir(const Env& env) {
     STORE_FROM_TEMP = running_from_temp(folder, env);
     if (STORE_FROM_TEMP) {
         STORE_FALLBACK_REASON = native_path_text(folder) + "（程式在暫存資料夾裡執行，多半是直接從壓縮檔點開的）";
-        return _fallback_store_dir(env);
+        return fallback_store_dir(env);
     }
     try {
         env.write_probe(folder / WRITE_PROBE_NAME);
     } catch (const std::exception& e) {
         STORE_FALLBACK_REASON = native_path_text(folder) + "（" + error_kind(e) + "）";
-        return _fallback_store_dir(env);
+        return fallback_store_dir(env);
     }
     STORE_FALLBACK_REASON.clear();
     return folder;

@@ -52,7 +52,7 @@ void write_then_replace(const fs::path& target, std::string_view bytes) {
         remove_if_present(tmp);
         throw;
     }
-    _replace_with_retry(tmp, target);
+    replace_with_retry(tmp, target);
 }
 
 bool is_real_directory(const fs::path& path, bool link) {
@@ -176,7 +176,7 @@ void retry_while_busy(const ReplaceSteps& steps, const fs::path& target, const S
 
 }  // namespace
 
-void _replace_with_retry(const fs::path& tmp, const fs::path& target) {
+void replace_with_retry(const fs::path& tmp, const fs::path& target) {
     const ReplaceSteps& steps = current_steps();
     struct TempCleanup {
         const fs::path& tmp;

@@ -47,7 +47,7 @@ std::string read_only_message(const std::filesystem::path& target);
 // 0.1, 0.2, then 0.4 s until REPLACE_RETRY_SECONDS have passed, then FileBusyError. A read-only target
 // fails at once with a PermissionError that tells the user how to clear the attribute; any other
 // failure is thrown at once. `tmp` is gone afterwards in every case.
-void _replace_with_retry(const std::filesystem::path& tmp, const std::filesystem::path& target);
+void replace_with_retry(const std::filesystem::path& tmp, const std::filesystem::path& target);
 
 // Writes `text` (UTF-8, byte for byte: no byte-order mark, no line-end translation) to the temporary
 // file, forces it to the disk and replaces `target` with it. The temporary file is removed when any
@@ -78,7 +78,7 @@ void remove_file_with_retry(const std::filesystem::path& path);
 bool remove_entry_retrying(const std::filesystem::path& path);
 
 // Test seam for the replacement: while an instance is alive, the atomic writers write their temporary
-// file, _replace_with_retry moves, remove_file_with_retry deletes, and both read the clock, sleep and
+// file, replace_with_retry moves, remove_file_with_retry deletes, and both read the clock, sleep and
 // name holders, through these functions instead of the system's. Lets tests simulate a locked target and a passing
 // deadline without waiting, and fail any single step of a write.
 struct ReplaceSteps {

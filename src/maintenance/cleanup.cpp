@@ -72,7 +72,7 @@ std::string clean_question(std::string_view id) {
     return "要清除「" + label + "」嗎？\n\n" + extra;
 }
 
-void _erase_env_entries(Session& session, CodexState& state) {
+void erase_env_entries(Session& session, CodexState& state) {
     const auto log = [&session](const std::string& line) { session.host.log(line); };
     with_switch_journal(state, "清除 config.toml 的環境變數", [&] {
         edit_config(
@@ -96,14 +96,14 @@ void clean_one(Session& session, std::string_view id) {
 
     host.set_busy(true);
     try {
-        CodexState& state = session._fresh_state();
+        CodexState& state = session.reload_state();
         if (id == CLEAN_BACKUPS) {
             erase_backups(session);
         } else if (id == CLEAN_ENV) {
             // Off first: the next switch must not write the values back, even when the edit fails.
             session.store.set_env_exposure_enabled(false);
             session.view().show_env_inject(false);
-            _erase_env_entries(session, state);
+            erase_env_entries(session, state);
             const ScanItem left = scan_secrets(*session.home)[1];
             if (left.found) {
                 // An inline table or dotted keys: the editor leaves such a table whole.

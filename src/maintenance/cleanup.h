@@ -22,6 +22,6 @@ void clean_one(Session& session, std::string_view id);
 
 // Removes the three exposure variables from config.toml's environment table, whatever their values,
 // without a backup. The user's other variables stay. The one place the cleanup writes config.toml.
-void _erase_env_entries(Session& session, CodexState& state);
+void erase_env_entries(Session& session, CodexState& state);
 
 }  // namespace tollvane

@@ -213,7 +213,7 @@ bool contains_secret(std::string_view bytes) {
     return scanner.feed(bytes);
 }
 
-bool _has_secret(const fs::path& path) {
+bool has_secret(const fs::path& path) {
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in) return false;
@@ -245,7 +245,7 @@ ScanItem scan_backups(const fs::path& home) {
         if (!it->is_regular_file(type_ec)) continue;
         if (!path_to_utf8(it->path().filename()).ends_with(".bak")) continue;
         ++total;
-        if (_has_secret(it->path())) ++dirty;
+        if (has_secret(it->path())) ++dirty;
     }
     if (total == 0) return item;
     item.found = dirty > 0;
@@ -297,7 +297,7 @@ ScanItem scan_auth(const fs::path& home) {
     ScanItem item{std::string(CLEAN_AUTH), false, "乾淨"};
     const fs::path auth = home / "auth.json";
     std::error_code ec;
-    if (!fs::exists(auth, ec) || !_has_secret(auth)) return item;
+    if (!fs::exists(auth, ec) || !has_secret(auth)) return item;
     item.found = true;
     item.detail = "憑證";
     try {

@@ -55,7 +55,7 @@ bool contains_secret(std::string_view bytes);
 
 // True when the file's bytes hold a match; false when they do not or the file cannot be read. Reads
 // the file once, in pieces.
-bool _has_secret(const std::filesystem::path& path);
+bool has_secret(const std::filesystem::path& path);
 
 // The three places, in the order backups, env, auth.
 std::vector<ScanItem> scan_secrets(const std::filesystem::path& codex_home);

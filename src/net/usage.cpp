@@ -367,7 +367,7 @@ ordered_json scrub_report(const ordered_json& report) {
     return out;
 }
 
-UsageRendering _render_usage_known(const ordered_json& report) {
+UsageRendering render_usage_known(const ordered_json& report) {
     UsageRendering out;
     const ordered_json* user = group(report, "user");
     const ordered_json* openai = group(report, "openai");
@@ -429,7 +429,7 @@ UsageRendering _render_usage_known(const ordered_json& report) {
     return out;
 }
 
-UsageRendering _render_usage_brisolt(const ordered_json& report) {
+UsageRendering render_usage_brisolt(const ordered_json& report) {
     UsageRendering out;
     const ordered_json* user = group(report, "user");
     const ordered_json* quota = group(report, "quota");
@@ -506,8 +506,8 @@ bool brisolt_shape(const ordered_json& report) {
 }  // namespace
 
 UsageRendering render_usage(const ordered_json& report) {
-    if (group(report, "openai")) return _render_usage_known(report);
-    if (brisolt_shape(report)) return _render_usage_brisolt(report);
+    if (group(report, "openai")) return render_usage_known(report);
+    if (brisolt_shape(report)) return render_usage_brisolt(report);
     return render_generic(report);
 }
 

@@ -82,7 +82,7 @@ ordered_json scrub_report(const ordered_json& report);
 // Picks the Qervo, Brisolt or generic interpretation. The generic one scrubs its rows as scrub_report
 // does and never files a member named like a secret under one of its labels.
 UsageRendering render_usage(const ordered_json& report);
-UsageRendering _render_usage_known(const ordered_json& report);
-UsageRendering _render_usage_brisolt(const ordered_json& report);
+UsageRendering render_usage_known(const ordered_json& report);
+UsageRendering render_usage_brisolt(const ordered_json& report);
 
 }  // namespace tollvane

@@ -79,7 +79,7 @@ void UsageService::fetch_usage() {
     usage_name = endpoint->title();
     view_.show_usage_message("查詢「" + usage_name + "」的用量中…");
     ++_usage_seq;
-    const UsageRequest request{_usage_seq, id, usage_name, Store::_fingerprint(key)};
+    const UsageRequest request{_usage_seq, id, usage_name, Store::key_fingerprint(key)};
     start_usage_(endpoint_url(*endpoint, endpoint->usage_path), key, request);
 }
 
@@ -127,7 +127,7 @@ QuotaBadge UsageService::_quota_for(const Endpoint* record) const {
     const std::string key = session_.store.endpoint_key(id);
     const auto entry = quota_cache.find(id);
     // A result fetched with another key says nothing about the key stored now.
-    if (key.empty() || entry == quota_cache.end() || entry->second.key_fp != Store::_fingerprint(key)) return {};
+    if (key.empty() || entry == quota_cache.end() || entry->second.key_fp != Store::key_fingerprint(key)) return {};
     return {entry->second.percent, entry->second.status};
 }
 
@@ -138,7 +138,7 @@ void UsageService::refresh_quotas(bool force, const std::string& skip) {
         const std::string key = session_.store.endpoint_key(id);
         if (key.empty()) continue;
         const auto entry = quota_cache.find(id);
-        const bool fresh = entry != quota_cache.end() && entry->second.key_fp == Store::_fingerprint(key) &&
+        const bool fresh = entry != quota_cache.end() && entry->second.key_fp == Store::key_fingerprint(key) &&
                            now_() - entry->second.time < QUOTA_TTL;
         if (fresh && !force) continue;
         _quota_inflight.insert(id);

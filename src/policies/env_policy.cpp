@@ -23,7 +23,7 @@ bool is_own(const ordered_json& value, const std::set<std::string>& own_values,
     for (const std::string& candidate : {text, rstrip_slashes(text)}) {
         if (candidate.empty()) continue;
         if (own_values.contains(candidate)) return true;
-        if (own_fingerprints.contains(Store::_fingerprint(candidate))) return true;
+        if (own_fingerprints.contains(Store::key_fingerprint(candidate))) return true;
     }
     return false;
 }
@@ -87,7 +87,7 @@ std::vector<std::string> apply_env_policy(TomlDoc& doc, const EnvPolicyInput& in
     return skipped;
 }
 
-std::set<std::string> _owned_env_values(const Store& store, std::string_view current_api_key) {
+std::set<std::string> owned_env_values(const Store& store, std::string_view current_api_key) {
     std::set<std::string> own;
     for (const Endpoint& record : store.endpoint_list()) {
         if (std::string stored = store.endpoint_key(record.id); !stored.empty()) own.insert(std::move(stored));
@@ -110,7 +110,7 @@ std::string env_skipped_line(const std::vector<std::string>& names) {
     return "沒有動環境變數 " + join(names, "、") + "：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除";
 }
 
-void _log_env_skipped(const std::vector<std::string>& names, const LogFn& log) {
+void log_env_skipped(const std::vector<std::string>& names, const LogFn& log) {
     if (!names.empty()) log(env_skipped_line(names));
 }
 

@@ -47,7 +47,7 @@ std::vector<std::string> apply_env_policy(TomlDoc& doc, const EnvPolicyInput& in
 // The values the tool knows as its own before a switch: every endpoint's stored key, every endpoint's
 // base_url without trailing "/", and the key now in auth.json (`current_api_key`). Empty ones are left out.
 // Plain keys: keep the set only for the one switch.
-std::set<std::string> _owned_env_values(const Store& store, std::string_view current_api_key);
+std::set<std::string> owned_env_values(const Store& store, std::string_view current_api_key);
 
 // "已寫入環境變數 " and the names of ENV_KEYS not in `skipped`, joined by "、"; empty when every name
 // was skipped.
@@ -55,7 +55,7 @@ std::string env_written_line(const std::vector<std::string>& skipped);
 
 // The line naming the variables left alone, when there are any.
 std::string env_skipped_line(const std::vector<std::string>& names);
-void _log_env_skipped(const std::vector<std::string>& names, const LogFn& log);
+void log_env_skipped(const std::vector<std::string>& names, const LogFn& log);
 
 // The log line after the user changed the exposure check box.
 std::string env_toggled_log(bool enabled);

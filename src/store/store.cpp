@@ -241,7 +241,7 @@ void Store::save() {
             remove_quietly(tmp);
             throw;
         }
-        _replace_with_retry(tmp, path);
+        replace_with_retry(tmp, path);
         last_text_ = text;
         save_error.clear();
     } catch (const std::exception& e) {
@@ -316,7 +316,7 @@ void Store::save_endpoints(const EndpointList& list) {
     save();
 }
 
-std::string Store::_fingerprint(std::string_view key) {
+std::string Store::key_fingerprint(std::string_view key) {
     if (key.empty()) return {};
     static const char HEX[] = "0123456789abcdef";
     const std::string digest = platform::sha256(key);
@@ -344,11 +344,11 @@ void Store::mark_config_seen(std::string_view slot, std::string_view text) {
 bool Store::auth_changed(std::string_view slot, std::string_view key) const {
     const ordered_json* seen = json_member(data, "auth_seen");
     const std::string stored = seen ? string_member(*seen, slot) : std::string();
-    return _fingerprint(key) != stored;
+    return key_fingerprint(key) != stored;
 }
 
 void Store::mark_auth_seen(std::string_view slot, std::string_view key) {
-    object_member("auth_seen")[std::string(slot)] = _fingerprint(key);
+    object_member("auth_seen")[std::string(slot)] = key_fingerprint(key);
     save();
 }
 
@@ -454,7 +454,7 @@ void Store::add_env_values(const std::vector<std::string>& values) {
     std::vector<std::string> fresh;
     for (const std::string& value : values) {
         if (value.empty()) continue;
-        std::string fp = _fingerprint(value);
+        std::string fp = key_fingerprint(value);
         if (std::find(fresh.begin(), fresh.end(), fp) == fresh.end()) fresh.push_back(std::move(fp));
     }
     ordered_json& list = array_member("env_injected");

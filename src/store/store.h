@@ -58,7 +58,7 @@ public:
     void save_endpoints(const EndpointList& list);
 
     // First 16 lower-case hex digits of SHA-256 of the key's bytes; empty for an empty key. Pure.
-    static std::string _fingerprint(std::string_view key);
+    static std::string key_fingerprint(std::string_view key);
 
     std::optional<std::string> config_seen(std::string_view slot) const;
     void mark_config_seen(std::string_view slot, std::string_view text);

@@ -78,7 +78,7 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
     // The same guarded write as a switch's: config.toml is re-read from disk, backed up, checked before
     // and after the edit and replaced in one step; any failure leaves it as it was.
     try {
-        CodexState& state = session._fresh_state();
+        CodexState& state = session.reload_state();
         std::string profile_line;
         with_switch_journal(state, "更換模型為 " + model + " / " + effort, [&] {
             edit_config(

@@ -97,7 +97,7 @@ void forget_account(Session& session, const std::string& email) {
 
 void remember_current_account(Session& session) {
     if (session.home) {
-        const CodexState& state = session._fresh_state();
+        const CodexState& state = session.reload_state();
         if (state.mode == MODE_CHATGPT && !state.email.empty() && state.auth.is_object()) {
             session.store.remember_account(state.email, state.auth, state.plan);
             session.host.log("已記住 ChatGPT 帳號 " + state.email + "（加密保存，之後可一鍵切回）");

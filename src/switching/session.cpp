@@ -184,7 +184,7 @@ void Session::set_home(const fs::path& folder, const std::string& how) {
 
 // ---------------------------------------------------------------- refresh
 
-CodexState& Session::_fresh_state() {
+CodexState& Session::reload_state() {
     if (!home) throw std::logic_error("no Codex home chosen");
     state_obj.emplace(*home, store.endpoint_list());
     return *state_obj;
@@ -192,17 +192,17 @@ CodexState& Session::_fresh_state() {
 
 void Session::refresh() {
     if (!home) return;
-    _recover_interrupted_switch();
-    const CodexState& state = _fresh_state();
+    recover_interrupted_switch();
+    const CodexState& state = reload_state();
     view_.show_state(state);
     // Half switched, auth.json may hold a relay's key while config.toml still points at OpenAI: learning
     // would store it as the user's OpenAI key.
-    if (!half_switched) _learn(state);
+    if (!half_switched) learn(state);
     view_.rebuild_mode_buttons();
     view_.refresh_quotas();
     view_.rebuild_endpoint_list();
-    if (!store.save_error.empty() && store.save_error != _last_save_error) {
-        _last_save_error = store.save_error;
+    if (!store.save_error.empty() && store.save_error != last_save_error) {
+        last_save_error = store.save_error;
         host.log("⚠ 設定存檔失敗：" + scrub_secrets(store.save_error) + "（輸入的 Key 不會被記住）");
     }
     view_.refresh_skill();
@@ -214,13 +214,13 @@ void Session::refresh() {
         view_.fetch_usage();
 }
 
-void Session::_recover_interrupted_switch() {
+void Session::recover_interrupted_switch() {
     const JournalRecovery found = recover_switch_journal(*home);
     // Another program's change in progress, or no way to know: its files may be half written.
     half_switched = (found.found && !found.resolved) || found.busy || !found.lock_problem.empty();
     if (!found.lock_problem.empty()) {
-        if (found.lock_problem == _last_journal_problem) return;
-        _last_journal_problem = found.lock_problem;
+        if (found.lock_problem == last_journal_problem) return;
+        last_journal_problem = found.lock_problem;
         const std::string why = scrub_secrets(found.lock_problem);
         host.log("⚠ 沒辦法鎖定 " + std::string(BACKUP_DIR_NAME) + "\\" + std::string(LOCK_FILE_NAME) + "：" + why +
                  "。無法確定有沒有其他程式正在修改 Codex 的設定檔，這次不從設定學 Key。");
@@ -230,7 +230,7 @@ void Session::_recover_interrupted_switch() {
         return;
     }
     if (found.busy || !found.found) {
-        _last_journal_problem.clear();
+        last_journal_problem.clear();
         return;
     }
 
@@ -238,7 +238,7 @@ void Session::_recover_interrupted_switch() {
     const std::string half =
         "上一次" + what + "沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，" + "或是失敗後沒能還原）";
     if (found.resolved) {
-        _last_journal_problem.clear();
+        last_journal_problem.clear();
         const std::string names = join(found.restored, "、");
         host.log("⚠ 上一次" + what + "沒有做完" + (found.started.empty() ? "" : "（" + found.started + " 開始）") +
                  "：" +
@@ -259,8 +259,8 @@ void Session::_recover_interrupted_switch() {
         return;
     }
     // Every refresh meets it again; the user hears about each cause once.
-    if (found.problem == _last_journal_problem) return;
-    _last_journal_problem = found.problem;
+    if (found.problem == last_journal_problem) return;
+    last_journal_problem = found.problem;
     host.log("⚠ 上一次" + what + "沒有做完，而且沒辦法自動還原：" + found.problem +
              "。在處理好之前，不會從 Codex 的設定學任何 Key，也不會再改寫它們。");
     host.warning(half + "，而且沒辦法自動還原：\n" + found.problem +
@@ -270,7 +270,7 @@ void Session::_recover_interrupted_switch() {
                  native_path_text(found.journal));
 }
 
-void Session::_learn(const CodexState& state) {
+void Session::learn(const CodexState& state) {
     // A file that could not be read tells nothing reliable about what changed.
     if (!state.config_error.empty() || !state.auth_error.empty()) return;
 

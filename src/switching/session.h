@@ -108,7 +108,7 @@ public:
     Host& host;
     std::optional<std::filesystem::path> home;  // the Codex home in use; absent until one is chosen
     std::optional<CodexState> state_obj;        // the state read last
-    std::string _last_save_error;               // the store's save error already logged
+    std::string last_save_error;               // the store's save error already logged
     bool _unreadable_reported = false;          // the store's unreadable endpoint entries were logged
 
     // Reports the store's start-up findings, then takes the remembered Codex home, detects one, or asks
@@ -119,7 +119,7 @@ public:
     // Makes `folder` the Codex home, remembers it in the store, logs how it was found and refreshes.
     void set_home(const std::filesystem::path& folder, const std::string& how);
     // The central update: puts the files back first when a change of them was interrupted (see
-    // _recover_interrupted_switch), reads a new state, shows it, learns into the store what changed
+    // recover_interrupted_switch), reads a new state, shows it, learns into the store what changed
     // outside the tool, and calls the view's rebuild hooks in their fixed order. Nothing happens without
     // a home.
     void refresh();
@@ -127,7 +127,7 @@ public:
     void adopt_current_provider();
 
     // A new CodexState of the home with the stored endpoint list, made the current state. Needs a home.
-    CodexState& _fresh_state();
+    CodexState& reload_state();
 
     // The mode cards' commands: the switch workflows (switching/workflows.h).
     void to_chatgpt();
@@ -138,10 +138,10 @@ public:
     // both files back from the copies it names, logs one line and shows one warning box. A journal that
     // cannot be resolved is reported (once per run and cause) and left in place; half_switched then
     // stays true. Runs at the start of every refresh, so before the first one learns anything.
-    void _recover_interrupted_switch();
+    void recover_interrupted_switch();
     // Codex's files may be half switched (an unresolved journal): nothing is learned from them.
     bool half_switched = false;
-    std::string _last_journal_problem;
+    std::string last_journal_problem;
 
     // Where the running-Codex check looks; tests put a fake one here.
     ProcessProbe process_probe = system_process_probe();
@@ -170,7 +170,7 @@ private:
     bool saver_auto_attempted_ = false;
     bool saver_syncing_ = false;
 
-    void _learn(const CodexState& state);
+    void learn(const CodexState& state);
 
     SessionView& view_;
     const Env& env_;

@@ -164,7 +164,7 @@ bool key_ok(Session& session, std::string_view key, bool for_openai, std::string
     return session.host.ask_yes_no(key_ok_question(warning), YesNoStyle{.warning_icon = true, .default_no = true});
 }
 
-void _remember_login(Session& session, const CodexState& state) {
+void remember_login(Session& session, const CodexState& state) {
     Store& store = session.store;
     if (session.half_switched) return;
     if (state.mode != MODE_CHATGPT || state.email.empty()) return;
@@ -175,7 +175,7 @@ void _remember_login(Session& session, const CodexState& state) {
     session.host.log("已記住 ChatGPT 帳號 " + state.email + " 最新的登入資料");
 }
 
-void _common_cleanup(const Store& store, TomlDoc& doc, std::vector<std::string>& notes, std::string_view keep) {
+void common_cleanup(const Store& store, TomlDoc& doc, std::vector<std::string>& notes, std::string_view keep) {
     for (const std::string& id : store.managed_providers()) {
         if (id.empty() || id == keep) continue;
         if (doc.remove_table({"model_providers", id}, true))
@@ -189,7 +189,7 @@ void finish(Session& session, const std::string& message) {
     session.host.info(message + std::string(RESTART_HINT));
 }
 
-void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
+void switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
                     SwitchJournal* journal) {
     Host& host = session.host;
     const RollbackResult result = tx.rollback();
@@ -229,14 +229,14 @@ void run_switch(Session& session, SwitchPlan plan) {
     Store& store = session.store;
     const bool saver_on = store.saver_enabled();
 
-    CodexState& state = session._fresh_state();
-    _remember_login(session, state);
+    CodexState& state = session.reload_state();
+    remember_login(session, state);
     const std::optional<bool> login_to_file = plan.keeps_login ? false : _ask_login_to_file(host, state);
     if (!login_to_file) return;
 
     SwitchRun run{state, log_to(host), {}, {}, {}};
     EnvPolicyInput env = plan.env;
-    env.own_values = _owned_env_values(store, state.api_key);  // before auth.json changes
+    env.own_values = owned_env_values(store, state.api_key);  // before auth.json changes
     env.own_values.insert(plan.own_env_values.begin(), plan.own_env_values.end());
     env.own_fingerprints = store.env_fps();
     bool policies_applied = false;
@@ -271,11 +271,11 @@ void run_switch(Session& session, SwitchPlan plan) {
         if (plan.committed) plan.committed(run);
         log_all(host, run.notes);
         if (plan.report) plan.report(run);
-        _log_env_skipped(run.env_skipped, run.log);
+        log_env_skipped(run.env_skipped, run.log);
         host.log(plan.route);
         finish(session, plan.message);
     } catch (const std::exception& e) {
-        _switch_failed(session, e, tx, &journal);
+        switch_failed(session, e, tx, &journal);
     }
     busy.clear();
 }
@@ -335,7 +335,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     const std::string name = record.title();
 
     std::string key = store.endpoint_key(id);
-    if (key.empty()) key = applying_edit ? session._fresh_state().api_key : ask_endpoint_key(session, record);
+    if (key.empty()) key = applying_edit ? session.reload_state().api_key : ask_endpoint_key(session, record);
     if (key.empty()) {
         host.log(std::string(NO_KEY_LOG));
         return;
@@ -362,12 +362,12 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
             message.replace(message.find("{provider}"), 10, provider);
             throw ConfigError(message);
         }
-        _common_cleanup(store, doc, run.notes, provider);
+        common_cleanup(store, doc, run.notes, provider);
         doc.set_root_key("model_provider", provider);
         doc.set_root_key("model", model);
         doc.set_root_key("model_reasoning_effort", effort);
         _note_profile_write(doc, run.notes, provider, model, effort);
-        table_created = !doc._find_table(table).has_value();
+        table_created = !doc.find_table(table).has_value();
         doc.update_table(table, endpoint_provider_table(record));
         run.apply_policies(doc);
     };
@@ -397,7 +397,7 @@ void to_chatgpt(Session& session) {
     Store& store = session.store;
     if (!preflight(session)) return;
 
-    _remember_login(session, session._fresh_state());
+    remember_login(session, session.reload_state());
 
     const ordered_json accounts = store.accounts();
     std::optional<std::string> chosen;
@@ -409,7 +409,7 @@ void to_chatgpt(Session& session) {
     }
 
     // Only keeping the current login leaves auth.json alone.
-    const CodexState& before = session._fresh_state();
+    const CodexState& before = session.reload_state();
     const bool keeps_login = chosen && before.mode == MODE_CHATGPT && before.email == *chosen;
     const std::string model = store.get_model(MODE_CHATGPT, OPENAI_DEFAULT_MODEL);
     const std::string effort = store.get_effort(MODE_CHATGPT, NODE_DEFAULT_EFFORT);
@@ -447,7 +447,7 @@ void to_chatgpt(Session& session) {
         doc.remove_root_key("model_provider");
         if (doc.remove_root_key("openai_base_url"))
             run.notes.push_back("已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）");
-        _common_cleanup(store, doc, run.notes);
+        common_cleanup(store, doc, run.notes);
         run.apply_policies(doc);
         doc.set_root_key("model", model);
         doc.set_root_key("model_reasoning_effort", effort);
@@ -509,7 +509,7 @@ void to_openai(Session& session) {
         doc.remove_root_key("model_provider");
         if (doc.remove_root_key("openai_base_url"))
             run.notes.push_back("已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）");
-        _common_cleanup(store, doc, run.notes);
+        common_cleanup(store, doc, run.notes);
         doc.set_root_key("model", model);
         doc.set_root_key("model_reasoning_effort", effort);
         _note_profile_write(doc, run.notes, std::nullopt, model, effort);
@@ -548,13 +548,13 @@ void maybe_auto_enable_saver(Session& session) {
         return;
     }
     try {
-        CodexState& state = session._fresh_state();
+        CodexState& state = session.reload_state();
         with_switch_journal(state, "自動啟用省額度設定", [&] {
             edit_config(
                 state, [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host));
         });
         host.log(std::string(SAVER_AUTO_ENABLED_LOG));
-        session._fresh_state();
+        session.reload_state();
         refresh_saver(session);
     } catch (const std::exception& e) {
         host.log(saver_auto_failed_log(scrub_secrets(error_text(e))));
@@ -569,7 +569,7 @@ void saver_toggled(Session& session, bool wanted) {
         return;
     }
     try {
-        CodexState& state = session._fresh_state();
+        CodexState& state = session.reload_state();
         with_switch_journal(state, wanted ? "啟用省額度設定" : "關閉省額度設定", [&] {
             edit_config(
                 state, [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));

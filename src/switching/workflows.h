@@ -45,11 +45,11 @@ bool key_ok(Session& session, std::string_view key, bool for_openai, std::string
 
 // Saves the ChatGPT login of `state` into the store before auth.json is overwritten, unless it is saved
 // already in exactly this form or the user asked to forget the account.
-void _remember_login(Session& session, const CodexState& state);
+void remember_login(Session& session, const CodexState& state);
 
 // Removes the provider tables the tool created (the store's managed list), except `keep`, with their
 // sub-tables, and notes each removal.
-void _common_cleanup(const Store& store, TomlDoc& doc, std::vector<std::string>& notes, std::string_view keep = {});
+void common_cleanup(const Store& store, TomlDoc& doc, std::vector<std::string>& notes, std::string_view keep = {});
 
 // A switch's completion: refresh, log the message, then the information box with the restart hint.
 void finish(Session& session, const std::string& message);
@@ -58,7 +58,7 @@ void finish(Session& session, const std::string& message);
 // shows the failure box and refreshes (a failing refresh is ignored). The switch's journal is closed
 // when every file was restored; otherwise it stays, so that the refresh keeps learning away from the
 // half-switched files and tries the restore again.
-void _switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
+void switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
                     SwitchJournal* journal = nullptr);
 
 // What the steps of one switch share while it runs.

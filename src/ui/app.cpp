@@ -171,7 +171,7 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
         [this](const Endpoint& record, const std::string& key) {
             const std::string id = record.id;
             const std::string url = endpoint_url(record, record.usage_path);
-            const std::string key_fp = Store::_fingerprint(key);
+            const std::string key_fp = Store::key_fingerprint(key);
             run_in_background<QuotaReply>(
                 this, [url, key] { return quota_reply(http_get_json(url, key, 12)); },
                 [this, id, key_fp](QuotaReply got) { usage()._quota_done(id, got.percent, got.status, key_fp); });

@@ -132,7 +132,7 @@ TEST(TomlDoc, QuotedKeyPartsReadAsTomlReadsThem) {
         {"'a\\tb'", {"a\\tb"}},          // a literal string has no escapes
         {"\"\\uD800\\q\"", {"uD800q"}},  // not TOML: the character after the backslash
     };
-    for (const auto& [text, path] : cases) EXPECT_EQ(TomlDoc::_split_key_path(text), path) << text;
+    for (const auto& [text, path] : cases) EXPECT_EQ(TomlDoc::split_key_path(text), path) << text;
 }
 
 TEST(TomlDoc, ScannerCarriesDepthAndTripleQuotes) {
@@ -157,7 +157,7 @@ TEST(TomlDoc, ScannerCarriesDepthAndTripleQuotes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(TomlDoc::_scan_state(c.line, c.in), c.out);
+        EXPECT_EQ(TomlDoc::scan_state(c.line, c.in), c.out);
     }
 }
 
@@ -178,7 +178,7 @@ TEST(TomlDoc, ValueSpans) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + " from " + std::to_string(c.first));
-        EXPECT_EQ(doc._value_span(c.first, c.last, c.key), c.span);
+        EXPECT_EQ(doc.value_span(c.first, c.last, c.key), c.span);
     }
 }
 

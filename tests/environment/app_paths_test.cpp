@@ -91,7 +91,7 @@ TEST(StoreDir, FallbackFolderOrder) {
     for (const auto& c : cases) {
         Layout l;
         for (const auto& [name, sub] : c.vars) l.env.vars[name] = sub.empty() ? "" : path_to_utf8(l.root / sub);
-        const fs::path got = _fallback_store_dir(l.env);
+        const fs::path got = fallback_store_dir(l.env);
         EXPECT_EQ(got, l.root.path() / c.expected);
         EXPECT_TRUE(fs::is_directory(got));
     }

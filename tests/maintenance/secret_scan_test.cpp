@@ -130,12 +130,12 @@ TEST_F(HasSecretTest, ReadsWholeFilesAndFindsAKeyAcrossThePieceBoundary) {
     for (const File& f : files) {
         SCOPED_TRACE(f.name);
         write_file(home() / f.name, f.bytes);
-        EXPECT_EQ(_has_secret(home() / f.name), f.expected);
+        EXPECT_EQ(has_secret(home() / f.name), f.expected);
     }
     // What cannot be read counts as clean.
-    EXPECT_FALSE(_has_secret(home() / "missing.bak"));
+    EXPECT_FALSE(has_secret(home() / "missing.bak"));
     fs::create_directories(home() / "folder.bak");
-    EXPECT_FALSE(_has_secret(home() / "folder.bak"));
+    EXPECT_FALSE(has_secret(home() / "folder.bak"));
 }
 
 class ScanSecretsTest : public CodexHomeTest {

@@ -116,8 +116,8 @@ TEST_F(UsageServiceTest, BadgesAreFetchedOncePerEndpointAndCachedForTheirKey) {
     usage.refresh_quotas(true);
     EXPECT_EQ(quota_started.size(), 2u);
 
-    usage._quota_done("alpha", 62.5, "ok", Store::_fingerprint(KEY_A));
-    usage._quota_done("beta", std::nullopt, "bad_key", Store::_fingerprint(KEY_B));
+    usage._quota_done("alpha", 62.5, "ok", Store::key_fingerprint(KEY_A));
+    usage._quota_done("beta", std::nullopt, "bad_key", Store::key_fingerprint(KEY_B));
     EXPECT_EQ(usage_view.redraws, 2);
     const Endpoint alpha = *store.endpoint("alpha");
     EXPECT_EQ(usage._quota_for(&alpha).percent, 62.5);
@@ -144,7 +144,7 @@ TEST_F(UsageServiceTest, BadgesAreFetchedOncePerEndpointAndCachedForTheirKey) {
 
     // No key stored: no request.
     store.set_endpoint_key("alpha", "");
-    usage._quota_done("alpha", 1.0, "ok", Store::_fingerprint(KEY_A));
+    usage._quota_done("alpha", 1.0, "ok", Store::key_fingerprint(KEY_A));
     usage.refresh_quotas(true);
     EXPECT_EQ(quota_started.size(), 4u);
 }
@@ -166,7 +166,7 @@ TEST_F(UsageServiceTest, UsagePageUsesCodexsKeyAndOnlyTheNewestReply) {
     EXPECT_EQ(usage_started[1].key, "sk-codex-0123456789abcdef");
     EXPECT_EQ(usage_started[1].request.seq, 2);
     EXPECT_EQ(usage_started[1].request.name, "Alpha");
-    EXPECT_EQ(usage_started[1].request.key_fp, Store::_fingerprint("sk-codex-0123456789abcdef"));
+    EXPECT_EQ(usage_started[1].request.key_fp, Store::key_fingerprint("sk-codex-0123456789abcdef"));
     // The page's endpoint is skipped by the forced badge refresh; the other one is fetched.
     ASSERT_EQ(quota_started.size(), 1u);
     EXPECT_EQ(quota_started[0].id, "beta");

@@ -619,8 +619,8 @@ TEST(UsageRobustness, OddValuesNeverThrow) {
         EXPECT_NO_THROW({
             (void)render_usage(report);
             (void)quota_percent(report);
-            (void)_render_usage_known(report);
-            (void)_render_usage_brisolt(report);
+            (void)render_usage_known(report);
+            (void)render_usage_brisolt(report);
             for (const auto& [path, value] : flatten_json(report)) {
                 (void)fmt_int(value);
                 (void)fmt_money(value);

@@ -163,7 +163,7 @@ TEST(ApplyEnvPolicy, SwitchingAway) {
          "",
          {},
          false,
-         {Store::_fingerprint("sk-deleted"), Store::_fingerprint("https://gone.example/v1")},
+         {Store::key_fingerprint("sk-deleted"), Store::key_fingerprint("https://gone.example/v1")},
          nlohmann::json::object(),
          {}},
         {"unknown fingerprints: all reported",
@@ -173,7 +173,7 @@ TEST(ApplyEnvPolicy, SwitchingAway) {
          "",
          {},
          false,
-         {Store::_fingerprint("sk-x")},
+         {Store::key_fingerprint("sk-x")},
          {{"QERVO_API_KEY", "sk-deleted"},
           {"OPENAI_API_KEY", "sk-deleted"},
           {"OPENAI_BASE_URL", "https://gone.example/v1/"}},
@@ -278,7 +278,7 @@ TEST(ApplyEnvPolicy, EmptiedTableKeepsItsHeader) {
 TEST(ApplyEnvPolicy, RoundTripWithTheUsersOwnKey) {
     TomlDoc doc("[shell_environment_policy.set]\nOPENAI_API_KEY = \"sk-users-own\"\n");
     EXPECT_EQ(apply_env_policy(doc, {.enabled = true, .key = KEY, .base_url = URL, .own_values = {KEY, URL}}), (Names{"OPENAI_API_KEY", "OPENAI_BASE_URL"}));
-    EXPECT_EQ(apply_env_policy(doc, {.own_fingerprints = {Store::_fingerprint(KEY), Store::_fingerprint(URL)}}),
+    EXPECT_EQ(apply_env_policy(doc, {.own_fingerprints = {Store::key_fingerprint(KEY), Store::key_fingerprint(URL)}}),
               Names{"OPENAI_API_KEY"});
     EXPECT_EQ(doc.text(), "[shell_environment_policy.set]\nOPENAI_API_KEY = \"sk-users-own\"\n");
 }
@@ -290,9 +290,9 @@ TEST(EnvPolicyTexts, LogLines) {
 
     std::vector<std::string> lines;
     const LogFn log = [&](const std::string& line) { lines.push_back(line); };
-    _log_env_skipped({}, log);
+    log_env_skipped({}, log);
     EXPECT_TRUE(lines.empty());
-    _log_env_skipped({"OPENAI_API_KEY", "OPENAI_BASE_URL"}, log);
+    log_env_skipped({"OPENAI_API_KEY", "OPENAI_BASE_URL"}, log);
     EXPECT_EQ(lines, Names{"沒有動環境變數 OPENAI_API_KEY、OPENAI_BASE_URL："
                            "那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除"});
 
@@ -312,9 +312,9 @@ TEST_F(OwnedEnvValues, ComeFromTheStoreAndAuth) {
     store.save_endpoints(list);
     store.set_endpoint_key("qervo", "sk-qervo-key");
     store.set_endpoint_key("node1", "");
-    EXPECT_EQ(_owned_env_values(store, "sk-in-auth"),
+    EXPECT_EQ(owned_env_values(store, "sk-in-auth"),
               (std::set<std::string>{"sk-qervo-key", "https://relay.example/v1", "https://odd.example", "sk-in-auth"}));
-    EXPECT_EQ(_owned_env_values(store, ""),
+    EXPECT_EQ(owned_env_values(store, ""),
               (std::set<std::string>{"sk-qervo-key", "https://relay.example/v1", "https://odd.example"}));
 }
 

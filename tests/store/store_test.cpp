@@ -413,12 +413,12 @@ TEST_F(StoreTest, EnvValuesKeepTheLast24FingerprintsNewestLast) {
     store.add_env_values(values);
 
     std::vector<std::string> expected;
-    for (int i = 6; i < 30; ++i) expected.push_back(Store::_fingerprint(values[i]));
+    for (int i = 6; i < 30; ++i) expected.push_back(Store::key_fingerprint(values[i]));
     EXPECT_EQ(store.data["env_injected"], ordered_json(expected));
 
     store.add_env_values({"", "value-10", "value-10"});
-    expected.erase(std::find(expected.begin(), expected.end(), Store::_fingerprint("value-10")));
-    expected.push_back(Store::_fingerprint("value-10"));
+    expected.erase(std::find(expected.begin(), expected.end(), Store::key_fingerprint("value-10")));
+    expected.push_back(Store::key_fingerprint("value-10"));
     EXPECT_EQ(store.data["env_injected"], ordered_json(expected));
     EXPECT_EQ(store.env_fps(), std::set<std::string>(expected.begin(), expected.end()));
     EXPECT_EQ(open().data["env_injected"], ordered_json(expected));
@@ -615,8 +615,8 @@ TEST_F(StoreTest, MemberOrderAndUnknownMembersSurviveAndWrongTypesWaitForAChange
 }
 
 TEST_F(StoreTest, KeysSlotsModelsAndEndpoints) {
-    EXPECT_EQ(Store::_fingerprint("abc"), "ba7816bf8f01cfea");
-    EXPECT_EQ(Store::_fingerprint(""), "");
+    EXPECT_EQ(Store::key_fingerprint("abc"), "ba7816bf8f01cfea");
+    EXPECT_EQ(Store::key_fingerprint(""), "");
     Store store = open();
 
     store.set_key("openai", "sk-openai-key-0005");

@@ -169,7 +169,7 @@ TEST_F(WorkflowTest, EndpointWithStoredKeySwitchesWithoutAPromptAndSavesTheRenew
     expect_on_endpoint("custom", QERVO_URL, "gpt-5.6-luna", "high", RELAY_KEY);
     EXPECT_EQ(store->account_auth("amy@example.com")["tokens"]["refresh_token"], "rt-new");
     EXPECT_EQ(store->env_fps(),
-              (std::set<std::string>{Store::_fingerprint(RELAY_KEY), Store::_fingerprint(QERVO_URL)}));
+              (std::set<std::string>{Store::key_fingerprint(RELAY_KEY), Store::key_fingerprint(QERVO_URL)}));
     EXPECT_FALSE(store->auth_changed("ep:qervo", RELAY_KEY));
     EXPECT_EQ(store->config_seen("ep:qervo"), "gpt-5.6-luna|high");
     EXPECT_FALSE(host.busy());
