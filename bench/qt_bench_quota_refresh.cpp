@@ -54,7 +54,7 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
         }
         store->save_endpoints(list);
         for (const auto& record : list) store->set_endpoint_key(record.id, "sk-bench-0123456789");
-        App app(std::move(store));
+        App app(std::move(store), AppOptions{.first_run = false, .check_update = false});
         {
             // Its own run first, on a copy of the window's endpoints, so that the refresh below still
             // starts every request itself.
@@ -120,8 +120,6 @@ BENCHMARK(BM_RefreshWithSlowUsageServers)->Iterations(3)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-    App::first_run_on_start = false;
-    App::check_update_on_start = false;
     test::bypass_proxy_for_loopback();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -82,9 +82,7 @@ const std::vector<QString>& App::tab_keys() {
     return keys;
 }
 
-App::App(QWidget* parent) : App(nullptr, parent) {}
-
-App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
+App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QWidget(parent) {
     // The profile store comes first of all, before any widget: the pages read it while they are built.
     store_ = store ? std::move(store) : std::make_unique<Store>(Env::system());
     host_ = std::make_unique<QtHost>(*this);
@@ -177,10 +175,10 @@ App::App(std::unique_ptr<Store> store, QWidget* parent) : QWidget(parent) {
                 [this, id, key_fp](QuotaReply got) { usage()._quota_done(id, got.percent, got.status, key_fp); });
         });
     show_tab(u8("switch"));
-    if (check_update_on_start) after(1500, "check_update_bg", [this] { check_update_bg(); });
+    if (options.check_update) after(1500, "check_update_bg", [this] { check_update_bg(); });
     usage().usage_name.clear();
     usage_page->show_usage_message("尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。");
-    if (first_run_on_start) after(120, "first_run", [this] { session().first_run(); });
+    if (options.first_run) after(120, "first_run", [this] { session().first_run(); });
 }
 
 App::~App() {

@@ -39,6 +39,13 @@ class UsagePage;
 // Whether open_url hands an address to the desktop: only web addresses (http, https) with a host.
 bool url_openable(const QString& url);
 
+// What the window starts on its own once it is built. Tests and pictures that set the Codex home
+// themselves turn the first-run sequence off; the update check runs only where a test serves its page.
+struct AppOptions {
+    bool first_run = true;     // the first-run sequence, shortly after start
+    bool check_update = true;  // the automatic update check
+};
+
 // The main window: header, update banner, tab strip, the scrolling page area with the five pages,
 // and the operation log. Pages and dialogs plug into it; it holds the state they share. The window-level
 // logic (Codex home, current state, refresh, adoption, the card commands) lives in its Session; the
@@ -49,16 +56,8 @@ public:
     // Tab keys, left to right.
     static const std::vector<QString>& tab_keys();
 
-    // Class-level switch: when off, construction does not schedule the first-run sequence (tests and
-    // pictures that set the Codex home themselves).
-    static inline bool first_run_on_start = true;
-    // Class-level switch: when off, construction does not schedule the automatic update check.
-    static inline bool check_update_on_start = true;
-
-    // The store lives in store_dir()'s folder.
-    explicit App(QWidget* parent = nullptr);
     // Over a given store (tests, screenshots); null means the store in store_dir()'s folder.
-    explicit App(std::unique_ptr<Store> store, QWidget* parent = nullptr);
+    explicit App(std::unique_ptr<Store> store = nullptr, AppOptions options = {}, QWidget* parent = nullptr);
     ~App() override;
 
     // ---- state shared by the pages

@@ -25,6 +25,7 @@
 #include "ui/theme.h"
 #include "ui/ui_test_util.h"
 #include "ui/widgets.h"
+#include "ui/window_test.h"
 #include "util/errors.h"
 
 namespace tollvane {
@@ -69,7 +70,7 @@ protected:
         app.show();
         test::process_until([&] { return app.isVisible(); });
     }
-    App app;
+    App app{nullptr, test::TEST_WINDOW};
 };
 
 TEST_F(AppTest, WindowFrame) {

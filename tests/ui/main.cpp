@@ -3,17 +3,12 @@
 #include <memory>
 
 #include "support/loopback_server.h"
-#include "ui/app.h"
 #include "ui/application.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // The first-run sequence would look for the real user's Codex home and open boxes; tests choose the
-    // home themselves.
-    tollvane::App::first_run_on_start = false;
     // Tests reach the network only through loopback servers they start themselves.
     tollvane::test::bypass_proxy_for_loopback();
-    tollvane::App::check_update_on_start = false;
     // Listing the tests (ctest's discovery) needs no display.
     std::unique_ptr<tollvane::Application> app;
     if (!GTEST_FLAG_GET(list_tests)) app = std::make_unique<tollvane::Application>(argc, argv);

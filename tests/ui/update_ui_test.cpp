@@ -35,10 +35,8 @@ HttpReply download_page(const HttpRequest& r) {
 class UpdateUiTest : public ::testing::Test {
 protected:
     std::unique_ptr<App> open_app(bool automatic_check) {
-        const bool saved = App::check_update_on_start;
-        App::check_update_on_start = automatic_check;
-        auto app = std::make_unique<App>(std::make_unique<Store>(dir / "profiles.json", "pc|me"));
-        App::check_update_on_start = saved;
+        auto app = std::make_unique<App>(std::make_unique<Store>(dir / "profiles.json", "pc|me"),
+                                         AppOptions{.first_run = false, .check_update = automatic_check});
         app->update_page = server.url("/");
         app->show();
         return app;

@@ -15,6 +15,7 @@
 #include "ui/app.h"
 #include "ui/ui_test_util.h"
 #include "ui/widgets.h"
+#include "ui/window_test.h"
 
 namespace tollvane {
 namespace {
@@ -40,7 +41,7 @@ protected:
         store->save_endpoints(list);
         store->set_endpoint_key("alpha", GOOD_KEY);
         store->set_endpoint_key("beta", BETA_KEY);
-        app = std::make_unique<App>(std::move(store));
+        app = std::make_unique<App>(std::move(store), test::TEST_WINDOW);
         app->show();
         app->show_tab(QStringLiteral("usage"));
     }

@@ -61,8 +61,8 @@ struct Case {
 // The real window, with quota badges from the case instead of the network.
 class PictureApp : public App {
 public:
-    PictureApp(std::unique_ptr<Store> store, std::map<std::string, QuotaBadge> quotas)
-        : App(std::move(store)), quotas_(std::move(quotas)) {}
+    PictureApp(std::unique_ptr<Store> store, AppOptions options, std::map<std::string, QuotaBadge> quotas)
+        : App(std::move(store), options), quotas_(std::move(quotas)) {}
     QuotaBadge _quota_for(const Endpoint& record) const override {
         if (quotas_.empty()) return App::_quota_for(record);  // the real badges, from the loopback relay
         const auto it = quotas_.find(record.id);
@@ -427,7 +427,6 @@ int main(int argc, char** argv) {
     Application application(argc, argv);
     test::LoopbackServer loopback_relay(relay_answer);
     relay = &loopback_relay;
-    App::check_update_on_start = false;  // cases that picture the check point it at a loopback page
     int written = 0;
     for (const Case& c : cases()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
@@ -439,8 +438,9 @@ int main(int argc, char** argv) {
         platform::set_env("CODEX_HOME", std::nullopt);
         if (c.prepare) c.prepare(home);
 
-        App::first_run_on_start = fs::exists(codex_in(home));
-        PictureApp app(std::make_unique<Store>(home / "tollvane" / "profiles.json", machine_id()), c.quotas);
+        // Cases that picture the update check point it at a loopback page themselves.
+        const AppOptions options{.first_run = fs::exists(codex_in(home)), .check_update = false};
+        PictureApp app(std::make_unique<Store>(home / "tollvane" / "profiles.json", machine_id()), options, c.quotas);
         app.show();
         settle(200);  // lets timers scheduled by the build run
         if (c.decorate) c.decorate(app);
