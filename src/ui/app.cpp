@@ -123,7 +123,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     }
     setMinimumSize(820, 560);
     resize(900, 1000);
-    fonts = make_fonts();
+    fonts_ = make_fonts();
 
     auto* main = column(this, 0, 0, 0, 0);
     auto* header = new QWidget(this);
@@ -158,7 +158,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     misc_card = _build_misc_card();
     _build_skill(pages.at(u8("skill")));
     _build_settings(pages.at(u8("settings")));
-    usage_page = new UsagePage(*this, pages.at(u8("usage")));
+    usage_page = new UsagePage(*this, pages.at(u8("usage")), [this] { return usage().usage_raw; });
     usage_ = std::make_unique<UsageService>(
         *session_, *usage_page,
         [this](const std::string& url, const std::string& key, const UsageRequest& request) {
@@ -193,11 +193,11 @@ void App::build_header(QWidget* header) {
     header->setObjectName(u8("header"));
     paint(header, qcolor(BG));
     auto* box = column(header, 20, 13, 20, 8, 3);
-    QLabel* title = plain_label(header, QString::fromUtf8(APP_NAME), fonts.f_h1, qcolor(BG), qcolor(TXT));
+    QLabel* title = plain_label(header, QString::fromUtf8(APP_NAME), fonts().f_h1, qcolor(BG), qcolor(TXT));
     title->setObjectName(u8("title"));
     box->addWidget(title);
     QLabel* subtitle =
-        plain_label(header, u8("切換 Codex 的登入身分與呼叫節點"), fonts.f_small, qcolor(BG), qcolor(SUB));
+        plain_label(header, u8("切換 Codex 的登入身分與呼叫節點"), fonts().f_small, qcolor(BG), qcolor(SUB));
     subtitle->setObjectName(u8("subtitle"));
     box->addWidget(subtitle);
 }
@@ -220,17 +220,17 @@ void App::build_update_bar(QWidget* parent) {
     auto* line = row(banner, 0, 0, 0, 0);
     border_box->addWidget(banner);
 
-    update_msg = plain_label(banner, QString(), fonts.f_bold, qcolor("#eef4ff"), qcolor("#1b4fd8"));
+    update_msg = plain_label(banner, QString(), fonts().f_bold, qcolor("#eef4ff"), qcolor("#1b4fd8"));
     update_msg->setObjectName(u8("update_msg"));
     update_msg->setContentsMargins(14, 9, 0, 9);
     update_msg->setWordWrap(true);  // a long message wraps instead of running under the buttons
     line->addWidget(update_msg, 1);
 
-    FlatButton* open = tk_button(banner, u8("前往下載頁"), [this] { open_update_page(); }, fonts.f_small,
+    FlatButton* open = tk_button(banner, u8("前往下載頁"), [this] { open_update_page(); }, fonts().f_small,
                                  {.primary = true, .padx = 13, .pady = 4});
     open->setObjectName(u8("update_open"));
     FlatButton* dismiss =
-        tk_button(banner, u8("知道了"), [this] { dismiss_update(); }, fonts.f_small, {.padx = 11, .pady = 4});
+        tk_button(banner, u8("知道了"), [this] { dismiss_update(); }, fonts().f_small, {.padx = 11, .pady = 4});
     dismiss->setObjectName(u8("update_dismiss"));
     line->addWidget(pad(open, 0, 7, 8, 7), 0, Qt::AlignVCenter);
     line->addWidget(pad(dismiss, 0, 7, 12, 7), 0, Qt::AlignVCenter);
@@ -255,7 +255,7 @@ void App::build_tabs(QWidget* wrap) {
         auto* text = new HoverLabel(u8(caption), holder);
         text->setObjectName(u8("tab_label_") + key);
         text->setTextFormat(Qt::PlainText);
-        text->setFont(fonts.f_bold);
+        text->setFont(fonts().f_bold);
         text->setContentsMargins(26, 9, 26, 9);
         text->setCursor(Qt::PointingHandCursor);
         paint(text, qcolor(BG), qcolor(SUB));
@@ -287,13 +287,13 @@ QWidget* App::build_log(QWidget* parent) {
     frame->setObjectName(u8("log_frame"));
     paint(frame, qcolor(BG));
     auto* box = column(frame, 20, 6, 20, 16, 6);
-    QLabel* caption = plain_label(frame, u8("操作紀錄"), fonts.f_label, qcolor(BG), qcolor(SUB));
+    QLabel* caption = plain_label(frame, u8("操作紀錄"), fonts().f_label, qcolor(BG), qcolor(SUB));
     caption->setObjectName(u8("log_caption"));
     box->addWidget(caption);
 
     log_box = new LogBox(frame);
     log_box->setObjectName(u8("log_box"));
-    log_box->setFont(fonts.f_mono_s);
+    log_box->setFont(fonts().f_mono_s);
     log_box->setFrameShape(QFrame::NoFrame);
     log_box->setReadOnly(true);
     log_box->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -307,7 +307,7 @@ QWidget* App::build_log(QWidget* parent) {
     log_box->setPalette(pal);
     log_box->setAutoFillBackground(true);
     // Four lines, each with one extra pixel above and below, plus the padding.
-    const int line_height = QFontMetrics(fonts.f_mono_s).lineSpacing() + 2;
+    const int line_height = QFontMetrics(fonts().f_mono_s).lineSpacing() + 2;
     log_box->setFixedHeight(4 * line_height + 20);
     box->addWidget(log_box);
     return frame;

@@ -17,6 +17,7 @@
 #include "net/update.h"
 #include "net/usage_service.h"
 #include "switching/session.h"
+#include "ui/page_context.h"
 #include "ui/theme.h"
 
 class QCheckBox;
@@ -50,7 +51,7 @@ struct AppOptions {
 // and the operation log. Pages and dialogs plug into it; it holds the state they share. The window-level
 // logic (Codex home, current state, refresh, adoption, the card commands) lives in its Session; the
 // window is that session's view.
-class App : public QWidget, public SessionView, public UpdateBannerView {
+class App : public QWidget, public SessionView, public UpdateBannerView, public PageContext {
     Q_OBJECT
 public:
     // Tab keys, left to right.
@@ -60,15 +61,15 @@ public:
     explicit App(std::unique_ptr<Store> store = nullptr, AppOptions options = {}, QWidget* parent = nullptr);
     ~App() override;
 
-    // ---- state shared by the pages
-    Store& store() { return *store_; }
-    Session& session() { return *session_; }
+    // ---- state shared by the pages (PageContext)
+    Store& store() override { return *store_; }
+    Session& session() override { return *session_; }
+    const FontSet& fonts() const override { return fonts_; }
+    QWidget* main_window() override { return this; }
     // The usage report and the quota badges: the cache, the running badge requests, the usage page's
     // request number, the name it shows and the last raw reply.
     UsageService& usage() { return *usage_; }
     int _wheel_acc = 0;  // wheel remainder of the page area
-
-    FontSet fonts;
 
     // ---- widgets other parts reach
     QTextEdit* log_box = nullptr;
@@ -93,8 +94,8 @@ public:
 
     // Appends "HH:MM:SS" (time colour), three spaces and the message to the log, then repaints at once.
     void log(const QString& message);
-    void show_tab(const QString& key);
-    void open_url(const QString& url);
+    void show_tab(const QString& key) override;
+    void open_url(const QString& url) override;
     void set_busy(bool busy);
     // The central update (Session::refresh); without a Codex home there is nothing to do.
     void refresh();
@@ -170,9 +171,7 @@ public:
     // box, and lets the window carry on.
     void report_callback_exception(std::exception_ptr error, const std::string& where);
 
-    // Runs `fn` once after `ms` milliseconds on the UI thread; errors escaping it reach the handler
-    // above under the name `what`. Nothing runs after the window is gone.
-    void after(int ms, const std::string& what, std::function<void()> fn);
+    void after(int ms, const std::string& what, std::function<void()> fn) override;
 
     // ---- page area
     QScrollArea* canvas = nullptr;
@@ -209,6 +208,7 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<UpdateChecker> updater_;
     std::unique_ptr<UsageService> usage_;
+    FontSet fonts_;
     std::map<QString, Tab> tabs_;
     bool busy_ = false;  // cards built while busy start disabled
 };

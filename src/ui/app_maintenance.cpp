@@ -32,7 +32,7 @@ void App::_build_skill(QWidget* page) {
         [this](const QString& url) { open_url(url); },
     };
     skill_page =
-        new SkillPage(page, fonts, std::move(commands), store().get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT));
+        new SkillPage(page, fonts(), std::move(commands), store().get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT));
     pack_top(page, skill_page);
 }
 
@@ -53,7 +53,7 @@ void App::show_env_inject(bool on) {
 
 MiscCard* App::_build_misc_card() {
     auto* card = new MiscCard(
-        nodes_page, fonts, [this](const std::string& id) { clean_one(id); }, [this] { open_backups(); });
+        nodes_page, fonts(), [this](const std::string& id) { clean_one(id); }, [this] { open_backups(); });
     nodes_page->set_misc_card(card, [this] { rebuild_misc_list(); });
     return card;
 }
@@ -82,16 +82,16 @@ void App::open_backups() { tollvane::open_backups(session()); }
 // ---------------------------------------------------------------- "設定檔位置"
 
 void App::_build_store_card(QWidget* page) {
-    Card card = _card(page, u8("設定檔位置"), fonts);
+    Card card = _card(page, u8("設定檔位置"), fonts());
     card.frame->setObjectName(u8("store_card"));
     FlatButton* open =
-        tk_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts.f_small, {.padx = 13, .pady = 5});
+        tk_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts().f_small, {.padx = 13, .pady = 5});
     open->setObjectName(u8("store_open"));
     pack_right(card.head, open);
 
     auto* body = column(card.body, 0, 0, 0, 0);
     QLabel* path =
-        wrap_label(card.body, qs(native_path_text(store().path)), 740, fonts.f_mono_s, qcolor(CARD), qcolor(TXT));
+        wrap_label(card.body, qs(native_path_text(store().path)), 740, fonts().f_mono_s, qcolor(CARD), qcolor(TXT));
     path->setObjectName(u8("store_path"));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->addWidget(path);
@@ -102,7 +102,7 @@ void App::_build_store_card(QWidget* page) {
                                   "Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。")
                              : u8("程式旁邊不能寫入，已改存到系統資料夾：\n    ") + qs(STORE_FALLBACK_REASON) +
                                    u8("\n把程式移到桌面或文件夾再執行，就會存在旁邊。");
-    QLabel* note_label = wrap_label(card.body, note, 740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    QLabel* note_label = wrap_label(card.body, note, 740, fonts().f_label, qcolor(CARD), qcolor(MUTED));
     note_label->setObjectName(u8("store_note"));
     body->addWidget(note_label);
 }

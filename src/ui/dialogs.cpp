@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "environment/constants.h"
-#include "ui/app.h"
+#include "ui/page_context.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 #include "util/json_text.h"
@@ -53,8 +53,9 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);  // Escape rejects
 }
 
-DialogFrame _dialog(App& app, const QString& title, const QString& heading, const QString& note) {
-    auto* win = new Dialog(&app);
+DialogFrame _dialog(PageContext& context, const QString& title, const QString& heading, const QString& note) {
+    QWidget* owner_window = context.main_window();
+    auto* win = new Dialog(owner_window);
     win->setObjectName(u8("dialog"));
     win->setWindowTitle(title);
     win->setWindowModality(Qt::ApplicationModal);  // the main window ignores input while it is open
@@ -63,12 +64,12 @@ DialogFrame _dialog(App& app, const QString& title, const QString& heading, cons
     auto* box = column(win, 0, 0, 0, 0);
     box->setSizeConstraint(QLayout::SetFixedSize);  // its size follows the content, never the user
 
-    QLabel* head = text_label(win, heading, app.fonts.f_h2, TXT);
+    QLabel* head = text_label(win, heading, context.fonts().f_h2, TXT);
     head->setObjectName(u8("dialog_heading"));
     head->setContentsMargins(24, 22, 24, 6);
     box->addWidget(head);
     if (!note.isEmpty()) {
-        QLabel* sub = text_label(win, note, app.fonts.f_label, SUB);
+        QLabel* sub = text_label(win, note, context.fonts().f_label, SUB);
         sub->setObjectName(u8("dialog_note"));
         sub->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         sub->setContentsMargins(24, 0, 24, 14);
@@ -94,7 +95,7 @@ DialogFrame _dialog(App& app, const QString& title, const QString& heading, cons
     box->addWidget(bar_holder);
 
     // The placement waits until the window has its size.
-    QPointer<App> owner(&app);
+    QPointer<QWidget> owner(owner_window);
     QTimer::singleShot(10, win, [win, owner] {
         if (!owner) return;
         const QRect main = owner->frameGeometry();
@@ -106,9 +107,9 @@ DialogFrame _dialog(App& app, const QString& title, const QString& heading, cons
     return {win, body, bar};
 }
 
-std::optional<std::string> choose_account(App& app, const ordered_json& accounts) {
+std::optional<std::string> choose_account(PageContext& context, const ordered_json& accounts) {
     const DialogFrame frame =
-        _dialog(app, u8("選擇 ChatGPT 帳號"), u8("要切換到哪個帳號？"),
+        _dialog(context, u8("選擇 ChatGPT 帳號"), u8("要切換到哪個帳號？"),
                 u8("這些是本工具在你登入時自動記住的帳號快照。\n要刪除的話到「帳號與節點」分頁。"));
     const std::unique_ptr<QDialog> owner(frame.win);
     frame.win->setObjectName(u8("choose_account"));
@@ -131,7 +132,7 @@ std::optional<std::string> choose_account(App& app, const ordered_json& accounts
 
         auto* radio = new QRadioButton(qs(it.key()), row);
         radio->setObjectName(u8("account_radio"));
-        radio->setFont(app.fonts.f_bold);
+        radio->setFont(context.fonts().f_bold);
         radio->setCursor(Qt::PointingHandCursor);
         if (style) radio->setStyle(style);
         paint(radio, qcolor(CARD), qcolor(TXT));
@@ -144,7 +145,7 @@ std::optional<std::string> choose_account(App& app, const ordered_json& accounts
 
         const QString line = account_line(it.value());
         if (!line.isEmpty()) {
-            QLabel* sub = text_label(row, line, app.fonts.f_label, MUTED);
+            QLabel* sub = text_label(row, line, context.fonts().f_label, MUTED);
             sub->setObjectName(u8("account_line"));
             // Indented to the address, past the radio mark.
             const QStyle* s = radio->style();
@@ -164,9 +165,10 @@ std::optional<std::string> choose_account(App& app, const ordered_json& accounts
     bar_box->addStretch(1);
     Dialog* win = frame.win;
     FlatButton* cancel = tk_button(
-        frame.bar, u8("取消"), [win] { win->reject(); }, app.fonts.f_body);
+        frame.bar, u8("取消"), [win] { win->reject(); }, context.fonts().f_body);
     cancel->setObjectName(u8("choose_cancel"));
-    FlatButton* ok = tk_button(frame.bar, u8("切換"), [win] { win->accept(); }, app.fonts.f_bold, {.primary = true});
+    FlatButton* ok =
+        tk_button(frame.bar, u8("切換"), [win] { win->accept(); }, context.fonts().f_bold, {.primary = true});
     ok->setObjectName(u8("choose_ok"));
     bar_box->addWidget(cancel);
     bar_box->addSpacing(8);

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace tollvane {
 
-class App;
+class PageContext;
 
 // A small modal dialog of the program. Escape closes it (reject); Enter runs `on_enter` when set.
 class Dialog : public QDialog {
@@ -39,10 +39,10 @@ struct DialogFrame {
 // Escape closes it. Ten milliseconds after creation it moves to the middle of the main window's width,
 // one third down its free height. The caller fills body and bar (both still without a layout), runs
 // exec() and deletes the dialog afterwards.
-DialogFrame _dialog(App& app, const QString& title, const QString& heading, const QString& note = {});
+DialogFrame _dialog(PageContext& context, const QString& title, const QString& heading, const QString& note = {});
 
 // The account chooser: one row per saved account (e-mail address to stored entry, in stored order),
 // the first one selected. The chosen address for "切換" (or Enter), nullopt for "取消", Escape or closing.
-std::optional<std::string> choose_account(App& app, const ordered_json& accounts);
+std::optional<std::string> choose_account(PageContext& context, const ordered_json& accounts);
 
 }  // namespace tollvane

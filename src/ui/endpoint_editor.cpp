@@ -18,10 +18,10 @@
 #include "net_qt/http.h"
 #include "secrets/secrets.h"
 #include "switching/endpoint_edit.h"
-#include "ui/app.h"
 #include "ui/background.h"
 #include "ui/dialogs.h"
 #include "ui/model_fields.h"
+#include "ui/page_context.h"
 #include "ui/widgets.h"
 #include "util/json_text.h"
 
@@ -48,20 +48,21 @@ QWidget* card_widget(QWidget* parent) {
 
 }  // namespace
 
-EndpointEditor::EndpointEditor(App& app, Dialog* dialog, Endpoint record, bool is_new)
-    : QWidget(nullptr), app_(app), dialog_(dialog), record_(std::move(record)), is_new_(is_new) {
+EndpointEditor::EndpointEditor(PageContext& context, Dialog* dialog, Endpoint record, bool is_new)
+    : QWidget(nullptr), context_(context), dialog_(dialog), record_(std::move(record)), is_new_(is_new) {
     setObjectName(u8("endpoint_editor"));
     paint(this, qcolor(CARD));
-    catalog_ = editor_catalog(app.session());
-    pending_key_ = app.store().endpoint_key(record_.id);
+    catalog_ = editor_catalog(context.session());
+    pending_key_ = context.store().endpoint_key(record_.id);
 }
 
-EndpointEditor* EndpointEditor::build(App& app, const Endpoint& record, bool is_new, const std::string& template_key) {
+EndpointEditor* EndpointEditor::build(PageContext& context, const Endpoint& record, bool is_new,
+                                      const std::string& template_key) {
     const DialogFrame frame =
-        _dialog(app, is_new ? u8("新增節點") : u8("編輯節點"), u8("呼叫節點設定"),
+        _dialog(context, is_new ? u8("新增節點") : u8("編輯節點"), u8("呼叫節點設定"),
                 is_new ? u8("先選一個範本，再貼上 API Key 就好。") : u8("填名稱和網址就好，其他保持預設通常就能用。"));
     frame.win->setObjectName(u8("endpoint_dialog"));
-    auto* editor = new EndpointEditor(app, frame.win, record, is_new);
+    auto* editor = new EndpointEditor(context, frame.win, record, is_new);
     auto* body_box = column(frame.body, 0, 0, 0, 0);
     editor->setParent(frame.body);
     body_box->addWidget(editor);
@@ -84,10 +85,10 @@ EndpointEditor* EndpointEditor::build(App& app, const Endpoint& record, bool is_
     bar_box->addStretch(1);
     Dialog* win = frame.win;
     FlatButton* cancel = tk_button(
-        frame.bar, u8("取消"), [win] { win->reject(); }, app.fonts.f_body);
+        frame.bar, u8("取消"), [win] { win->reject(); }, context.fonts().f_body);
     cancel->setObjectName(u8("editor_cancel"));
-    FlatButton* save =
-        tk_button(frame.bar, u8("儲存"), [editor] { editor->save(); }, app.fonts.f_bold, {.primary = true, .padx = 20});
+    FlatButton* save = tk_button(frame.bar, u8("儲存"), [editor] { editor->save(); }, context.fonts().f_bold,
+                                 {.primary = true, .padx = 20});
     save->setObjectName(u8("editor_save"));
     bar_box->addWidget(cancel);
     bar_box->addSpacing(8);
@@ -95,14 +96,15 @@ EndpointEditor* EndpointEditor::build(App& app, const Endpoint& record, bool is_
     return editor;
 }
 
-void EndpointEditor::edit_endpoint(App& app, const Endpoint& record, bool is_new, const std::string& template_key) {
-    EndpointEditor* editor = build(app, record, is_new, template_key);
+void EndpointEditor::edit_endpoint(PageContext& context, const Endpoint& record, bool is_new,
+                                   const std::string& template_key) {
+    EndpointEditor* editor = build(context, record, is_new, template_key);
     const std::unique_ptr<Dialog> owner(editor->dialog());
     owner->exec();
 }
 
 void EndpointEditor::build_fields(QWidget* body) {
-    const FontSet& fonts = app_.fonts;
+    const FontSet& fonts = context_.fonts();
     const EndpointForm form = form_of(record_, catalog_);
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -170,7 +172,7 @@ void EndpointEditor::build_fields(QWidget* body) {
     effort_box->addStretch(1);
     effort->setParent(effort_row);
     field(effort_row);
-    set_choices(model, editor_model_choices(app_.store(), catalog_, form.model), form.model);
+    set_choices(model, editor_model_choices(context_.store(), catalog_, form.model), form.model);
     _link_effort(model, effort, catalog_);
 
     label("用量查詢");
@@ -199,13 +201,13 @@ void EndpointEditor::build_fields(QWidget* body) {
     field(key_row, 14);
 
     QLabel* provider =
-        plain_label(body, qs(provider_line(app_.store(), record_)), fonts.f_label, qcolor(CARD), qcolor(MUTED));
+        plain_label(body, qs(provider_line(context_.store(), record_)), fonts.f_label, qcolor(CARD), qcolor(MUTED));
     provider->setObjectName(u8("ep_provider"));
     grid->addWidget(pad(provider, 0, 10, 0, 0), r, 1);
 }
 
 void EndpointEditor::_template_row(QWidget* body, const std::string& template_key) {
-    const FontSet& fonts = app_.fonts;
+    const FontSet& fonts = context_.fonts();
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -218,7 +220,7 @@ void EndpointEditor::_template_row(QWidget* body, const std::string& template_ke
     auto* right_box = column(right, 0, 0, 0, 0);
     auto* buttons = card_widget(right);
     auto* buttons_box = row(buttons, 0, 0, 0, 0);
-    const EndpointList endpoints = app_.store().endpoint_list();
+    const EndpointList endpoints = context_.store().endpoint_list();
     for (const NodeTemplate& tmpl : NODE_TEMPLATES()) {
         const bool taken = template_taken(tmpl, endpoints).has_value();
         const QString text = qs(tmpl.label) + (taken ? u8("（已加入）") : QString());
@@ -255,7 +257,7 @@ void EndpointEditor::_template_row(QWidget* body, const std::string& template_ke
 
 bool EndpointEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == template_link) {
-        if (event->type() == QEvent::MouseButtonPress && !key_page_.empty()) app_.open_url(qs(key_page_));
+        if (event->type() == QEvent::MouseButtonPress && !key_page_.empty()) context_.open_url(qs(key_page_));
         if (event->type() == QEvent::Enter) paint(template_link, qcolor(CARD), qcolor(PRIMARY_HOVER));
         if (event->type() == QEvent::Leave) paint(template_link, qcolor(CARD), qcolor(ACCENT));
     }
@@ -289,7 +291,7 @@ void EndpointEditor::pick_template(const std::string& key) {
 }
 
 void EndpointEditor::enter_key() {
-    const std::optional<std::string> key = enter_endpoint_key(app_.session(), record_, name->text().toStdString());
+    const std::optional<std::string> key = enter_endpoint_key(context_.session(), record_, name->text().toStdString());
     dialog_->activateWindow();
     dialog_->raise();
     if (!key) return;
@@ -307,26 +309,26 @@ void EndpointEditor::save() {
     form.usage_path = usage->text().toStdString();
     form.requires_openai_auth = auth_box->isChecked();
     Dialog* win = dialog_;
-    save_endpoint(app_.session(), record_, form, pending_key_, [win] { win->accept(); });
+    save_endpoint(context_.session(), record_, form, pending_key_, [win] { win->accept(); });
 }
 
 void EndpointEditor::fetch_models_for() {
-    Session& session = app_.session();
+    Session& session = context_.session();
     const std::optional<ModelFetchRequest> request =
         model_fetch_request(session, record_, url->text().toStdString(), pending_key_);
     if (!request) return;
     QPointer<QComboBox> combo = model;
-    App* app = &app_;
+    PageContext* context = &context_;
     const std::string name_text = request->name;
     // The request gets plain copies; the reply comes back to the user-interface thread, and only while the
     // dialog's drop-down still exists: a reply for a closed dialog is dropped, its list not stored.
     run_in_background<JsonFetch>(
         model, [request = *request] { return http_get_json(request.url, request.key, MODEL_LIST_TIMEOUT); },
-        [combo, app, name_text](JsonFetch reply) {
+        [combo, context, name_text](JsonFetch reply) {
             // Gone, or hidden by "儲存" while the save's own boxes still run the event loop.
             if (!combo || !combo->isVisible()) return;
             const std::optional<ModelFetchUpdate> update = model_fetch_done(
-                app->session(), name_text, reply.value, reply.error, combo->currentText().toStdString());
+                context->session(), name_text, reply.value, reply.error, combo->currentText().toStdString());
             if (update) set_choices(combo, update->choices, update->current);
         });
 }

@@ -15,9 +15,9 @@ class QLineEdit;
 
 namespace tollvane {
 
-class App;
 class Dialog;
 class FlatButton;
+class PageContext;
 
 // The endpoint editor: the modal dialog in which the user adds an endpoint from a template or edits
 // one, enters its key and fetches its model list. This widget is the dialog's content; what "儲存"
@@ -26,10 +26,11 @@ class EndpointEditor : public QWidget {
     Q_OBJECT
 public:
     // Opens the editor on `record` and returns when it is closed.
-    static void edit_endpoint(App& app, const Endpoint& record, bool is_new = false,
+    static void edit_endpoint(PageContext& context, const Endpoint& record, bool is_new = false,
                               const std::string& template_key = {});
     // Builds the dialog without showing it; the caller owns dialog().
-    static EndpointEditor* build(App& app, const Endpoint& record, bool is_new, const std::string& template_key);
+    static EndpointEditor* build(PageContext& context, const Endpoint& record, bool is_new,
+                                 const std::string& template_key);
 
     Dialog* dialog() const { return dialog_; }
 
@@ -61,10 +62,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    EndpointEditor(App& app, Dialog* dialog, Endpoint record, bool is_new);
+    EndpointEditor(PageContext& context, Dialog* dialog, Endpoint record, bool is_new);
     void build_fields(QWidget* body);
 
-    App& app_;
+    PageContext& context_;
     Dialog* dialog_;
     Endpoint record_;  // as opened
     bool is_new_;

@@ -6,27 +6,27 @@
 
 #include <memory>
 
-#include "ui/app.h"
 #include "ui/dialogs.h"
 #include "ui/model_fields.h"
+#include "ui/page_context.h"
 #include "ui/widgets.h"
 
 namespace tollvane {
 
-ModelChooser::ModelChooser(App& app, Dialog* dialog, ModelChooserSetup setup)
-    : QWidget(nullptr), app_(app), dialog_(dialog), setup_(std::move(setup)) {
+ModelChooser::ModelChooser(PageContext& context, Dialog* dialog, ModelChooserSetup setup)
+    : QWidget(nullptr), context_(context), dialog_(dialog), setup_(std::move(setup)) {
     setObjectName(u8("model_chooser"));
     paint(this, qcolor(CARD));
 }
 
-ModelChooser* ModelChooser::build(App& app, const ModelChooserSetup& setup) {
-    const DialogFrame frame = _dialog(app, u8("更換模型"), u8("更換 Codex 使用的模型"), qs(chooser_note(setup)));
+ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup& setup) {
+    const DialogFrame frame = _dialog(context, u8("更換模型"), u8("更換 Codex 使用的模型"), qs(chooser_note(setup)));
     frame.win->setObjectName(u8("model_dialog"));
-    auto* chooser = new ModelChooser(app, frame.win, setup);
+    auto* chooser = new ModelChooser(context, frame.win, setup);
     chooser->setParent(frame.body);
     column(frame.body, 0, 0, 0, 0)->addWidget(chooser);
 
-    const FontSet& fonts = app.fonts;
+    const FontSet& fonts = context.fonts();
     auto* grid = new QGridLayout(chooser);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -69,10 +69,10 @@ ModelChooser* ModelChooser::build(App& app, const ModelChooserSetup& setup) {
     return chooser;
 }
 
-void ModelChooser::change_model(App& app) {
-    const std::optional<ModelChooserSetup> setup = model_chooser_setup(app.session());
+void ModelChooser::change_model(PageContext& context) {
+    const std::optional<ModelChooserSetup> setup = model_chooser_setup(context.session());
     if (!setup) return;
-    ModelChooser* chooser = build(app, *setup);
+    ModelChooser* chooser = build(context, *setup);
     const std::unique_ptr<Dialog> owner(chooser->dialog());
     owner->exec();
 }
@@ -89,8 +89,8 @@ void ModelChooser::use_default() {
 
 void ModelChooser::apply() {
     Dialog* win = dialog_;
-    apply_model_choice(app_.session(), setup_, model->currentText().toStdString(), effort->currentText().toStdString(),
-                       [win] { win->accept(); });
+    apply_model_choice(context_.session(), setup_, model->currentText().toStdString(),
+                       effort->currentText().toStdString(), [win] { win->accept(); });
 }
 
 }  // namespace tollvane

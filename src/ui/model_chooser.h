@@ -8,8 +8,8 @@ class QComboBox;
 
 namespace tollvane {
 
-class App;
 class Dialog;
+class PageContext;
 
 // The model chooser: changes the model and reasoning effort of the current mode without a switch. This
 // widget is the dialog's content; what "套用" writes and remembers is decided in switching/model_change.
@@ -18,9 +18,9 @@ class ModelChooser : public QWidget {
 public:
     // "更換模型…": opens the chooser for the current mode (or only says why not) and returns when it is
     // closed.
-    static void change_model(App& app);
+    static void change_model(PageContext& context);
     // Builds the dialog without showing it; the caller owns dialog().
-    static ModelChooser* build(App& app, const ModelChooserSetup& setup);
+    static ModelChooser* build(PageContext& context, const ModelChooserSetup& setup);
 
     Dialog* dialog() const { return dialog_; }
     // "用預設".
@@ -32,9 +32,9 @@ public:
     QComboBox* effort = nullptr;
 
 private:
-    ModelChooser(App& app, Dialog* dialog, ModelChooserSetup setup);
+    ModelChooser(PageContext& context, Dialog* dialog, ModelChooserSetup setup);
 
-    App& app_;
+    PageContext& context_;
     Dialog* dialog_;
     ModelChooserSetup setup_;
 };

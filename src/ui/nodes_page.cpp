@@ -10,6 +10,7 @@
 #include "switching/nodes.h"
 #include "ui/app.h"
 #include "ui/endpoint_editor.h"
+#include "ui/page_context.h"
 #include "ui/widgets.h"
 
 namespace tollvane {
@@ -19,7 +20,7 @@ QColor color_of(std::string_view hex) { return QColor::fromString(qs(hex)); }
 
 }  // namespace
 
-NodesPage::NodesPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
+NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     setObjectName(u8("nodes_page"));
     paint(this, qcolor(BG));
     cards_ = column(this, 0, 0, 0, 0);
@@ -27,16 +28,16 @@ NodesPage::NodesPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     auto* holder = new QWidget(this);
     paint(holder, qcolor(BG));
     cards_->addWidget(holder);
-    Card card = _card(holder, u8("帳號與節點"), app.fonts);
+    Card card = _card(holder, u8("帳號與節點"), context.fonts());
     card.frame->setObjectName(u8("nodes_card"));
-    FlatButton* add = tk_button(card.head, u8("新增節點"), [this] { add_endpoint(); }, app.fonts.f_small,
+    FlatButton* add = tk_button(card.head, u8("新增節點"), [this] { add_endpoint(); }, context.fonts().f_small,
                                 {.primary = true, .padx = 13, .pady = 5});
     add->setObjectName(u8("add_endpoint_btn"));
     pack_right(card.head, add);
 
     auto* body = column(card.body, 0, 0, 0, 0);
     QLabel* caption = plain_label(card.body, u8("工具記住的每個帳號與節點都列在這裡，刪除會一併清掉它的 Key。"),
-                                  app.fonts.f_label, qcolor(CARD), qcolor(SUB));
+                                  context.fonts().f_label, qcolor(CARD), qcolor(SUB));
     caption->setWordWrap(true);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body->addWidget(caption);
@@ -61,7 +62,7 @@ void NodesPage::set_misc_card(QWidget* card, std::function<void()> rebuild_misc_
 
 QWidget* NodesPage::_entity_row(QWidget* parent, const QString& title, std::optional<std::pair<QColor, QColor>> badge,
                                 const std::vector<RowLine>& lines, const std::vector<RowButton>& buttons) {
-    const FontSet& fonts = app_.fonts;
+    const FontSet& fonts = context_.fonts();
     auto* outer = new QWidget(parent);
     outer->setObjectName(u8("entity_row"));
     paint(outer, qcolor(CARD));
@@ -122,10 +123,10 @@ void NodesPage::rebuild_endpoint_list() {
         old->setParent(nullptr);
         old->deleteLater();
     }
-    Session& session = app_.session();
+    Session& session = context_.session();
     const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
-    const std::vector<EntityRow> rows =
-        entity_rows(app_.store(), state, [this](const Endpoint& record) { return app_._quota_for(record); });
+    const std::vector<EntityRow> rows = entity_rows(
+        context_.store(), state, [&session](const Endpoint& record) { return session.view()._quota_for(record); });
     for (const EntityRow& entity : rows) {
         std::optional<std::pair<QColor, QColor>> badge;
         if (!entity.badge_mode.empty()) {
@@ -149,7 +150,9 @@ void NodesPage::rebuild_endpoint_list() {
                     break;
                 case EntityAction::edit_endpoint:
                     command = [this, id = b.arg] {
-                        if (const std::optional<Endpoint> record = app_.store().endpoint(id)) edit_endpoint(*record);
+                        if (const std::optional<Endpoint> record = context_.store().endpoint(id)) {
+                            edit_endpoint(*record);
+                        }
                     };
                     break;
                 case EntityAction::delete_endpoint:
@@ -158,14 +161,15 @@ void NodesPage::rebuild_endpoint_list() {
             }
             // Run from the event loop, not inside the click: the editor's refresh rebuilds this list, and the
             // row holding the button must not go while its click is still being handled.
-            buttons.push_back({qs(b.caption),
-                               [this, what = b.caption, command = std::move(command)] { app_.after(0, what, command); },
-                               b.primary});
+            buttons.push_back(
+                {qs(b.caption),
+                 [this, what = b.caption, command = std::move(command)] { context_.after(0, what, command); },
+                 b.primary});
         }
         _entity_row(ep_box, qs(entity.title), badge, lines, buttons);
     }
     if (rows.empty()) {
-        QLabel* none = plain_label(ep_box, qs(NO_ENTITIES), app_.fonts.f_label, qcolor(CARD), qcolor(MUTED));
+        QLabel* none = plain_label(ep_box, qs(NO_ENTITIES), context_.fonts().f_label, qcolor(CARD), qcolor(MUTED));
         none->setObjectName(u8("no_entities"));
         ep_box->layout()->addWidget(none);
     }
@@ -181,21 +185,21 @@ void App::rebuild_endpoint_list() {
     if (nodes_page) nodes_page->rebuild_endpoint_list();
 }
 
-void NodesPage::forget_account(const std::string& email) { tollvane::forget_account(app_.session(), email); }
+void NodesPage::forget_account(const std::string& email) { tollvane::forget_account(context_.session(), email); }
 
-void NodesPage::remember_current_account() { tollvane::remember_current_account(app_.session()); }
+void NodesPage::remember_current_account() { tollvane::remember_current_account(context_.session()); }
 
-void NodesPage::forget_openai_key() { tollvane::forget_openai_key(app_.session()); }
+void NodesPage::forget_openai_key() { tollvane::forget_openai_key(context_.session()); }
 
 void NodesPage::add_endpoint() {
-    const EditorStart start = new_endpoint_start(app_.store());
+    const EditorStart start = new_endpoint_start(context_.store());
     edit_endpoint(start.record, true, start.template_key);
 }
 
 void NodesPage::edit_endpoint(const Endpoint& record, bool is_new, const std::string& template_key) {
-    EndpointEditor::edit_endpoint(app_, record, is_new, template_key);
+    EndpointEditor::edit_endpoint(context_, record, is_new, template_key);
 }
 
-void NodesPage::delete_endpoint(const std::string& id) { tollvane::delete_endpoint(app_.session(), id); }
+void NodesPage::delete_endpoint(const std::string& id) { tollvane::delete_endpoint(context_.session(), id); }
 
 }  // namespace tollvane

@@ -15,14 +15,14 @@ class QVBoxLayout;
 
 namespace tollvane {
 
-class App;
+class PageContext;
 
 // The "帳號與節點" tab: the card of everything the tool remembers (accounts, the OpenAI key, endpoints),
 // one row each with its buttons, and the place of the "其他資料" card, which its own widget fills.
 class NodesPage : public QWidget {
     Q_OBJECT
 public:
-    NodesPage(App& app, QWidget* parent);
+    NodesPage(PageContext& context, QWidget* parent);
 
     struct RowLine {
         QString text;
@@ -56,7 +56,7 @@ public:
     QWidget* ep_box = nullptr;  // the entity list
 
 private:
-    App& app_;
+    PageContext& context_;
     QVBoxLayout* cards_ = nullptr;
     QWidget* misc_card_ = nullptr;
     std::function<void()> rebuild_misc_list_;

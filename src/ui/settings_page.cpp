@@ -39,9 +39,9 @@ const char* const SETTINGS_BG = "#f4f6f9";
 }  // namespace
 
 void App::_build_settings(QWidget* page) {
-    Card saver = _card(page, u8("省額度設定"), fonts);
+    Card saver = _card(page, u8("省額度設定"), fonts());
     saver.frame->setObjectName(u8("saver_card"));
-    saver_status = plain_label(saver.head, QString(), fonts.f_bold, qcolor(CARD), qcolor(MUTED));
+    saver_status = plain_label(saver.head, QString(), fonts().f_bold, qcolor(CARD), qcolor(MUTED));
     saver_status->setObjectName(u8("saver_status"));
     pack_right(saver.head, saver_status);
 
@@ -53,12 +53,12 @@ void App::_build_settings(QWidget* page) {
     auto* tip_box = new QHBoxLayout(tip);
     tip_box->setContentsMargins(0, 0, 0, 0);
     tip_box->setSpacing(0);
-    QLabel* sign = plain_label(tip, u8("$"), fonts.f_bold, qcolor(TIP_BG), qcolor(TIP_SIGN));
+    QLabel* sign = plain_label(tip, u8("$"), fonts().f_bold, qcolor(TIP_BG), qcolor(TIP_SIGN));
     sign->setContentsMargins(14, 11, 9, 11);
     tip_box->addWidget(sign, 0, Qt::AlignTop);
     QLabel* tip_text =
         plain_label(tip, u8("調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。"),
-                    fonts.f_label, qcolor(TIP_BG), qcolor(TIP_TEXT));
+                    fonts().f_label, qcolor(TIP_BG), qcolor(TIP_TEXT));
     tip_text->setObjectName(u8("saver_tip_text"));
     tip_text->setWordWrap(true);
     tip_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -71,14 +71,14 @@ void App::_build_settings(QWidget* page) {
     settings_box->setContentsMargins(13, 10, 13, 10);
     settings_box->setSpacing(0);
     for (const auto& [key, value] : SAVER_SETTINGS) {
-        QLabel* line = plain_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts.f_mono_s,
+        QLabel* line = plain_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts().f_mono_s,
                                    qcolor(SETTINGS_BG), qcolor(TXT));
         line->setObjectName(u8("saver_setting"));
         settings_box->addWidget(line);
     }
 
     body->addSpacing(12);
-    saver_var = _check_box(saver.body, u8("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts.f_body);
+    saver_var = _check_box(saver.body, u8("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts().f_body);
     saver_var->setObjectName(u8("saver_var"));
     saver_var->setChecked(true);  // on until the first refresh shows the file
     body->addWidget(saver_var, 0, Qt::AlignLeft);

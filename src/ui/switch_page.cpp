@@ -150,12 +150,12 @@ ModeCard* _mode_card(QWidget* parent, const QString& title, const QString& subti
 // ---------------------------------------------------------------- the page
 
 void App::_build_switch(QWidget* page) {
-    Card status = _card(page, u8("目前狀態"), fonts);
+    Card status = _card(page, u8("目前狀態"), fonts());
     FlatButton* refresh_btn =
-        tk_button(status.head, u8("重新整理"), [this] { refresh(); }, fonts.f_small, {.padx = 11, .pady = 5});
+        tk_button(status.head, u8("重新整理"), [this] { refresh(); }, fonts().f_small, {.padx = 11, .pady = 5});
     refresh_btn->setObjectName(u8("refresh_btn"));
     pack_right(status.head, refresh_btn);
-    FlatButton* model_btn = tk_button(status.head, u8("更換模型…"), [this] { change_model(); }, fonts.f_small,
+    FlatButton* model_btn = tk_button(status.head, u8("更換模型…"), [this] { change_model(); }, fonts().f_small,
                                       {.primary = true, .padx = 11, .pady = 5});
     model_btn->setObjectName(u8("model_btn"));
     pack_right(status.head, pad(model_btn, 0, 0, 7, 0));
@@ -163,11 +163,11 @@ void App::_build_switch(QWidget* page) {
     auto* body = column(status.body, 0, 0, 0, 0);
     QWidget* pill_row = card_colored(status.body);
     auto* pill_box = row(pill_row, 0, 0, 0, 0);
-    pill = plain_label(pill_row, u8("讀取中…"), fonts.f_pill, qcolor("#e9ecf1"), qcolor("#4b5563"));
+    pill = plain_label(pill_row, u8("讀取中…"), fonts().f_pill, qcolor("#e9ecf1"), qcolor("#4b5563"));
     pill->setObjectName(u8("pill"));
     pill->setContentsMargins(16, 8, 16, 8);
     pill_box->addWidget(pill, 0, Qt::AlignVCenter);
-    adopt_btn = tk_button(pill_row, u8("加入節點清單"), [this] { session().adopt_current_provider(); }, fonts.f_small,
+    adopt_btn = tk_button(pill_row, u8("加入節點清單"), [this] { session().adopt_current_provider(); }, fonts().f_small,
                           {.primary = true, .padx = 13, .pady = 5});
     adopt_btn->setObjectName(u8("adopt_btn"));
     pill_box->addSpacing(12);
@@ -190,27 +190,27 @@ void App::_build_switch(QWidget* page) {
     body->addSpacing(11);
     QWidget* foot = card_colored(status.body);
     auto* foot_box = row(foot, 0, 0, 0, 0);
-    foot_box->addWidget(plain_label(foot, u8("Codex 資料夾"), fonts.f_label, qcolor(CARD), qcolor(SUB)), 0,
+    foot_box->addWidget(plain_label(foot, u8("Codex 資料夾"), fonts().f_label, qcolor(CARD), qcolor(SUB)), 0,
                         Qt::AlignVCenter);
     lbl_home = new PathLabel(u8("尋找中…"), foot);
     lbl_home->setObjectName(u8("lbl_home"));
     lbl_home->setTextFormat(Qt::PlainText);
-    lbl_home->setFont(fonts.f_mono_s);
+    lbl_home->setFont(fonts().f_mono_s);
     paint(lbl_home, qcolor(CARD), qcolor(TXT));
     lbl_home->setContentsMargins(14, 0, 10, 0);
     foot_box->addWidget(lbl_home, 1, Qt::AlignVCenter);
     FlatButton* change_btn =
-        tk_button(foot, u8("變更…"), [this] { session().pick_home(); }, fonts.f_small, {.padx = 10, .pady = 4});
+        tk_button(foot, u8("變更…"), [this] { session().pick_home(); }, fonts().f_small, {.padx = 10, .pady = 4});
     change_btn->setObjectName(u8("change_home_btn"));
     FlatButton* detect_btn =
-        tk_button(foot, u8("重新偵測"), [this] { session().first_run(); }, fonts.f_small, {.padx = 10, .pady = 4});
+        tk_button(foot, u8("重新偵測"), [this] { session().first_run(); }, fonts().f_small, {.padx = 10, .pady = 4});
     detect_btn->setObjectName(u8("detect_home_btn"));
     foot_box->addWidget(change_btn, 0, Qt::AlignVCenter);
     foot_box->addSpacing(6);
     foot_box->addWidget(detect_btn, 0, Qt::AlignVCenter);
     body->addWidget(foot);
 
-    Card targets = _card(page, u8("切換到"), fonts, 18);
+    Card targets = _card(page, u8("切換到"), fonts(), 18);
     auto* targets_box = column(targets.body, 0, 0, 0, 0);
     btn_grid = card_colored(targets.body);
     btn_grid->setObjectName(u8("btn_grid"));
@@ -230,7 +230,7 @@ void App::_build_switch(QWidget* page) {
     paint(notice, qcolor("#fff8e8"));
     border_box->addWidget(notice);
     auto* notice_box = row(notice, 0, 0, 0, 0);
-    QLabel* sign = plain_label(notice, u8("⚠"), fonts.f_bold, qcolor("#fff8e8"), qcolor("#9a5b06"));
+    QLabel* sign = plain_label(notice, u8("⚠"), fonts().f_bold, qcolor("#fff8e8"), qcolor("#9a5b06"));
     sign->setContentsMargins(12, 8, 8, 8);
     notice_box->addWidget(sign, 0, Qt::AlignTop);
     // The tray icon is a Windows thing; elsewhere the notice names what has to end.
@@ -240,7 +240,7 @@ void App::_build_switch(QWidget* page) {
                                         "Exit），切換後重開才生效。")
                                    : u8("切換前請完全關閉 Codex（終端機裡的 codex 與 Codex App 都要結束），"
                                         "切換後重開才生效。"),
-                               fonts.f_label, qcolor("#fff8e8"), qcolor("#7a4a06"));
+                               fonts().f_label, qcolor("#fff8e8"), qcolor("#7a4a06"));
     text->setObjectName(u8("notice_text"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -263,7 +263,7 @@ void App::show_state(const CodexState& state) {
     paint(pill, color_of(colors.tint), color_of(colors.text));
     std::vector<std::pair<QString, QString>> rows;
     for (const auto& [name, value] : state.detail_lines()) rows.emplace_back(qs(name), qs(value));
-    _kv_rows(detail, rows, fonts);
+    _kv_rows(detail, rows, fonts());
     adopt_btn->setVisible(state.mode == MODE_OTHER_API);
 }
 
@@ -294,7 +294,7 @@ void App::rebuild_mode_buttons() {
             command = [this] { session().to_openai(); };
         }
         ModeCard* card = _mode_card(btn_grid, qs(entry.title), qs(entry.subtitle), std::move(command), entry.active,
-                                    entry.mode, entry.percent, fonts);
+                                    entry.mode, entry.percent, fonts());
         grid->addWidget(card, static_cast<int>(i / 3), static_cast<int>(i % 3));
         mode_buttons.emplace_back(card);
     }

@@ -31,10 +31,10 @@ void App::show_update_banner(const std::string& message) {
 void App::hide_update_banner() { update_bar->hide(); }
 
 void App::_build_version_card(QWidget* page) {
-    Card card = _card(page, u8("版本"), fonts);
+    Card card = _card(page, u8("版本"), fonts());
     card.frame->setObjectName(u8("version_card"));
-    FlatButton* check =
-        tk_button(card.head, u8("檢查更新"), [this] { check_update_bg(true); }, fonts.f_small, {.padx = 13, .pady = 5});
+    FlatButton* check = tk_button(card.head, u8("檢查更新"), [this] { check_update_bg(true); }, fonts().f_small,
+                                  {.padx = 13, .pady = 5});
     check->setObjectName(u8("check_update"));
     pack_right(card.head, check);
 
@@ -42,12 +42,12 @@ void App::_build_version_card(QWidget* page) {
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     QLabel* version =
-        plain_label(card.body, u8("目前版本 v") + qs(APP_VERSION), fonts.f_bold, qcolor(CARD), qcolor(TXT));
+        plain_label(card.body, u8("目前版本 v") + qs(APP_VERSION), fonts().f_bold, qcolor(CARD), qcolor(TXT));
     version->setObjectName(u8("current_version"));
     body->addWidget(version);
 
     body->addSpacing(8);
-    autoupd_var = _check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts.f_body);
+    autoupd_var = _check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts().f_body);
     autoupd_var->setObjectName(u8("autoupd_var"));
     autoupd_var->setChecked(store().get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT));
     body->addWidget(autoupd_var, 0, Qt::AlignLeft);
@@ -59,7 +59,7 @@ void App::_build_version_card(QWidget* page) {
                                u8("只會連到 ") + qs(UPDATE_PAGE) +
                                    u8(" 讀取下載連結的檔名來比對版本，不會上傳任何東西，也不會自動下載或安裝。\n"
                                       "有新版時上面會出現提示條，按「前往下載頁」自己下載新的壓縮檔。"),
-                               fonts.f_label, qcolor(CARD), qcolor(MUTED));
+                               fonts().f_label, qcolor(CARD), qcolor(MUTED));
     note->setObjectName(u8("version_note"));
     note->setWordWrap(true);
     note->setMaximumWidth(740);

@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-#include "ui/app.h"
+#include "switching/session.h"
+#include "ui/page_context.h"
 #include "ui/widgets.h"
 
 namespace tollvane {
@@ -38,7 +39,8 @@ protected:
 
 }  // namespace
 
-UsagePage::UsagePage(App& app, QWidget* page) : QWidget(page), app_(app) {
+UsagePage::UsagePage(PageContext& context, QWidget* page, std::function<std::string()> raw_reply)
+    : QWidget(page), context_(context), raw_reply_(std::move(raw_reply)) {
     setObjectName(QStringLiteral("usage_page"));
     paint(this, qcolor(BG));
     pack_top(page, this);
@@ -46,14 +48,14 @@ UsagePage::UsagePage(App& app, QWidget* page) : QWidget(page), app_(app) {
 }
 
 void UsagePage::_build_usage(QWidget* page) {
-    Card card = _card(page, u8("Qervo API 用量"), app_.fonts);
+    Card card = _card(page, u8("Qervo API 用量"), context_.fonts());
     card.frame->setObjectName(u8("usage_card"));
-    FlatButton* query = tk_button(card.head, u8("查詢"), [this] { fetch_usage(); }, app_.fonts.f_small,
+    FlatButton* query = tk_button(card.head, u8("查詢"), [this] { fetch_usage(); }, context_.fonts().f_small,
                                   {.primary = true, .padx = 15, .pady = 5});
     query->setObjectName(u8("usage_query"));
     pack_right(card.head, query);
-    FlatButton* nodes = tk_button(card.head, u8("節點設定…"), [this] { app_.show_tab(u8("nodes")); },
-                                  app_.fonts.f_small, {.padx = 11, .pady = 5});
+    FlatButton* nodes = tk_button(card.head, u8("節點設定…"), [this] { context_.show_tab(u8("nodes")); },
+                                  context_.fonts().f_small, {.padx = 11, .pady = 5});
     nodes->setObjectName(u8("usage_nodes"));
     pack_right(card.head, pad(nodes, 0, 0, 7, 0));
 
@@ -69,7 +71,7 @@ void UsagePage::_build_usage(QWidget* page) {
     usage_bar->setObjectName(u8("usage_bar"));
     usage_bar->set_background(qcolor(CARD));
     body->addWidget(pad(usage_bar, 0, 16, 0, 0));
-    usage_note = plain_label(card.body, QString(), app_.fonts.f_label, qcolor(CARD), qcolor(SUB));
+    usage_note = plain_label(card.body, QString(), context_.fonts().f_label, qcolor(CARD), qcolor(SUB));
     usage_note->setObjectName(u8("usage_note"));
     usage_note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     body->addWidget(pad(usage_note, 0, 6, 0, 0));
@@ -93,7 +95,7 @@ void UsagePage::show_usage_message(const std::string& text) {
     usage_note->parentWidget()->hide();
     auto* box = new QVBoxLayout(usage_box);
     box->setContentsMargins(0, 0, 0, 0);
-    QLabel* label = plain_label(usage_box, qs(text), app_.fonts.f_small, qcolor(CARD), qcolor(SUB));
+    QLabel* label = plain_label(usage_box, qs(text), context_.fonts().f_small, qcolor(CARD), qcolor(SUB));
     label->setObjectName(u8("usage_message"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -106,9 +108,9 @@ void UsagePage::show_usage_report(const std::vector<UsageRow>& rows, const std::
     std::vector<std::pair<QString, QString>> table;
     table.reserve(rows.size());
     for (const auto& [label, value] : rows) table.emplace_back(qs(label), qs(value));
-    _kv_rows(usage_box, table, app_.fonts);
+    _kv_rows(usage_box, table, context_.fonts());
     auto* grid = static_cast<QGridLayout*>(usage_box->layout());
-    FlatButton* raw = tk_button(usage_box, u8("原始 JSON…"), [this] { show_raw_usage(); }, app_.fonts.f_small,
+    FlatButton* raw = tk_button(usage_box, u8("原始 JSON…"), [this] { show_raw_usage(); }, context_.fonts().f_small,
                                 {.padx = 11, .pady = 5});
     raw->setObjectName(u8("usage_raw_button"));
     grid->addWidget(pad(raw, 0, 12, 0, 0), static_cast<int>(rows.size()), 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
@@ -129,14 +131,15 @@ void UsagePage::show_usage_report(const std::vector<UsageRow>& rows, const std::
 }
 
 void UsagePage::redraw_badges() {
-    app_.rebuild_mode_buttons();
-    app_.rebuild_endpoint_list();
+    SessionView& view = context_.session().view();
+    view.rebuild_mode_buttons();
+    view.rebuild_endpoint_list();
 }
 
-void UsagePage::fetch_usage() { app_.fetch_usage(); }
+void UsagePage::fetch_usage() { context_.session().view().fetch_usage(); }
 
 QWidget* UsagePage::show_raw_usage() {
-    auto* window = new RawWindow(&app_);
+    auto* window = new RawWindow(context_.main_window());
     window->setObjectName(u8("raw_usage_window"));
     window->setWindowTitle(u8("/me/usage 原始回應"));
     window->resize(660, 520);
@@ -147,14 +150,14 @@ QWidget* UsagePage::show_raw_usage() {
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setFrameShape(QFrame::NoFrame);
-    text->setFont(app_.fonts.f_mono);
+    text->setFont(context_.fonts().f_mono);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette pal = text->palette();
     for (auto role : {QPalette::Base, QPalette::Window}) pal.setColor(role, qcolor(LOG_BG));
     for (auto role : {QPalette::Text, QPalette::WindowText}) pal.setColor(role, qcolor(LOG_FG));
     text->setPalette(pal);
     text->setAutoFillBackground(true);
-    text->setPlainText(qs(app_.usage().usage_raw));
+    text->setPlainText(qs(raw_reply_()));
     box->addWidget(text);
     window->show();
     return window;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,16 +13,17 @@ class QLabel;
 
 namespace tollvane {
 
-class App;
 class Bar;
+class PageContext;
 
 // The "用量" tab: one card with the usage report of an endpoint, its remaining-quota bar and a button
 // that shows the raw reply. What is asked and when lives in UsageService; this page only shows it.
 class UsagePage : public QWidget, public UsageView {
     Q_OBJECT
 public:
-    // Builds the card into `page` (the "usage" page frame of `app`).
-    UsagePage(App& app, QWidget* page);
+    // Builds the card into `page` (the window's "usage" page frame). `raw_reply` gives the last reply's
+    // text for "原始 JSON…".
+    UsagePage(PageContext& context, QWidget* page, std::function<std::string()> raw_reply);
 
     QWidget* usage_box = nullptr;  // the card's content area
     Bar* usage_bar = nullptr;
@@ -41,7 +43,8 @@ private:
     void _build_usage(QWidget* page);
     void clear_box();
 
-    App& app_;
+    PageContext& context_;
+    std::function<std::string()> raw_reply_;
 };
 
 }  // namespace tollvane

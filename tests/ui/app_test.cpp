@@ -57,7 +57,7 @@ std::vector<std::pair<QString, QString>> log_lines(App& app) {
 // Fills a page with cards until it is taller than the page area.
 void fill_page(App& app, const QString& key, int cards) {
     for (int i = 0; i < cards; ++i) {
-        Card card = _card(app.pages.at(key), QStringLiteral("卡片 %1").arg(i), app.fonts);
+        Card card = _card(app.pages.at(key), QStringLiteral("卡片 %1").arg(i), app.fonts());
         pack_top(card.body, new QLabel(QStringLiteral("內容"), card.body));
     }
     app._sync_scroll();
@@ -354,7 +354,7 @@ TEST_F(AppTest, AnErrorEscapingASlotIsLoggedShownOnceAndTheWindowCarriesOn) {
             ++calls;
             throw ConfigError("config.toml 壞了");
         },
-        app.fonts.f_body);
+        app.fonts().f_body);
     button->setObjectName(QStringLiteral("broken"));
     pack_top(app.pages.at(QStringLiteral("switch")), button);
     button->show();

@@ -76,7 +76,7 @@ TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {
     ASSERT_NE(status_value(), nullptr);
     EXPECT_EQ(status_value()->text(), QStringLiteral("○  尚未安裝"));
     EXPECT_EQ(text_color(status_value()), QColor(QStringLiteral("#9a5b06")));
-    EXPECT_EQ(status_value()->font().bold(), app.fonts.f_bold.bold());
+    EXPECT_EQ(status_value()->font().bold(), app.fonts().f_bold.bold());
     EXPECT_EQ(app.skill_page->skill_box->findChildren<QLabel*>().size(), 2);  // no location row
 
     std::vector<QString> texts;

@@ -82,10 +82,10 @@ void settle(int ms = 60) {
 // The shared widgets on a page that is still empty, so their look can be checked before it exists.
 void widget_sampler(App& app) {
     QWidget* page = app.pages.at(QStringLiteral("nodes"));
-    Card state = _card(page, QStringLiteral("目前狀態"), app.fonts);
-    pack_right(state.head,
-               tk_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts.f_small, {.padx = 11, .pady = 5}));
-    pack_right(state.head, pad(tk_button(state.head, QStringLiteral("更換模型…"), nullptr, app.fonts.f_small,
+    Card state = _card(page, QStringLiteral("目前狀態"), app.fonts());
+    pack_right(state.head, tk_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts().f_small,
+                                     {.padx = 11, .pady = 5}));
+    pack_right(state.head, pad(tk_button(state.head, QStringLiteral("更換模型…"), nullptr, app.fonts().f_small,
                                          {.primary = true, .padx = 11, .pady = 5}),
                                0, 0, 7, 0));
     auto* table = new QWidget(state.body);
@@ -95,18 +95,18 @@ void widget_sampler(App& app) {
               {QStringLiteral("呼叫節點"), QStringLiteral("https://relay.tollvane.example/v1")},
               {QStringLiteral("說明"), QStringLiteral("這是一段很長的說明文字，用來確認欄位值在 540 像素處換行，"
                                                       "而不是把卡片撐開或被切掉。Long values wrap as well.")}},
-             app.fonts);
-    Card quota = _card(page, QStringLiteral("用量"), app.fonts, 18);
+             app.fonts());
+    Card quota = _card(page, QStringLiteral("用量"), app.fonts(), 18);
     auto* bar = new Bar(quota.body, 10);
     pack_top(quota.body, bar);
     bar->set(62.5);
     auto* links = new QWidget(quota.body);
     paint(links, qcolor(CARD));
     pack_top(quota.body, pad(links, 0, 10, 0, 0));
-    _link(links, QStringLiteral("取得 API Key"), QStringLiteral("https://example.com"), app.fonts,
+    _link(links, QStringLiteral("取得 API Key"), QStringLiteral("https://example.com"), app.fonts(),
           [](const QString&) {});
-    _link(links, QStringLiteral("使用說明"), QStringLiteral("https://example.com"), app.fonts, [](const QString&) {});
-    auto* disabled = tk_button(quota.body, QStringLiteral("停用的按鈕"), nullptr, app.fonts.f_small);
+    _link(links, QStringLiteral("使用說明"), QStringLiteral("https://example.com"), app.fonts(), [](const QString&) {});
+    auto* disabled = tk_button(quota.body, QStringLiteral("停用的按鈕"), nullptr, app.fonts().f_small);
     disabled->setEnabled(false);
     pack_top(quota.body, pad(disabled, 0, 10, 0, 0));
 }
