@@ -149,9 +149,12 @@ TEST_F(UsagePageTest, OfTwoQuickQueriesOnlyTheSecondReplyIsShownAndCached) {
 }
 
 TEST_F(UsagePageTest, ARefreshDuringARunningBadgeRequestSendsNoSecondOne) {
+    // Both replies wait, so that the forced refresh below finds both requests still running.
     beta_delay_ms = 500;
+    first_alpha_delay_ms = 500;
     app->refresh_quotas();
-    ASSERT_TRUE(test::process_until([&] { return server.count_for("/beta/") == 1; }));
+    ASSERT_TRUE(
+        test::process_until([&] { return server.count_for("/beta/") == 1 && server.count_for("/alpha/") == 1; }));
     app->refresh_quotas();
     app->usage().refresh_quotas(true);
     ASSERT_TRUE(test::process_until([&] { return app->usage()._quota_inflight.empty(); }, 5000));
