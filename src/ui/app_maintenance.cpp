@@ -1,5 +1,5 @@
-// The main window's maintenance parts: the Skill tab, the "其他資料" card and the Settings page's
-// "設定檔位置" card. The decisions behind their buttons live in src/maintenance/.
+// The main window's maintenance parts: the Skill tab and the "其他資料" card. The decisions behind
+// their buttons live in src/maintenance/.
 
 #include <QCheckBox>
 #include <QLabel>
@@ -78,35 +78,5 @@ void App::rebuild_misc_list() {
 void App::clean_one(const std::string& id) { tollvane::clean_one(session(), id); }
 
 void App::open_backups() { tollvane::open_backups(session()); }
-
-// ---------------------------------------------------------------- "設定檔位置"
-
-void App::_build_store_card(QWidget* page) {
-    Card card = _card(page, u8("設定檔位置"), fonts());
-    card.frame->setObjectName(u8("store_card"));
-    FlatButton* open =
-        tk_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts().f_small, {.padx = 13, .pady = 5});
-    open->setObjectName(u8("store_open"));
-    pack_right(card.head, open);
-
-    auto* body = column(card.body, 0, 0, 0, 0);
-    QLabel* path =
-        wrap_label(card.body, qs(native_path_text(store().path)), 740, fonts().f_mono_s, qcolor(CARD), qcolor(TXT));
-    path->setObjectName(u8("store_path"));
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->addWidget(path);
-    body->addSpacing(9);
-    // Read once: the store decided its folder before the window was built.
-    const QString note = STORE_FALLBACK_REASON.empty()
-                             ? u8("記住的節點與 API Key 都在這個檔案，就放在程式旁邊。備份或清除直接處理它就好。\n"
-                                  "Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。")
-                             : u8("程式旁邊不能寫入，已改存到系統資料夾：\n    ") + qs(STORE_FALLBACK_REASON) +
-                                   u8("\n把程式移到桌面或文件夾再執行，就會存在旁邊。");
-    QLabel* note_label = wrap_label(card.body, note, 740, fonts().f_label, qcolor(CARD), qcolor(MUTED));
-    note_label->setObjectName(u8("store_note"));
-    body->addWidget(note_label);
-}
-
-void App::open_store_dir() { tollvane::open_store_dir(session()); }
 
 }  // namespace tollvane

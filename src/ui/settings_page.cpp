@@ -1,5 +1,6 @@
 // The "設定" tab. Its first card belongs to the context saver: the state of config.toml in the head row,
-// what the saver does, the two settings it writes and the box that turns it on and off.
+// what the saver does, the two settings it writes and the box that turns it on and off. The "版本" card
+// and the "設定檔位置" card follow.
 
 #include <QCheckBox>
 #include <QFrame>
@@ -7,10 +8,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "environment/app_paths.h"
+#include "environment/constants.h"
+#include "maintenance/open_folders.h"
 #include "policies/saver.h"
+#include "store/store.h"
 #include "switching/workflows.h"
 #include "ui/app.h"
 #include "ui/widgets.h"
+#include "util/paths.h"
 
 namespace tollvane {
 namespace {
@@ -99,5 +105,75 @@ void App::show_saver(bool ticked, const SaverStatus& status) {
     saver_status->setText(qs(status.text));
     paint(saver_status, qcolor(CARD), QColor::fromString(qs(status.color)));
 }
+
+// ---------------------------------------------------------------- "版本"
+
+void App::autoupd_toggled() { updater().autoupd_toggled(autoupd_var != nullptr && autoupd_var->isChecked()); }
+
+void App::_build_version_card(QWidget* page) {
+    Card card = _card(page, u8("版本"), fonts());
+    card.frame->setObjectName(u8("version_card"));
+    FlatButton* check = tk_button(card.head, u8("檢查更新"), [this] { check_update_bg(true); }, fonts().f_small,
+                                  {.padx = 13, .pady = 5});
+    check->setObjectName(u8("check_update"));
+    pack_right(card.head, check);
+
+    auto* body = new QVBoxLayout(card.body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    QLabel* version =
+        plain_label(card.body, u8("目前版本 v") + qs(APP_VERSION), fonts().f_bold, qcolor(CARD), qcolor(TXT));
+    version->setObjectName(u8("current_version"));
+    body->addWidget(version);
+
+    body->addSpacing(8);
+    autoupd_var = _check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts().f_body);
+    autoupd_var->setObjectName(u8("autoupd_var"));
+    autoupd_var->setChecked(store().get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT));
+    body->addWidget(autoupd_var, 0, Qt::AlignLeft);
+    // clicked, not toggled: only the user's click stores the flag.
+    connect(autoupd_var, &QCheckBox::clicked, this, [this] { autoupd_toggled(); });
+
+    body->addSpacing(9);
+    QLabel* note = plain_label(card.body,
+                               u8("只會連到 ") + qs(UPDATE_PAGE) +
+                                   u8(" 讀取下載連結的檔名來比對版本，不會上傳任何東西，也不會自動下載或安裝。\n"
+                                      "有新版時上面會出現提示條，按「前往下載頁」自己下載新的壓縮檔。"),
+                               fonts().f_label, qcolor(CARD), qcolor(MUTED));
+    note->setObjectName(u8("version_note"));
+    note->setWordWrap(true);
+    note->setMaximumWidth(740);
+    body->addWidget(note);
+}
+
+// ---------------------------------------------------------------- "設定檔位置"
+
+void App::_build_store_card(QWidget* page) {
+    Card card = _card(page, u8("設定檔位置"), fonts());
+    card.frame->setObjectName(u8("store_card"));
+    FlatButton* open =
+        tk_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts().f_small, {.padx = 13, .pady = 5});
+    open->setObjectName(u8("store_open"));
+    pack_right(card.head, open);
+
+    auto* body = column(card.body, 0, 0, 0, 0);
+    QLabel* path =
+        wrap_label(card.body, qs(native_path_text(store().path)), 740, fonts().f_mono_s, qcolor(CARD), qcolor(TXT));
+    path->setObjectName(u8("store_path"));
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->addWidget(path);
+    body->addSpacing(9);
+    // Read once: the store decided its folder before the window was built.
+    const QString note = STORE_FALLBACK_REASON.empty()
+                             ? u8("記住的節點與 API Key 都在這個檔案，就放在程式旁邊。備份或清除直接處理它就好。\n"
+                                  "Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。")
+                             : u8("程式旁邊不能寫入，已改存到系統資料夾：\n    ") + qs(STORE_FALLBACK_REASON) +
+                                   u8("\n把程式移到桌面或文件夾再執行，就會存在旁邊。");
+    QLabel* note_label = wrap_label(card.body, note, 740, fonts().f_label, qcolor(CARD), qcolor(MUTED));
+    note_label->setObjectName(u8("store_note"));
+    body->addWidget(note_label);
+}
+
+void App::open_store_dir() { tollvane::open_store_dir(session()); }
 
 }  // namespace tollvane
