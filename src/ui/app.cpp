@@ -25,11 +25,14 @@
 #include "environment/app_paths.h"
 #include "environment/constants.h"
 #include "environment/env.h"
+#include "maintenance/skill.h"
 #include "net_qt/http.h"
 #include "store/store.h"
+#include "switching/workflows.h"
 #include "ui/application.h"
 #include "ui/background.h"
 #include "ui/qt_host.h"
+#include "ui/skill_page.h"
 #include "ui/usage_page.h"
 #include "ui/widgets.h"
 #include "util/errors.h"
@@ -497,6 +500,33 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, this, [this] { _sync_scroll(); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- Skill tab
+
+void App::_build_skill(QWidget* page) {
+    SkillPage::Commands commands{
+        [this] { install_skill_clicked(); },
+        [this] { uninstall_skill_clicked(); },
+        [this](bool on) { env_toggled(session(), on); },
+        [this](const QString& url) { open_url(url); },
+    };
+    skill_page =
+        new SkillPage(page, fonts(), std::move(commands), store().get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT));
+    pack_top(page, skill_page);
+}
+
+void App::refresh_skill() {
+    if (!skill_page || !session().home) return;
+    skill_page->show_status(skill_status_view(*session().home));
+}
+
+void App::install_skill_clicked() { tollvane::install_skill_clicked(session()); }
+
+void App::uninstall_skill_clicked() { tollvane::uninstall_skill_clicked(session()); }
+
+void App::show_env_inject(bool on) {
+    if (skill_page) skill_page->set_env_inject(on);
 }
 
 }  // namespace tollvane

@@ -124,24 +124,26 @@ public:
 
     // ---- Settings page (settings_page.cpp)
     void _build_settings(QWidget* page);
-
-    // ---- Skill page and maintenance (app_maintenance.cpp)
-    SkillPage* skill_page = nullptr;
-    // The "其他資料" card, at its place on the accounts-and-nodes page.
-    MiscCard* misc_card = nullptr;
-    void _build_skill(QWidget* page);
-    MiscCard* _build_misc_card();
-    void install_skill_clicked();
-    void uninstall_skill_clicked();
-    // Scans the Codex home and redraws the "其他資料" rows; empty without a Codex home.
-    void rebuild_misc_list();
-    void clean_one(const std::string& id);
     // The Settings page's "設定檔位置" card.
     void _build_store_card(QWidget* page);
     void open_store_dir();
+
+    // ---- Skill page (app.cpp)
+    SkillPage* skill_page = nullptr;
+    void _build_skill(QWidget* page);
+    void install_skill_clicked();
+    void uninstall_skill_clicked();
+
+    // ---- The "其他資料" card, at its place on the accounts-and-nodes page (nodes_page.cpp)
+    MiscCard* misc_card = nullptr;
+    MiscCard* _build_misc_card();
+    // Scans the Codex home and redraws the "其他資料" rows; empty without a Codex home.
+    void rebuild_misc_list();
+    void clean_one(const std::string& id);
     void open_backups();
 
     // ---- update check (update_ui.cpp); the Settings page's "版本" card is built by _build_version_card
+    // (settings_page.cpp)
     QCheckBox* autoupd_var = nullptr;  // "啟動時檢查有沒有新版本"; shows the stored flag at build time
     // The page the check reads; tests and pictures point it at a loopback server.
     std::string update_page = std::string(UPDATE_PAGE);

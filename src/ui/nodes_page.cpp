@@ -6,10 +6,14 @@
 #include <QVBoxLayout>
 
 #include "codex/codex_state.h"
+#include "maintenance/cleanup.h"
+#include "maintenance/open_folders.h"
+#include "maintenance/secret_scan.h"
 #include "switching/endpoint_edit.h"
 #include "switching/nodes.h"
 #include "ui/app.h"
 #include "ui/endpoint_editor.h"
+#include "ui/misc_card.h"
 #include "ui/page_context.h"
 #include "ui/widgets.h"
 
@@ -201,5 +205,35 @@ void NodesPage::edit_endpoint(const Endpoint& record, bool is_new, const std::st
 }
 
 void NodesPage::delete_endpoint(const std::string& id) { tollvane::delete_endpoint(context_.session(), id); }
+
+// ---------------------------------------------------------------- "其他資料"
+
+MiscCard* App::_build_misc_card() {
+    auto* card = new MiscCard(
+        nodes_page, fonts(), [this](const std::string& id) { clean_one(id); }, [this] { open_backups(); });
+    nodes_page->set_misc_card(card, [this] { rebuild_misc_list(); });
+    return card;
+}
+
+void App::rebuild_misc_list() {
+    if (!misc_card) return;
+    if (!session().home) {
+        misc_card->clear();
+        return;
+    }
+    const CodexState* state = session().state_obj ? &*session().state_obj : nullptr;
+    const std::string mode = state ? state->mode : std::string();
+    QColor fg, bg;
+    for (const auto& [name, colors] : MODE_COLOR) {
+        if (name != mode) continue;
+        fg = QColor::fromString(qs(colors.text));
+        bg = QColor::fromString(qs(colors.tint));
+    }
+    misc_card->rebuild(misc_rows(scan_secrets(*session().home), mode), fg, bg);
+}
+
+void App::clean_one(const std::string& id) { tollvane::clean_one(session(), id); }
+
+void App::open_backups() { tollvane::open_backups(session()); }
 
 }  // namespace tollvane
