@@ -33,6 +33,7 @@
 #include "ui/background.h"
 #include "ui/qt_host.h"
 #include "ui/skill_page.h"
+#include "ui/switch_page.h"
 #include "ui/usage_page.h"
 #include "ui/widgets.h"
 #include "util/errors.h"
@@ -156,7 +157,8 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
         pages[key] = page;
     }
     // The page builders in tab order; the skill and usage pages come with their parts.
-    _build_switch(pages.at(u8("switch")));
+    switch_page_ = new SwitchPage(*this, pages.at(u8("switch")));
+    pack_top(pages.at(u8("switch")), switch_page_);
     _build_nodes(pages.at(u8("nodes")));
     misc_card = _build_misc_card();
     _build_skill(pages.at(u8("skill")));
@@ -374,14 +376,7 @@ void App::log(const QString& message) {
 }
 
 void App::set_busy(bool busy) {
-    busy_ = busy;
-    const Qt::CursorShape card_cursor = busy ? Qt::WaitCursor : Qt::PointingHandCursor;
-    for (const QPointer<QWidget>& card : mode_buttons) {
-        if (!card) continue;  // rebuilt meanwhile
-        card->setProperty("card_disabled", busy);
-        card->setCursor(card_cursor);
-        for (QWidget* part : card->findChildren<QWidget*>()) part->setCursor(card_cursor);
-    }
+    switch_page_->set_busy(busy);
     if (busy) {
         setCursor(Qt::WaitCursor);
     } else {
@@ -403,6 +398,12 @@ void App::open_url(const QString& url) {
 }
 
 void App::refresh() { session().refresh(); }
+
+void App::show_home(const std::filesystem::path& home) { switch_page_->show_home(home); }
+
+void App::show_state(const CodexState& state) { switch_page_->show_state(state); }
+
+void App::rebuild_mode_buttons() { switch_page_->rebuild_mode_buttons(); }
 
 void App::refresh_quotas() { usage().refresh_quotas(); }
 

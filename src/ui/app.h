@@ -33,6 +33,7 @@ class Host;
 class NodesPage;
 class MiscCard;
 class SkillPage;
+class SwitchPage;
 class QtHost;
 class Store;
 class UsagePage;
@@ -78,16 +79,6 @@ public:
     QWidget* _tabwrap = nullptr;
     std::map<QString, QWidget*> pages;  // tab key -> page frame
     QString active_tab;                 // empty until the first show_tab
-    // The mode cards of the Switch page, rebuilt there. A card reads its dynamic property
-    // "card_disabled" before acting on a click; set_busy sets it.
-    std::vector<QPointer<QWidget>> mode_buttons;
-
-    // ---- Switch page (built by _build_switch)
-    QLabel* pill = nullptr;           // the mode's name in the mode's colours
-    QWidget* detail = nullptr;        // the state's detail table
-    FlatButton* adopt_btn = nullptr;  // "加入節點清單", shown in mode other_api only
-    QLabel* lbl_home = nullptr;       // the Codex home's path
-    QWidget* btn_grid = nullptr;      // holds the mode cards
 
     // The Host that workflows talk to (real message boxes over this window).
     Host& host();
@@ -103,11 +94,6 @@ public:
     // ---- Settings page (built by _build_settings)
     QLabel* saver_status = nullptr;  // the saver card's state, right in its head row
     QCheckBox* saver_var = nullptr;  // the saver's on/off box; its command is saver_toggled
-
-    // ---- Switch page (switch_page.cpp)
-    void _build_switch(QWidget* page);
-    // Opens the model chooser of the current mode.
-    void change_model();
 
     // ---- Accounts and nodes page (nodes_page.cpp)
     void _build_nodes(QWidget* page);
@@ -212,7 +198,7 @@ private:
     std::unique_ptr<UsageService> usage_;
     FontSet fonts_;
     std::map<QString, Tab> tabs_;
-    bool busy_ = false;  // cards built while busy start disabled
+    SwitchPage* switch_page_ = nullptr;
 };
 
 }  // namespace tollvane

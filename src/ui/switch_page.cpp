@@ -13,8 +13,8 @@
 #include "net/usage.h"
 #include "platform/platform.h"
 #include "switching/session.h"
-#include "ui/app.h"
 #include "ui/model_chooser.h"
+#include "ui/page_context.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
 
@@ -149,13 +149,16 @@ ModeCard* _mode_card(QWidget* parent, const QString& title, const QString& subti
 
 // ---------------------------------------------------------------- the page
 
-void App::_build_switch(QWidget* page) {
-    Card status = _card(page, u8("目前狀態"), fonts());
-    FlatButton* refresh_btn =
-        tk_button(status.head, u8("重新整理"), [this] { refresh(); }, fonts().f_small, {.padx = 11, .pady = 5});
+SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    setObjectName(u8("switch_page"));
+    paint(this, qcolor(BG));
+    const FontSet& fonts = context.fonts();
+    Card status = _card(this, u8("目前狀態"), fonts);
+    FlatButton* refresh_btn = tk_button(status.head, u8("重新整理"), [this] { context_.session().refresh(); },
+                                        fonts.f_small, {.padx = 11, .pady = 5});
     refresh_btn->setObjectName(u8("refresh_btn"));
     pack_right(status.head, refresh_btn);
-    FlatButton* model_btn = tk_button(status.head, u8("更換模型…"), [this] { change_model(); }, fonts().f_small,
+    FlatButton* model_btn = tk_button(status.head, u8("更換模型…"), [this] { change_model(); }, fonts.f_small,
                                       {.primary = true, .padx = 11, .pady = 5});
     model_btn->setObjectName(u8("model_btn"));
     pack_right(status.head, pad(model_btn, 0, 0, 7, 0));
@@ -163,23 +166,23 @@ void App::_build_switch(QWidget* page) {
     auto* body = column(status.body, 0, 0, 0, 0);
     QWidget* pill_row = card_colored(status.body);
     auto* pill_box = row(pill_row, 0, 0, 0, 0);
-    pill = plain_label(pill_row, u8("讀取中…"), fonts().f_pill, qcolor("#e9ecf1"), qcolor("#4b5563"));
-    pill->setObjectName(u8("pill"));
-    pill->setContentsMargins(16, 8, 16, 8);
-    pill_box->addWidget(pill, 0, Qt::AlignVCenter);
-    adopt_btn = tk_button(pill_row, u8("加入節點清單"), [this] { session().adopt_current_provider(); }, fonts().f_small,
-                          {.primary = true, .padx = 13, .pady = 5});
-    adopt_btn->setObjectName(u8("adopt_btn"));
+    pill_ = plain_label(pill_row, u8("讀取中…"), fonts.f_pill, qcolor("#e9ecf1"), qcolor("#4b5563"));
+    pill_->setObjectName(u8("pill"));
+    pill_->setContentsMargins(16, 8, 16, 8);
+    pill_box->addWidget(pill_, 0, Qt::AlignVCenter);
+    adopt_btn_ = tk_button(pill_row, u8("加入節點清單"), [this] { context_.session().adopt_current_provider(); },
+                           fonts.f_small, {.primary = true, .padx = 13, .pady = 5});
+    adopt_btn_->setObjectName(u8("adopt_btn"));
     pill_box->addSpacing(12);
-    pill_box->addWidget(adopt_btn, 0, Qt::AlignVCenter);
-    adopt_btn->hide();  // refresh shows it in mode other_api
+    pill_box->addWidget(adopt_btn_, 0, Qt::AlignVCenter);
+    adopt_btn_->hide();  // refresh shows it in mode other_api
     pill_box->addStretch(1);
     body->addWidget(pill_row);
 
     body->addSpacing(14);
-    detail = card_colored(status.body);
-    detail->setObjectName(u8("detail"));
-    body->addWidget(detail);
+    detail_ = card_colored(status.body);
+    detail_->setObjectName(u8("detail"));
+    body->addWidget(detail_);
 
     body->addSpacing(14);
     auto* line = new QWidget(status.body);
@@ -190,36 +193,36 @@ void App::_build_switch(QWidget* page) {
     body->addSpacing(11);
     QWidget* foot = card_colored(status.body);
     auto* foot_box = row(foot, 0, 0, 0, 0);
-    foot_box->addWidget(plain_label(foot, u8("Codex 資料夾"), fonts().f_label, qcolor(CARD), qcolor(SUB)), 0,
+    foot_box->addWidget(plain_label(foot, u8("Codex 資料夾"), fonts.f_label, qcolor(CARD), qcolor(SUB)), 0,
                         Qt::AlignVCenter);
-    lbl_home = new PathLabel(u8("尋找中…"), foot);
-    lbl_home->setObjectName(u8("lbl_home"));
-    lbl_home->setTextFormat(Qt::PlainText);
-    lbl_home->setFont(fonts().f_mono_s);
-    paint(lbl_home, qcolor(CARD), qcolor(TXT));
-    lbl_home->setContentsMargins(14, 0, 10, 0);
-    foot_box->addWidget(lbl_home, 1, Qt::AlignVCenter);
-    FlatButton* change_btn =
-        tk_button(foot, u8("變更…"), [this] { session().pick_home(); }, fonts().f_small, {.padx = 10, .pady = 4});
+    lbl_home_ = new PathLabel(u8("尋找中…"), foot);
+    lbl_home_->setObjectName(u8("lbl_home"));
+    lbl_home_->setTextFormat(Qt::PlainText);
+    lbl_home_->setFont(fonts.f_mono_s);
+    paint(lbl_home_, qcolor(CARD), qcolor(TXT));
+    lbl_home_->setContentsMargins(14, 0, 10, 0);
+    foot_box->addWidget(lbl_home_, 1, Qt::AlignVCenter);
+    FlatButton* change_btn = tk_button(foot, u8("變更…"), [this] { context_.session().pick_home(); }, fonts.f_small,
+                                       {.padx = 10, .pady = 4});
     change_btn->setObjectName(u8("change_home_btn"));
-    FlatButton* detect_btn =
-        tk_button(foot, u8("重新偵測"), [this] { session().first_run(); }, fonts().f_small, {.padx = 10, .pady = 4});
+    FlatButton* detect_btn = tk_button(foot, u8("重新偵測"), [this] { context_.session().first_run(); }, fonts.f_small,
+                                       {.padx = 10, .pady = 4});
     detect_btn->setObjectName(u8("detect_home_btn"));
     foot_box->addWidget(change_btn, 0, Qt::AlignVCenter);
     foot_box->addSpacing(6);
     foot_box->addWidget(detect_btn, 0, Qt::AlignVCenter);
     body->addWidget(foot);
 
-    Card targets = _card(page, u8("切換到"), fonts(), 18);
+    Card targets = _card(this, u8("切換到"), fonts, 18);
     auto* targets_box = column(targets.body, 0, 0, 0, 0);
-    btn_grid = card_colored(targets.body);
-    btn_grid->setObjectName(u8("btn_grid"));
-    auto* grid = new QGridLayout(btn_grid);
+    btn_grid_ = card_colored(targets.body);
+    btn_grid_->setObjectName(u8("btn_grid"));
+    auto* grid = new QGridLayout(btn_grid_);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(6);
     for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
-    targets_box->addWidget(btn_grid);
+    targets_box->addWidget(btn_grid_);
 
     targets_box->addSpacing(14);
     auto* notice_border = new QFrame(targets.body);
@@ -230,7 +233,7 @@ void App::_build_switch(QWidget* page) {
     paint(notice, qcolor("#fff8e8"));
     border_box->addWidget(notice);
     auto* notice_box = row(notice, 0, 0, 0, 0);
-    QLabel* sign = plain_label(notice, u8("⚠"), fonts().f_bold, qcolor("#fff8e8"), qcolor("#9a5b06"));
+    QLabel* sign = plain_label(notice, u8("⚠"), fonts.f_bold, qcolor("#fff8e8"), qcolor("#9a5b06"));
     sign->setContentsMargins(12, 8, 8, 8);
     notice_box->addWidget(sign, 0, Qt::AlignTop);
     // The tray icon is a Windows thing; elsewhere the notice names what has to end.
@@ -240,7 +243,7 @@ void App::_build_switch(QWidget* page) {
                                         "Exit），切換後重開才生效。")
                                    : u8("切換前請完全關閉 Codex（終端機裡的 codex 與 Codex App 都要結束），"
                                         "切換後重開才生效。"),
-                               fonts().f_label, qcolor("#fff8e8"), qcolor("#7a4a06"));
+                               fonts.f_label, qcolor("#fff8e8"), qcolor("#7a4a06"));
     text->setObjectName(u8("notice_text"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -249,26 +252,26 @@ void App::_build_switch(QWidget* page) {
     targets_box->addWidget(notice_border);
 }
 
-void App::change_model() { ModelChooser::change_model(*this); }
+void SwitchPage::change_model() { ModelChooser::change_model(context_); }
 
-void App::show_home(const std::filesystem::path& home) {
+void SwitchPage::show_home(const std::filesystem::path& home) {
     const QString text = qs(native_path_text(home));
-    lbl_home->setText(text);
-    lbl_home->setToolTip(text);
+    lbl_home_->setText(text);
+    lbl_home_->setToolTip(text);
 }
 
-void App::show_state(const CodexState& state) {
+void SwitchPage::show_state(const CodexState& state) {
     const ModeColor colors = mode_color(state.mode);
-    pill->setText(qs(pill_text(state)));
-    paint(pill, color_of(colors.tint), color_of(colors.text));
+    pill_->setText(qs(pill_text(state)));
+    paint(pill_, color_of(colors.tint), color_of(colors.text));
     std::vector<std::pair<QString, QString>> rows;
     for (const auto& [name, value] : state.detail_lines()) rows.emplace_back(qs(name), qs(value));
-    _kv_rows(detail, rows, fonts());
-    adopt_btn->setVisible(state.mode == MODE_OTHER_API);
+    _kv_rows(detail_, rows, context_.fonts());
+    adopt_btn_->setVisible(state.mode == MODE_OTHER_API);
 }
 
-void App::rebuild_mode_buttons() {
-    auto* grid = static_cast<QGridLayout*>(btn_grid->layout());
+void SwitchPage::rebuild_mode_buttons() {
+    auto* grid = static_cast<QGridLayout*>(btn_grid_->layout());
     for (const QPointer<QWidget>& old : mode_buttons) {
         if (!old) continue;
         // The card whose click led here may still be handling it: remove it now, delete it later.
@@ -277,37 +280,49 @@ void App::rebuild_mode_buttons() {
         old->deleteLater();
     }
     mode_buttons.clear();
-    for (QWidget* filler : btn_grid->findChildren<QWidget*>(u8("card_filler"), Qt::FindDirectChildrenOnly))
+    for (QWidget* filler : btn_grid_->findChildren<QWidget*>(u8("card_filler"), Qt::FindDirectChildrenOnly))
         delete filler;
 
-    const CodexState* state = session().state_obj ? &*session().state_obj : nullptr;
-    const std::vector<ModeCardData> cards =
-        mode_cards(store(), state, [this](const Endpoint& record) { return _quota_for(record); });
+    Session& session = context_.session();
+    const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
+    const std::vector<ModeCardData> cards = mode_cards(
+        context_.store(), state, [&session](const Endpoint& record) { return session.view()._quota_for(record); });
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const ModeCardData& entry = cards[i];
         std::function<void()> command;
         if (entry.mode == MODE_CHATGPT) {
-            command = [this] { session().to_chatgpt(); };
+            command = [this] { context_.session().to_chatgpt(); };
         } else if (entry.mode == MODE_ENDPOINT) {
-            command = [this, id = entry.endpoint_id] { session().to_endpoint(id); };
+            command = [this, id = entry.endpoint_id] { context_.session().to_endpoint(id); };
         } else {
-            command = [this] { session().to_openai(); };
+            command = [this] { context_.session().to_openai(); };
         }
-        ModeCard* card = _mode_card(btn_grid, qs(entry.title), qs(entry.subtitle), std::move(command), entry.active,
-                                    entry.mode, entry.percent, fonts());
+        ModeCard* card = _mode_card(btn_grid_, qs(entry.title), qs(entry.subtitle), std::move(command), entry.active,
+                                    entry.mode, entry.percent, context_.fonts());
         grid->addWidget(card, static_cast<int>(i / 3), static_cast<int>(i % 3));
         mode_buttons.emplace_back(card);
     }
     // With fewer than three cards the empty columns keep their share, gap included.
     // (An empty widget, not a spacer: the grid leaves no gap beside a spacer.)
     for (std::size_t col = cards.size(); col < 3; ++col) {
-        auto* filler = new QWidget(btn_grid);
+        auto* filler = new QWidget(btn_grid_);
         filler->setObjectName(u8("card_filler"));
         filler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         grid->addWidget(filler, 0, static_cast<int>(col));
     }
     // Cards made during a switch (its closing refresh) ignore clicks like the ones they replace.
     if (busy_) set_busy(true);
+}
+
+void SwitchPage::set_busy(bool busy) {
+    busy_ = busy;
+    const Qt::CursorShape card_cursor = busy ? Qt::WaitCursor : Qt::PointingHandCursor;
+    for (const QPointer<QWidget>& card : mode_buttons) {
+        if (!card) continue;  // rebuilt meanwhile
+        card->setProperty("card_disabled", busy);
+        card->setCursor(card_cursor);
+        for (QWidget* part : card->findChildren<QWidget*>()) part->setCursor(card_cursor);
+    }
 }
 
 }  // namespace tollvane

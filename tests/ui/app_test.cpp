@@ -22,6 +22,7 @@
 #include "switching/host.h"
 #include "ui/application.h"
 #include "ui/qt_host.h"
+#include "ui/switch_page.h"
 #include "ui/theme.h"
 #include "ui/ui_test_util.h"
 #include "ui/widgets.h"
@@ -34,14 +35,8 @@ namespace {
 using test::ModalAnswerer;
 
 using test::back_color;
+using test::child;
 using test::text_color;
-
-template <typename T = QWidget>
-T* child(App& app, const QString& name) {
-    T* w = app.findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name.toStdString();
-    return w;
-}
 
 // The log as lines, each split into its time stamp and its message (empty stamp on continuation lines).
 std::vector<std::pair<QString, QString>> log_lines(App& app) {
@@ -240,7 +235,7 @@ TEST_F(AppTest, BusyStateDisablesCardsAndShowsTheBusyCursor) {
     auto* card = new QWidget(page);
     auto* part = new QLabel(QStringLiteral("ChatGPT 登入帳號"), card);
     auto* gone = new QWidget(page);
-    app.mode_buttons = {card, gone};
+    child<SwitchPage>(app, QStringLiteral("switch_page"))->mode_buttons = {card, gone};
     delete gone;  // a card rebuilt meanwhile is skipped
 
     app.set_busy(true);

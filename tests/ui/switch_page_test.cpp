@@ -39,19 +39,20 @@ protected:
     }
     std::vector<ModeCard*> cards() {
         std::vector<ModeCard*> out;
-        for (const QPointer<QWidget>& w : app.mode_buttons) out.push_back(qobject_cast<ModeCard*>(w.data()));
+        for (const QPointer<QWidget>& w : switch_page()->mode_buttons) out.push_back(qobject_cast<ModeCard*>(w.data()));
         return out;
     }
     int log_count(const QString& text) { return static_cast<int>(app.log_box->toPlainText().count(text)); }
 };
 
 TEST_F(SwitchPageTest, BeforeAHomeIsChosenThePageWaits) {
-    EXPECT_EQ(app.pill->text(), QStringLiteral("讀取中…"));
-    EXPECT_EQ(back_color(app.pill), QColor(QStringLiteral("#e9ecf1")));
-    EXPECT_EQ(text_color(app.pill), QColor(QStringLiteral("#4b5563")));
-    EXPECT_EQ(app.lbl_home->text(), QStringLiteral("尋找中…"));
-    EXPECT_TRUE(app.mode_buttons.empty());
-    EXPECT_FALSE(app.adopt_btn->isVisible());
+    SwitchPage* page = switch_page();
+    EXPECT_EQ(page->pill()->text(), QStringLiteral("讀取中…"));
+    EXPECT_EQ(back_color(page->pill()), QColor(QStringLiteral("#e9ecf1")));
+    EXPECT_EQ(text_color(page->pill()), QColor(QStringLiteral("#4b5563")));
+    EXPECT_EQ(page->home_label()->text(), QStringLiteral("尋找中…"));
+    EXPECT_TRUE(page->mode_buttons.empty());
+    EXPECT_FALSE(page->adopt_button()->isVisible());
 }
 
 TEST_F(SwitchPageTest, CardsFillThreeEqualColumnsRowByRow) {
@@ -78,7 +79,7 @@ TEST_F(SwitchPageTest, CardsFillThreeEqualColumnsRowByRow) {
             EXPECT_EQ(r.top() - all[i - 3]->geometry().bottom() - 1, 6);
         }
     }
-    EXPECT_NEAR(3 * all[0]->width() + 12, app.btn_grid->width(), 2);
+    EXPECT_NEAR(3 * all[0]->width() + 12, switch_page()->card_grid()->width(), 2);
     EXPECT_EQ(all[0]->subtitle_label()->text(), QStringLiteral("✓ 目前使用中"));
     EXPECT_EQ(all[1]->title_label()->text(), QStringLiteral("Qervo API 節點"));
 }
@@ -88,7 +89,7 @@ TEST_F(SwitchPageTest, TwoCardsStillTakeAThirdOfTheWidthEach) {
     open_home();
     const std::vector<ModeCard*> all = cards();
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_NEAR(all[0]->width(), (app.btn_grid->width() - 12) / 3, 2);
+    EXPECT_NEAR(all[0]->width(), (switch_page()->card_grid()->width() - 12) / 3, 2);
     EXPECT_NEAR(all[1]->width(), all[0]->width(), 1);
 }
 
@@ -173,12 +174,13 @@ TEST_F(SwitchPageTest, PillShowsTheModeInItsColoursAndTheAdoptButtonOnlyForAnUnk
         c.prepare();
         open_home();
         ASSERT_EQ(app.session().state_obj->mode, c.mode);
-        EXPECT_EQ(app.pill->text(), c.pill);
-        EXPECT_EQ(back_color(app.pill), hex(mode_color(c.mode).tint));
-        EXPECT_EQ(text_color(app.pill), hex(mode_color(c.mode).text));
-        EXPECT_EQ(app.adopt_btn->isVisible(), c.mode == MODE_OTHER_API);
-        EXPECT_EQ(app.lbl_home->text(), QString::fromStdString(native_path_text(codex)));
-        EXPECT_FALSE(app.detail->findChildren<QLabel*>().isEmpty());
+        SwitchPage* page = switch_page();
+        EXPECT_EQ(page->pill()->text(), c.pill);
+        EXPECT_EQ(back_color(page->pill()), hex(mode_color(c.mode).tint));
+        EXPECT_EQ(text_color(page->pill()), hex(mode_color(c.mode).text));
+        EXPECT_EQ(page->adopt_button()->isVisible(), c.mode == MODE_OTHER_API);
+        EXPECT_EQ(page->home_label()->text(), QString::fromStdString(native_path_text(codex)));
+        EXPECT_FALSE(page->detail()->findChildren<QLabel*>().isEmpty());
     }
 }
 

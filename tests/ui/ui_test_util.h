@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <ostream>
 
@@ -19,6 +21,15 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace tollvane::test {
+
+// The descendant of `parent` named `name`, the way the tests reach the window's widgets; a test failure
+// when there is none.
+template <typename T = QWidget>
+T* child(QObject& parent, const QString& name) {
+    T* found = parent.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << "no " << name.toStdString();
+    return found;
+}
 
 // The colours a widget paints with: its background and its text.
 inline QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }

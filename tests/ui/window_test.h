@@ -10,6 +10,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "ui/app.h"
+#include "ui/switch_page.h"
 #include "ui/ui_test_util.h"
 
 namespace tollvane::test {
@@ -51,6 +52,7 @@ protected:
     static void settle() {
         process_until([] { return false; }, 50);
     }
+    SwitchPage* switch_page() { return child<SwitchPage>(app, QStringLiteral("switch_page")); }
 
     std::unique_ptr<LoopbackServer> relay_;  // before the window, so that it outlives its requests
     TempDir dir;

@@ -35,6 +35,7 @@
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/nodes_page.h"
+#include "ui/switch_page.h"
 #include "ui/theme.h"
 #include "ui/usage_page.h"
 #include "ui/widgets.h"
@@ -72,6 +73,12 @@ public:
 private:
     std::map<std::string, QuotaBadge> quotas_;
 };
+
+// One of the window's pages, found by its object name.
+template <typename T>
+T& page(App& app, const char* name) {
+    return *app.findChild<T*>(QString::fromUtf8(name));
+}
 
 void settle(int ms = 60) {
     QElapsedTimer clock;
@@ -371,7 +378,7 @@ const std::vector<Case>& cases() {
          },
          nullptr,
          {},
-         [](App& app) { app.change_model(); }},
+         [](App& app) { page<SwitchPage>(app, "switch_page").change_model(); }},
         {"chooser_endpoint",
          [](const fs::path& home) {
              on_qervo(home);
@@ -379,7 +386,7 @@ const std::vector<Case>& cases() {
          },
          nullptr,
          {},
-         [](App& app) { app.change_model(); }},
+         [](App& app) { page<SwitchPage>(app, "switch_page").change_model(); }},
         {"widgets", nullptr, widget_sampler},
         {"update_banner", nullptr,
          [](App& app) {
