@@ -32,6 +32,7 @@
 #include "ui/application.h"
 #include "ui/background.h"
 #include "ui/qt_host.h"
+#include "ui/settings_page.h"
 #include "ui/skill_page.h"
 #include "ui/switch_page.h"
 #include "ui/usage_page.h"
@@ -162,7 +163,8 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     _build_nodes(pages.at(u8("nodes")));
     misc_card = _build_misc_card();
     _build_skill(pages.at(u8("skill")));
-    _build_settings(pages.at(u8("settings")));
+    settings_page_ = new SettingsPage(*this, *updater_, pages.at(u8("settings")));
+    pack_top(pages.at(u8("settings")), settings_page_);
     usage_page = new UsagePage(*this, pages.at(u8("usage")), [this] { return usage().usage_raw; });
     usage_ = std::make_unique<UsageService>(
         *session_, *usage_page,
@@ -404,6 +406,14 @@ void App::show_home(const std::filesystem::path& home) { switch_page_->show_home
 void App::show_state(const CodexState& state) { switch_page_->show_state(state); }
 
 void App::rebuild_mode_buttons() { switch_page_->rebuild_mode_buttons(); }
+
+void App::refresh_saver() { tollvane::refresh_saver(session()); }
+
+void App::maybe_auto_enable_saver() { tollvane::maybe_auto_enable_saver(session()); }
+
+void App::show_saver(bool ticked, const SaverStatus& status) {
+    if (settings_page_) settings_page_->show_saver(ticked, status);
+}
 
 void App::refresh_quotas() { usage().refresh_quotas(); }
 

@@ -32,6 +32,7 @@ class FlatButton;
 class Host;
 class NodesPage;
 class MiscCard;
+class SettingsPage;
 class SkillPage;
 class SwitchPage;
 class QtHost;
@@ -91,10 +92,6 @@ public:
     // The central update (Session::refresh); without a Codex home there is nothing to do.
     void refresh();
 
-    // ---- Settings page (built by _build_settings)
-    QLabel* saver_status = nullptr;  // the saver card's state, right in its head row
-    QCheckBox* saver_var = nullptr;  // the saver's on/off box; its command is saver_toggled
-
     // ---- Accounts and nodes page (nodes_page.cpp)
     void _build_nodes(QWidget* page);
     NodesPage* nodes_page = nullptr;
@@ -107,12 +104,6 @@ public:
     // An endpoint was deleted or saved in the editor: its badge result is dropped.
     void forget_quota(const std::string& ep_id);
     void drop_quota(const std::string& ep_id) override { forget_quota(ep_id); }
-
-    // ---- Settings page (settings_page.cpp)
-    void _build_settings(QWidget* page);
-    // The Settings page's "設定檔位置" card.
-    void _build_store_card(QWidget* page);
-    void open_store_dir();
 
     // ---- Skill page (app.cpp)
     SkillPage* skill_page = nullptr;
@@ -128,9 +119,7 @@ public:
     void clean_one(const std::string& id);
     void open_backups();
 
-    // ---- update check (update_ui.cpp); the Settings page's "版本" card is built by _build_version_card
-    // (settings_page.cpp)
-    QCheckBox* autoupd_var = nullptr;  // "啟動時檢查有沒有新版本"; shows the stored flag at build time
+    // ---- update check (update_ui.cpp)
     // The page the check reads; tests and pictures point it at a loopback server.
     std::string update_page = std::string(UPDATE_PAGE);
     UpdateChecker& updater() { return *updater_; }
@@ -138,8 +127,6 @@ public:
     void update_checked(const std::string& version, const std::string& url, const std::string& error, bool manual);
     void open_update_page();
     void dismiss_update();
-    void autoupd_toggled();
-    void _build_version_card(QWidget* page);
     // UpdateBannerView
     void show_update_banner(const std::string& message) override;
     void hide_update_banner() override;
@@ -199,6 +186,7 @@ private:
     FontSet fonts_;
     std::map<QString, Tab> tabs_;
     SwitchPage* switch_page_ = nullptr;
+    SettingsPage* settings_page_ = nullptr;
 };
 
 }  // namespace tollvane

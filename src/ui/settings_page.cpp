@@ -1,6 +1,4 @@
-// The "設定" tab. Its first card belongs to the context saver: the state of config.toml in the head row,
-// what the saver does, the two settings it writes and the box that turns it on and off. The "版本" card
-// and the "設定檔位置" card follow.
+#include "ui/settings_page.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -11,10 +9,12 @@
 #include "environment/app_paths.h"
 #include "environment/constants.h"
 #include "maintenance/open_folders.h"
+#include "net/update.h"
 #include "policies/saver.h"
 #include "store/store.h"
+#include "switching/session.h"
 #include "switching/workflows.h"
-#include "ui/app.h"
+#include "ui/page_context.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
 
@@ -44,12 +44,24 @@ const char* const SETTINGS_BG = "#f4f6f9";
 
 }  // namespace
 
-void App::_build_settings(QWidget* page) {
-    Card saver = _card(page, u8("省額度設定"), fonts());
+SettingsPage::SettingsPage(PageContext& context, UpdateChecker& updater, QWidget* parent)
+    : QWidget(parent), context_(context), updater_(updater) {
+    setObjectName(u8("settings_page"));
+    paint(this, qcolor(BG));
+    _build_saver_card();
+    _build_version_card();
+    _build_store_card();
+}
+
+// The saver's card: the state of config.toml in the head row, what the saver does, the two settings it
+// writes and the box that turns it on and off.
+void SettingsPage::_build_saver_card() {
+    const FontSet& fonts = context_.fonts();
+    Card saver = _card(this, u8("省額度設定"), fonts);
     saver.frame->setObjectName(u8("saver_card"));
-    saver_status = plain_label(saver.head, QString(), fonts().f_bold, qcolor(CARD), qcolor(MUTED));
-    saver_status->setObjectName(u8("saver_status"));
-    pack_right(saver.head, saver_status);
+    saver_status_ = plain_label(saver.head, QString(), fonts.f_bold, qcolor(CARD), qcolor(MUTED));
+    saver_status_->setObjectName(u8("saver_status"));
+    pack_right(saver.head, saver_status_);
 
     auto* body = new QVBoxLayout(saver.body);
     body->setContentsMargins(0, 0, 0, 0);
@@ -59,12 +71,12 @@ void App::_build_settings(QWidget* page) {
     auto* tip_box = new QHBoxLayout(tip);
     tip_box->setContentsMargins(0, 0, 0, 0);
     tip_box->setSpacing(0);
-    QLabel* sign = plain_label(tip, u8("$"), fonts().f_bold, qcolor(TIP_BG), qcolor(TIP_SIGN));
+    QLabel* sign = plain_label(tip, u8("$"), fonts.f_bold, qcolor(TIP_BG), qcolor(TIP_SIGN));
     sign->setContentsMargins(14, 11, 9, 11);
     tip_box->addWidget(sign, 0, Qt::AlignTop);
     QLabel* tip_text =
         plain_label(tip, u8("調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。"),
-                    fonts().f_label, qcolor(TIP_BG), qcolor(TIP_TEXT));
+                    fonts.f_label, qcolor(TIP_BG), qcolor(TIP_TEXT));
     tip_text->setObjectName(u8("saver_tip_text"));
     tip_text->setWordWrap(true);
     tip_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -77,43 +89,38 @@ void App::_build_settings(QWidget* page) {
     settings_box->setContentsMargins(13, 10, 13, 10);
     settings_box->setSpacing(0);
     for (const auto& [key, value] : SAVER_SETTINGS) {
-        QLabel* line = plain_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts().f_mono_s,
+        QLabel* line = plain_label(settings, qs(key) + u8(" = ") + QString::number(value), fonts.f_mono_s,
                                    qcolor(SETTINGS_BG), qcolor(TXT));
         line->setObjectName(u8("saver_setting"));
         settings_box->addWidget(line);
     }
 
     body->addSpacing(12);
-    saver_var = _check_box(saver.body, u8("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts().f_body);
-    saver_var->setObjectName(u8("saver_var"));
-    saver_var->setChecked(true);  // on until the first refresh shows the file
-    body->addWidget(saver_var, 0, Qt::AlignLeft);
+    saver_var_ = _check_box(saver.body, u8("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts.f_body);
+    saver_var_->setObjectName(u8("saver_var"));
+    saver_var_->setChecked(true);  // on until the first refresh shows the file
+    body->addWidget(saver_var_, 0, Qt::AlignLeft);
     // toggled, not clicked: the refresh sets the box too, and the workflow tells the two apart.
-    connect(saver_var, &QCheckBox::toggled, this, [this](bool on) { saver_toggled(session(), on); });
-
-    _build_version_card(page);
-    _build_store_card(page);
+    connect(saver_var_, &QCheckBox::toggled, this, [this](bool on) { saver_toggled(on); });
 }
 
-void App::refresh_saver() { tollvane::refresh_saver(session()); }
+void SettingsPage::saver_toggled(bool on) { tollvane::saver_toggled(context_.session(), on); }
 
-void App::maybe_auto_enable_saver() { tollvane::maybe_auto_enable_saver(session()); }
-
-void App::show_saver(bool ticked, const SaverStatus& status) {
-    if (!saver_var) return;
-    saver_var->setChecked(ticked);
-    saver_status->setText(qs(status.text));
-    paint(saver_status, qcolor(CARD), QColor::fromString(qs(status.color)));
+void SettingsPage::show_saver(bool ticked, const SaverStatus& status) {
+    saver_var_->setChecked(ticked);
+    saver_status_->setText(qs(status.text));
+    paint(saver_status_, qcolor(CARD), QColor::fromString(qs(status.color)));
 }
 
 // ---------------------------------------------------------------- "版本"
 
-void App::autoupd_toggled() { updater().autoupd_toggled(autoupd_var != nullptr && autoupd_var->isChecked()); }
+void SettingsPage::autoupd_toggled() { updater_.autoupd_toggled(autoupd_var_->isChecked()); }
 
-void App::_build_version_card(QWidget* page) {
-    Card card = _card(page, u8("版本"), fonts());
+void SettingsPage::_build_version_card() {
+    const FontSet& fonts = context_.fonts();
+    Card card = _card(this, u8("版本"), fonts);
     card.frame->setObjectName(u8("version_card"));
-    FlatButton* check = tk_button(card.head, u8("檢查更新"), [this] { check_update_bg(true); }, fonts().f_small,
+    FlatButton* check = tk_button(card.head, u8("檢查更新"), [this] { updater_.check_update_bg(true); }, fonts.f_small,
                                   {.padx = 13, .pady = 5});
     check->setObjectName(u8("check_update"));
     pack_right(card.head, check);
@@ -122,24 +129,24 @@ void App::_build_version_card(QWidget* page) {
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     QLabel* version =
-        plain_label(card.body, u8("目前版本 v") + qs(APP_VERSION), fonts().f_bold, qcolor(CARD), qcolor(TXT));
+        plain_label(card.body, u8("目前版本 v") + qs(APP_VERSION), fonts.f_bold, qcolor(CARD), qcolor(TXT));
     version->setObjectName(u8("current_version"));
     body->addWidget(version);
 
     body->addSpacing(8);
-    autoupd_var = _check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts().f_body);
-    autoupd_var->setObjectName(u8("autoupd_var"));
-    autoupd_var->setChecked(store().get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT));
-    body->addWidget(autoupd_var, 0, Qt::AlignLeft);
+    autoupd_var_ = _check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts.f_body);
+    autoupd_var_->setObjectName(u8("autoupd_var"));
+    autoupd_var_->setChecked(context_.store().get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT));
+    body->addWidget(autoupd_var_, 0, Qt::AlignLeft);
     // clicked, not toggled: only the user's click stores the flag.
-    connect(autoupd_var, &QCheckBox::clicked, this, [this] { autoupd_toggled(); });
+    connect(autoupd_var_, &QCheckBox::clicked, this, [this] { autoupd_toggled(); });
 
     body->addSpacing(9);
     QLabel* note = plain_label(card.body,
                                u8("只會連到 ") + qs(UPDATE_PAGE) +
                                    u8(" 讀取下載連結的檔名來比對版本，不會上傳任何東西，也不會自動下載或安裝。\n"
                                       "有新版時上面會出現提示條，按「前往下載頁」自己下載新的壓縮檔。"),
-                               fonts().f_label, qcolor(CARD), qcolor(MUTED));
+                               fonts.f_label, qcolor(CARD), qcolor(MUTED));
     note->setObjectName(u8("version_note"));
     note->setWordWrap(true);
     note->setMaximumWidth(740);
@@ -148,17 +155,18 @@ void App::_build_version_card(QWidget* page) {
 
 // ---------------------------------------------------------------- "設定檔位置"
 
-void App::_build_store_card(QWidget* page) {
-    Card card = _card(page, u8("設定檔位置"), fonts());
+void SettingsPage::_build_store_card() {
+    const FontSet& fonts = context_.fonts();
+    Card card = _card(this, u8("設定檔位置"), fonts);
     card.frame->setObjectName(u8("store_card"));
     FlatButton* open =
-        tk_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts().f_small, {.padx = 13, .pady = 5});
+        tk_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts.f_small, {.padx = 13, .pady = 5});
     open->setObjectName(u8("store_open"));
     pack_right(card.head, open);
 
     auto* body = column(card.body, 0, 0, 0, 0);
-    QLabel* path =
-        wrap_label(card.body, qs(native_path_text(store().path)), 740, fonts().f_mono_s, qcolor(CARD), qcolor(TXT));
+    QLabel* path = wrap_label(card.body, qs(native_path_text(context_.store().path)), 740, fonts.f_mono_s, qcolor(CARD),
+                              qcolor(TXT));
     path->setObjectName(u8("store_path"));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->addWidget(path);
@@ -169,11 +177,11 @@ void App::_build_store_card(QWidget* page) {
                                   "Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。")
                              : u8("程式旁邊不能寫入，已改存到系統資料夾：\n    ") + qs(STORE_FALLBACK_REASON) +
                                    u8("\n把程式移到桌面或文件夾再執行，就會存在旁邊。");
-    QLabel* note_label = wrap_label(card.body, note, 740, fonts().f_label, qcolor(CARD), qcolor(MUTED));
+    QLabel* note_label = wrap_label(card.body, note, 740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
     note_label->setObjectName(u8("store_note"));
     body->addWidget(note_label);
 }
 
-void App::open_store_dir() { tollvane::open_store_dir(session()); }
+void SettingsPage::open_store_dir() { tollvane::open_store_dir(context_.session()); }
 
 }  // namespace tollvane

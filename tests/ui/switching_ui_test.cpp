@@ -150,22 +150,24 @@ TEST_F(SwitchingUiTest, SaverCardShowsTheFileWithoutRunningItsToggle) {
         dialog->reject();
     });
     open_home();
-    EXPECT_TRUE(app.saver_var->isChecked());
-    EXPECT_EQ(app.saver_status->text(), QStringLiteral("✓ 已啟用"));
-    EXPECT_EQ(text_color(app.saver_status), QColor(QStringLiteral("#046c4e")));
+    QCheckBox* saver = settings_page()->saver_var();
+    QLabel* status = settings_page()->saver_status();
+    EXPECT_TRUE(saver->isChecked());
+    EXPECT_EQ(status->text(), QStringLiteral("✓ 已啟用"));
+    EXPECT_EQ(text_color(status), QColor(QStringLiteral("#046c4e")));
 
     test::write_codex_file(codex, "config.toml", "model_context_window = 128000\n");
     app.refresh();
-    EXPECT_FALSE(app.saver_var->isChecked());
-    EXPECT_EQ(app.saver_status->text(), QStringLiteral("● 你自訂的上下文設定（工具不會動它）"));
-    EXPECT_EQ(text_color(app.saver_status), qcolor(MUTED));
+    EXPECT_FALSE(saver->isChecked());
+    EXPECT_EQ(status->text(), QStringLiteral("● 你自訂的上下文設定（工具不會動它）"));
+    EXPECT_EQ(text_color(status), qcolor(MUTED));
     EXPECT_EQ(read("config.toml"), "model_context_window = 128000\n");
     EXPECT_EQ(log_count(QStringLiteral("省額度設定已")), 0);
     EXPECT_EQ(no_boxes.count(), 0);
 
     // The page's fixed parts.
-    EXPECT_EQ(app.saver_var->text(), QStringLiteral("啟用省額度設定（預設開啟，需重開 Codex 生效）"));
-    EXPECT_EQ(app.saver_var->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(saver->text(), QStringLiteral("啟用省額度設定（預設開啟，需重開 Codex 生效）"));
+    EXPECT_EQ(saver->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(back_color(app.findChild<QWidget*>(QStringLiteral("saver_tip"))), QColor(QStringLiteral("#c3e8d8")));
     auto* tip = app.findChild<QLabel*>(QStringLiteral("saver_tip_text"));
     EXPECT_EQ(back_color(tip), QColor(QStringLiteral("#eefaf4")));
@@ -179,19 +181,20 @@ TEST_F(SwitchingUiTest, SaverCardShowsTheFileWithoutRunningItsToggle) {
 TEST_F(SwitchingUiTest, TickingTheSaverBoxWritesTheFileAndConfirms) {
     test::write_codex_file(codex, "config.toml", "model_context_window = 128000\n");
     open_home();
-    ASSERT_FALSE(app.saver_var->isChecked());
+    QCheckBox* saver = settings_page()->saver_var();
+    ASSERT_FALSE(saver->isChecked());
     QString box_text;
     ModalAnswerer answer([&](QDialog* dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) box_text = box->text();
         dialog->accept();
     });
 
-    app.saver_var->click();
+    saver->click();
 
     EXPECT_EQ(box_text, QStringLiteral("省額度設定已啟用。\n\n請重新啟動 Codex App 讓設定生效。"));
     EXPECT_EQ(read("config.toml"), "model_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n");
-    EXPECT_TRUE(app.saver_var->isChecked());
-    EXPECT_EQ(app.saver_status->text(), QStringLiteral("✓ 已啟用"));
+    EXPECT_TRUE(saver->isChecked());
+    EXPECT_EQ(settings_page()->saver_status()->text(), QStringLiteral("✓ 已啟用"));
     EXPECT_TRUE(app.store().get_flag(FLAG_SAVER, false));
 }
 
