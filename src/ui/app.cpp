@@ -31,6 +31,7 @@
 #include "switching/workflows.h"
 #include "ui/application.h"
 #include "ui/background.h"
+#include "ui/nodes_page.h"
 #include "ui/qt_host.h"
 #include "ui/settings_page.h"
 #include "ui/skill_page.h"
@@ -160,8 +161,8 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     // The page builders in tab order; the skill and usage pages come with their parts.
     switch_page_ = new SwitchPage(*this, pages.at(u8("switch")));
     pack_top(pages.at(u8("switch")), switch_page_);
-    _build_nodes(pages.at(u8("nodes")));
-    misc_card = _build_misc_card();
+    nodes_page = new NodesPage(*this, pages.at(u8("nodes")));
+    pack_top(pages.at(u8("nodes")), nodes_page);
     _build_skill(pages.at(u8("skill")));
     settings_page_ = new SettingsPage(*this, *updater_, pages.at(u8("settings")));
     pack_top(pages.at(u8("settings")), settings_page_);
@@ -406,6 +407,10 @@ void App::show_home(const std::filesystem::path& home) { switch_page_->show_home
 void App::show_state(const CodexState& state) { switch_page_->show_state(state); }
 
 void App::rebuild_mode_buttons() { switch_page_->rebuild_mode_buttons(); }
+
+void App::rebuild_endpoint_list() {
+    if (nodes_page) nodes_page->rebuild_endpoint_list();
+}
 
 void App::refresh_saver() { tollvane::refresh_saver(session()); }
 

@@ -92,8 +92,7 @@ public:
     // The central update (Session::refresh); without a Codex home there is nothing to do.
     void refresh();
 
-    // ---- Accounts and nodes page (nodes_page.cpp)
-    void _build_nodes(QWidget* page);
+    // ---- Accounts and nodes page
     NodesPage* nodes_page = nullptr;
 
     // ---- Usage page (usage_page.cpp) and quota badges
@@ -110,14 +109,6 @@ public:
     void _build_skill(QWidget* page);
     void install_skill_clicked();
     void uninstall_skill_clicked();
-
-    // ---- The "其他資料" card, at its place on the accounts-and-nodes page (nodes_page.cpp)
-    MiscCard* misc_card = nullptr;
-    MiscCard* _build_misc_card();
-    // Scans the Codex home and redraws the "其他資料" rows; empty without a Codex home.
-    void rebuild_misc_list();
-    void clean_one(const std::string& id);
-    void open_backups();
 
     // ---- update check (update_ui.cpp)
     // The page the check reads; tests and pictures point it at a loopback server.

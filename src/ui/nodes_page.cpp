@@ -11,7 +11,7 @@
 #include "maintenance/secret_scan.h"
 #include "switching/endpoint_edit.h"
 #include "switching/nodes.h"
-#include "ui/app.h"
+#include "switching/session.h"
 #include "ui/endpoint_editor.h"
 #include "ui/misc_card.h"
 #include "ui/page_context.h"
@@ -27,11 +27,11 @@ QColor color_of(std::string_view hex) { return QColor::fromString(qs(hex)); }
 NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     setObjectName(u8("nodes_page"));
     paint(this, qcolor(BG));
-    cards_ = column(this, 0, 0, 0, 0);
+    QVBoxLayout* cards = column(this, 0, 0, 0, 0);
 
     auto* holder = new QWidget(this);
     paint(holder, qcolor(BG));
-    cards_->addWidget(holder);
+    cards->addWidget(holder);
     Card card = _card(holder, u8("帳號與節點"), context.fonts());
     card.frame->setObjectName(u8("nodes_card"));
     FlatButton* add = tk_button(card.head, u8("新增節點"), [this] { add_endpoint(); }, context.fonts().f_small,
@@ -51,17 +51,10 @@ NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), c
     paint(ep_box, qcolor(CARD));
     column(ep_box, 0, 0, 0, 0);
     body->addWidget(ep_box);
-    // The "其他資料" card comes here (set_misc_card).
-}
 
-void NodesPage::set_misc_card(QWidget* card, std::function<void()> rebuild_misc_list) {
-    if (misc_card_) delete misc_card_;
-    misc_card_ = card;
-    rebuild_misc_list_ = std::move(rebuild_misc_list);
-    if (card) {
-        card->setParent(this);
-        cards_->addWidget(card);
-    }
+    misc_card_ = new MiscCard(
+        this, context.fonts(), [this](const std::string& id) { clean_one(id); }, [this] { open_backups(); });
+    cards->addWidget(misc_card_);
 }
 
 QWidget* NodesPage::_entity_row(QWidget* parent, const QString& title, std::optional<std::pair<QColor, QColor>> badge,
@@ -177,16 +170,7 @@ void NodesPage::rebuild_endpoint_list() {
         none->setObjectName(u8("no_entities"));
         ep_box->layout()->addWidget(none);
     }
-    if (rebuild_misc_list_) rebuild_misc_list_();
-}
-
-void App::_build_nodes(QWidget* page) {
-    nodes_page = new NodesPage(*this, page);
-    pack_top(page, nodes_page);
-}
-
-void App::rebuild_endpoint_list() {
-    if (nodes_page) nodes_page->rebuild_endpoint_list();
+    rebuild_misc_list();
 }
 
 void NodesPage::forget_account(const std::string& email) { tollvane::forget_account(context_.session(), email); }
@@ -208,20 +192,13 @@ void NodesPage::delete_endpoint(const std::string& id) { tollvane::delete_endpoi
 
 // ---------------------------------------------------------------- "其他資料"
 
-MiscCard* App::_build_misc_card() {
-    auto* card = new MiscCard(
-        nodes_page, fonts(), [this](const std::string& id) { clean_one(id); }, [this] { open_backups(); });
-    nodes_page->set_misc_card(card, [this] { rebuild_misc_list(); });
-    return card;
-}
-
-void App::rebuild_misc_list() {
-    if (!misc_card) return;
-    if (!session().home) {
-        misc_card->clear();
+void NodesPage::rebuild_misc_list() {
+    Session& session = context_.session();
+    if (!session.home) {
+        misc_card_->clear();
         return;
     }
-    const CodexState* state = session().state_obj ? &*session().state_obj : nullptr;
+    const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
     const std::string mode = state ? state->mode : std::string();
     QColor fg, bg;
     for (const auto& [name, colors] : MODE_COLOR) {
@@ -229,11 +206,11 @@ void App::rebuild_misc_list() {
         fg = QColor::fromString(qs(colors.text));
         bg = QColor::fromString(qs(colors.tint));
     }
-    misc_card->rebuild(misc_rows(scan_secrets(*session().home), mode), fg, bg);
+    misc_card_->rebuild(misc_rows(scan_secrets(*session.home), mode), fg, bg);
 }
 
-void App::clean_one(const std::string& id) { tollvane::clean_one(session(), id); }
+void NodesPage::clean_one(const std::string& id) { tollvane::clean_one(context_.session(), id); }
 
-void App::open_backups() { tollvane::open_backups(session()); }
+void NodesPage::open_backups() { tollvane::open_backups(context_.session()); }
 
 }  // namespace tollvane

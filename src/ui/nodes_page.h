@@ -11,14 +11,13 @@
 
 #include "endpoints/endpoints.h"
 
-class QVBoxLayout;
-
 namespace tollvane {
 
+class MiscCard;
 class PageContext;
 
 // The "帳號與節點" tab: the card of everything the tool remembers (accounts, the OpenAI key, endpoints),
-// one row each with its buttons, and the place of the "其他資料" card, which its own widget fills.
+// one row each with its buttons, and under it the "其他資料" card, which its own widget draws.
 class NodesPage : public QWidget {
     Q_OBJECT
 public:
@@ -41,9 +40,8 @@ public:
     // Rebuilds the list from the store and the current state, then the other-data card's list.
     void rebuild_endpoint_list();
 
-    // Puts the "其他資料" card in its place under the list card; `rebuild_misc_list` runs after every
-    // rebuild of the list.
-    void set_misc_card(QWidget* card, std::function<void()> rebuild_misc_list);
+    // Scans the Codex home and redraws the "其他資料" rows; none without a Codex home.
+    void rebuild_misc_list();
 
     void forget_account(const std::string& email);
     void remember_current_account();
@@ -52,14 +50,16 @@ public:
     void add_endpoint();
     void edit_endpoint(const Endpoint& record, bool is_new = false, const std::string& template_key = {});
     void delete_endpoint(const std::string& id);
+    // The "其他資料" card's "清除" of one row, and its "備份資料夾".
+    void clean_one(const std::string& id);
+    void open_backups();
 
     QWidget* ep_box = nullptr;  // the entity list
+    MiscCard* misc_card() const { return misc_card_; }
 
 private:
     PageContext& context_;
-    QVBoxLayout* cards_ = nullptr;
-    QWidget* misc_card_ = nullptr;
-    std::function<void()> rebuild_misc_list_;
+    MiscCard* misc_card_ = nullptr;
 };
 
 }  // namespace tollvane

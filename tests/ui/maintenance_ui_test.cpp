@@ -55,15 +55,16 @@ protected:
         fs::create_directories(codex);
         WindowTest::open_home();
     }
-    std::vector<QWidget*> rows() const {
+    MiscCard* misc() { return nodes_page()->misc_card(); }
+    std::vector<QWidget*> rows() {
         std::vector<QWidget*> out;
-        for (QWidget* w : app.misc_card->misc_box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget* w : misc()->misc_box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (w->objectName().startsWith(QStringLiteral("misc_row_"))) out.push_back(w);
         return out;
     }
-    QWidget* misc_row(const char* id) const {
-        return app.misc_card->misc_box->findChild<QWidget*>(QStringLiteral("misc_row_") + QString::fromUtf8(id),
-                                                            Qt::FindDirectChildrenOnly);
+    QWidget* misc_row(const char* id) {
+        return misc()->misc_box->findChild<QWidget*>(QStringLiteral("misc_row_") + QString::fromUtf8(id),
+                                                     Qt::FindDirectChildrenOnly);
     }
     QLabel* status_value() const {
         return app.skill_page->skill_box->findChild<QLabel*>(QStringLiteral("skill_status_value"));
@@ -137,8 +138,8 @@ TEST_F(MaintenanceUiTest, OtherDataCardShowsDirtyPlacesAndErasesThem) {
     open_home();
     ASSERT_EQ(rows().size(), 3u);
     EXPECT_EQ(rows()[0]->objectName(), QStringLiteral("misc_row_backups"));
-    EXPECT_EQ(app.misc_card->findChildren<FlatButton*>(QStringLiteral("misc_clean")).size(), 3);
-    EXPECT_EQ(app.misc_card->findChildren<QLabel*>(QStringLiteral("misc_explanation")).size(), 3);
+    EXPECT_EQ(misc()->findChildren<FlatButton*>(QStringLiteral("misc_clean")).size(), 3);
+    EXPECT_EQ(misc()->findChildren<QLabel*>(QStringLiteral("misc_explanation")).size(), 3);
     // Mode other_api: signed in, so the auth row has its badge; the env row only in endpoint mode.
     EXPECT_NE(misc_row("auth")->findChild<QLabel*>(QStringLiteral("misc_badge")), nullptr);
     EXPECT_EQ(misc_row("env")->findChild<QLabel*>(QStringLiteral("misc_badge")), nullptr);
@@ -174,7 +175,7 @@ TEST_F(MaintenanceUiTest, OtherDataCardShowsDirtyPlacesAndErasesThem) {
     EXPECT_FALSE(app.store().get_flag(FLAG_ENV_INJECT, true));
     EXPECT_EQ(test::read_file(codex / "config.toml").find(KEY), std::string::npos);
     settle();
-    EXPECT_EQ(app.misc_card->findChildren<FlatButton*>(QStringLiteral("misc_clean")).size(), 1);
+    EXPECT_EQ(misc()->findChildren<FlatButton*>(QStringLiteral("misc_clean")).size(), 1);
 }
 
 TEST_F(MaintenanceUiTest, FolderButtonsOpenTheirFolders) {
@@ -185,10 +186,10 @@ TEST_F(MaintenanceUiTest, FolderButtonsOpenTheirFolders) {
                          for (const std::string& arg : args) opened.back() += " " + arg;
                      },
                      [&](const fs::path& path) { opened.push_back(path_to_utf8(path)); }});
-    app.misc_card->backups_button->click();  // no Codex home: nothing
+    misc()->backups_button->click();  // no Codex home: nothing
     EXPECT_TRUE(opened.empty());
     open_home();
-    app.misc_card->backups_button->click();
+    misc()->backups_button->click();
     EXPECT_TRUE(fs::is_directory(codex / "_switcher_backups"));
     auto* open_store = app.findChild<FlatButton*>(QStringLiteral("store_open"));
     ASSERT_NE(open_store, nullptr);

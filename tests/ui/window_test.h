@@ -10,6 +10,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "ui/app.h"
+#include "ui/nodes_page.h"
 #include "ui/settings_page.h"
 #include "ui/switch_page.h"
 #include "ui/ui_test_util.h"
@@ -54,6 +55,7 @@ protected:
         process_until([] { return false; }, 50);
     }
     SwitchPage* switch_page() { return child<SwitchPage>(app, QStringLiteral("switch_page")); }
+    NodesPage* nodes_page() { return child<NodesPage>(app, QStringLiteral("nodes_page")); }
     SettingsPage* settings_page() { return child<SettingsPage>(app, QStringLiteral("settings_page")); }
 
     std::unique_ptr<LoopbackServer> relay_;  // before the window, so that it outlives its requests
