@@ -163,7 +163,16 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     pack_top(pages.at(u8("switch")), switch_page_);
     nodes_page = new NodesPage(*this, pages.at(u8("nodes")));
     pack_top(pages.at(u8("nodes")), nodes_page);
-    _build_skill(pages.at(u8("skill")));
+    // The Skill tab only draws; its buttons run the skill's workflows.
+    SkillPage::Commands skill_commands{
+        [this] { tollvane::install_skill_clicked(session()); },
+        [this] { tollvane::uninstall_skill_clicked(session()); },
+        [this](bool on) { env_toggled(session(), on); },
+        [this](const QString& url) { open_url(url); },
+    };
+    skill_page = new SkillPage(pages.at(u8("skill")), fonts(), std::move(skill_commands),
+                               store_->get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT));
+    pack_top(pages.at(u8("skill")), skill_page);
     settings_page_ = new SettingsPage(*this, *updater_, pages.at(u8("settings")));
     pack_top(pages.at(u8("settings")), settings_page_);
     usage_page = new UsagePage(*this, pages.at(u8("usage")), [this] { return usage().usage_raw; });
@@ -412,6 +421,15 @@ void App::rebuild_endpoint_list() {
     if (nodes_page) nodes_page->rebuild_endpoint_list();
 }
 
+void App::refresh_skill() {
+    if (!skill_page || !session().home) return;
+    skill_page->show_status(skill_status_view(*session().home));
+}
+
+void App::show_env_inject(bool on) {
+    if (skill_page) skill_page->set_env_inject(on);
+}
+
 void App::refresh_saver() { tollvane::refresh_saver(session()); }
 
 void App::maybe_auto_enable_saver() { tollvane::maybe_auto_enable_saver(session()); }
@@ -516,33 +534,6 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         QTimer::singleShot(0, this, [this] { _sync_scroll(); });
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------- Skill tab
-
-void App::_build_skill(QWidget* page) {
-    SkillPage::Commands commands{
-        [this] { install_skill_clicked(); },
-        [this] { uninstall_skill_clicked(); },
-        [this](bool on) { env_toggled(session(), on); },
-        [this](const QString& url) { open_url(url); },
-    };
-    skill_page =
-        new SkillPage(page, fonts(), std::move(commands), store().get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT));
-    pack_top(page, skill_page);
-}
-
-void App::refresh_skill() {
-    if (!skill_page || !session().home) return;
-    skill_page->show_status(skill_status_view(*session().home));
-}
-
-void App::install_skill_clicked() { tollvane::install_skill_clicked(session()); }
-
-void App::uninstall_skill_clicked() { tollvane::uninstall_skill_clicked(session()); }
-
-void App::show_env_inject(bool on) {
-    if (skill_page) skill_page->set_env_inject(on);
 }
 
 }  // namespace tollvane

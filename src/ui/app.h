@@ -104,11 +104,8 @@ public:
     void forget_quota(const std::string& ep_id);
     void drop_quota(const std::string& ep_id) override { forget_quota(ep_id); }
 
-    // ---- Skill page (app.cpp)
+    // ---- Skill page
     SkillPage* skill_page = nullptr;
-    void _build_skill(QWidget* page);
-    void install_skill_clicked();
-    void uninstall_skill_clicked();
 
     // ---- update check (update_ui.cpp)
     // The page the check reads; tests and pictures point it at a loopback server.
