@@ -136,10 +136,10 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     build_header(header);
     main->addWidget(header);
     build_update_bar(this);
-    main->addWidget(update_bar);
-    _tabwrap = new QWidget(this);
-    build_tabs(_tabwrap);
-    main->addWidget(_tabwrap);
+    main->addWidget(update_bar_);
+    auto* tab_wrap = new QWidget(this);
+    build_tabs(tab_wrap);
+    main->addWidget(tab_wrap);
     auto* spacer = new QWidget(this);
     spacer->setObjectName(u8("tab_spacer"));
     spacer->setFixedHeight(12);
@@ -148,21 +148,22 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     // The log is built before the page area, so that it keeps its height and the pages take the rest.
     QWidget* log_frame = build_log(this);
     _scroll_area();
-    main->addWidget(canvas, 1);
+    main->addWidget(canvas_, 1);
     main->addWidget(log_frame);
 
     for (const QString& key : tab_keys()) {
-        auto* page = new QWidget(page_host);
+        auto* page = new QWidget(page_host_);
         page->setObjectName(u8("page_") + key);
         paint(page, qcolor(BG));
-        page_host->layout()->addWidget(page);
-        pages[key] = page;
+        page_host_->layout()->addWidget(page);
+        pages_[key] = page;
     }
-    // The page builders in tab order; the skill and usage pages come with their parts.
-    switch_page_ = new SwitchPage(*this, pages.at(u8("switch")));
-    pack_top(pages.at(u8("switch")), switch_page_);
-    nodes_page = new NodesPage(*this, pages.at(u8("nodes")));
-    pack_top(pages.at(u8("nodes")), nodes_page);
+    // The pages in tab order, each at the top of its frame; the usage page places itself and comes with
+    // the usage service it shows.
+    switch_page_ = new SwitchPage(*this, pages_.at(u8("switch")));
+    pack_top(pages_.at(u8("switch")), switch_page_);
+    nodes_page_ = new NodesPage(*this, pages_.at(u8("nodes")));
+    pack_top(pages_.at(u8("nodes")), nodes_page_);
     // The Skill tab only draws; its buttons run the skill's workflows.
     SkillPage::Commands skill_commands{
         [this] { tollvane::install_skill_clicked(session()); },
@@ -170,14 +171,14 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
         [this](bool on) { env_toggled(session(), on); },
         [this](const QString& url) { open_url(url); },
     };
-    skill_page = new SkillPage(pages.at(u8("skill")), fonts(), std::move(skill_commands),
-                               store_->get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT));
-    pack_top(pages.at(u8("skill")), skill_page);
-    settings_page_ = new SettingsPage(*this, *updater_, pages.at(u8("settings")));
-    pack_top(pages.at(u8("settings")), settings_page_);
-    usage_page = new UsagePage(*this, pages.at(u8("usage")), [this] { return usage().usage_raw; });
+    skill_page_ = new SkillPage(pages_.at(u8("skill")), fonts(), std::move(skill_commands),
+                                store_->get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT));
+    pack_top(pages_.at(u8("skill")), skill_page_);
+    settings_page_ = new SettingsPage(*this, *updater_, pages_.at(u8("settings")));
+    pack_top(pages_.at(u8("settings")), settings_page_);
+    usage_page_ = new UsagePage(*this, pages_.at(u8("usage")), [this] { return usage().usage_raw; });
     usage_ = std::make_unique<UsageService>(
-        *session_, *usage_page,
+        *session_, *usage_page_,
         [this](const std::string& url, const std::string& key, const UsageRequest& request) {
             run_in_background<JsonFetch>(
                 this, [url, key] { return http_get_json(url, key, 25); },
@@ -194,7 +195,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     show_tab(u8("switch"));
     if (options.check_update) after(1500, "check_update_bg", [this] { check_update_bg(); });
     usage().usage_name.clear();
-    usage_page->show_usage_message("尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。");
+    usage_page_->show_usage_message("尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。");
     if (options.first_run) after(120, "first_run", [this] { session().first_run(); });
 }
 
@@ -221,12 +222,12 @@ void App::build_header(QWidget* header) {
 
 void App::build_update_bar(QWidget* parent) {
     // The holder carries the banner's place between header and tabs; the banner is the framed part.
-    update_bar = new QWidget(parent);
-    update_bar->setObjectName(u8("update_bar"));
-    paint(update_bar, qcolor(BG));
-    auto* holder = column(update_bar, 20, 0, 20, 8);
+    update_bar_ = new QWidget(parent);
+    update_bar_->setObjectName(u8("update_bar"));
+    paint(update_bar_, qcolor(BG));
+    auto* holder = column(update_bar_, 20, 0, 20, 8);
 
-    auto* border = new QFrame(update_bar);
+    auto* border = new QFrame(update_bar_);
     paint(border, qcolor("#cfdcf7"));
     auto* border_box = column(border, 1, 1, 1, 1);
     holder->addWidget(border);
@@ -237,11 +238,11 @@ void App::build_update_bar(QWidget* parent) {
     auto* line = row(banner, 0, 0, 0, 0);
     border_box->addWidget(banner);
 
-    update_msg = plain_label(banner, QString(), fonts().f_bold, qcolor("#eef4ff"), qcolor("#1b4fd8"));
-    update_msg->setObjectName(u8("update_msg"));
-    update_msg->setContentsMargins(14, 9, 0, 9);
-    update_msg->setWordWrap(true);  // a long message wraps instead of running under the buttons
-    line->addWidget(update_msg, 1);
+    update_msg_ = plain_label(banner, QString(), fonts().f_bold, qcolor("#eef4ff"), qcolor("#1b4fd8"));
+    update_msg_->setObjectName(u8("update_msg"));
+    update_msg_->setContentsMargins(14, 9, 0, 9);
+    update_msg_->setWordWrap(true);  // a long message wraps instead of running under the buttons
+    line->addWidget(update_msg_, 1);
 
     FlatButton* open = tk_button(banner, u8("前往下載頁"), [this] { open_update_page(); }, fonts().f_small,
                                  {.primary = true, .padx = 13, .pady = 4});
@@ -251,7 +252,7 @@ void App::build_update_bar(QWidget* parent) {
     dismiss->setObjectName(u8("update_dismiss"));
     line->addWidget(pad(open, 0, 7, 8, 7), 0, Qt::AlignVCenter);
     line->addWidget(pad(dismiss, 0, 7, 12, 7), 0, Qt::AlignVCenter);
-    update_bar->hide();
+    update_bar_->hide();
 }
 
 void App::build_tabs(QWidget* wrap) {
@@ -308,25 +309,25 @@ QWidget* App::build_log(QWidget* parent) {
     caption->setObjectName(u8("log_caption"));
     box->addWidget(caption);
 
-    log_box = new LogBox(frame);
-    log_box->setObjectName(u8("log_box"));
-    log_box->setFont(fonts().f_mono_s);
-    log_box->setFrameShape(QFrame::NoFrame);
-    log_box->setReadOnly(true);
-    log_box->setLineWrapMode(QTextEdit::WidgetWidth);
-    log_box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    log_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    log_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    log_box->document()->setDocumentMargin(0);
-    QPalette pal = log_box->palette();
+    log_box_ = new LogBox(frame);
+    log_box_->setObjectName(u8("log_box"));
+    log_box_->setFont(fonts().f_mono_s);
+    log_box_->setFrameShape(QFrame::NoFrame);
+    log_box_->setReadOnly(true);
+    log_box_->setLineWrapMode(QTextEdit::WidgetWidth);
+    log_box_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    log_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log_box_->document()->setDocumentMargin(0);
+    QPalette pal = log_box_->palette();
     for (auto role : {QPalette::Base, QPalette::Window}) pal.setColor(role, qcolor(LOG_BG));
     for (auto role : {QPalette::Text, QPalette::WindowText}) pal.setColor(role, qcolor(LOG_FG));
-    log_box->setPalette(pal);
-    log_box->setAutoFillBackground(true);
+    log_box_->setPalette(pal);
+    log_box_->setAutoFillBackground(true);
     // Four lines, each with one extra pixel above and below, plus the padding.
     const int line_height = QFontMetrics(fonts().f_mono_s).lineSpacing() + 2;
-    log_box->setFixedHeight(4 * line_height + 20);
-    box->addWidget(log_box);
+    log_box_->setFixedHeight(4 * line_height + 20);
+    box->addWidget(log_box_);
     return frame;
 }
 
@@ -335,7 +336,7 @@ QWidget* App::build_log(QWidget* parent) {
 void App::paint_tab(const QString& key, bool hover) {
     const auto it = tabs_.find(key);
     if (it == tabs_.end()) return;
-    const bool active = key == active_tab;
+    const bool active = key == active_tab_;
     // The active tab keeps its colour under the pointer.
     const char* fg = active ? ACCENT : hover ? TXT : SUB;
     paint(it->second.label, qcolor(BG), qcolor(fg));
@@ -343,17 +344,17 @@ void App::paint_tab(const QString& key, bool hover) {
 }
 
 void App::show_tab(const QString& key) {
-    active_tab = key;
+    active_tab_ = key;
     for (const QString& k : tab_keys()) paint_tab(k, false);
-    for (const auto& [k, page] : pages) page->setVisible(k == key);
-    canvas->verticalScrollBar()->setValue(0);
+    for (const auto& [k, page] : pages_) page->setVisible(k == key);
+    canvas_->verticalScrollBar()->setValue(0);
     after(20, "_sync_scroll", [this] { _sync_scroll(); });
 }
 
 // ---------------------------------------------------------------- log, busy, url
 
 void App::log(const QString& message) {
-    QTextDocument* doc = log_box->document();
+    QTextDocument* doc = log_box_->document();
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
 
@@ -379,8 +380,8 @@ void App::log(const QString& message) {
         cursor.insertBlock(block, plain);
         cursor.insertText(lines[i], plain);
     }
-    log_box->setTextCursor(cursor);
-    log_box->ensureCursorVisible();
+    log_box_->setTextCursor(cursor);
+    log_box_->ensureCursorVisible();
     // Show the line now even if the caller keeps the UI thread busy: only layout and painting run here,
     // never timers or results posted by other threads.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -418,16 +419,16 @@ void App::show_state(const CodexState& state) { switch_page_->show_state(state);
 void App::rebuild_mode_buttons() { switch_page_->rebuild_mode_buttons(); }
 
 void App::rebuild_endpoint_list() {
-    if (nodes_page) nodes_page->rebuild_endpoint_list();
+    if (nodes_page_) nodes_page_->rebuild_endpoint_list();
 }
 
 void App::refresh_skill() {
-    if (!skill_page || !session().home) return;
-    skill_page->show_status(skill_status_view(*session().home));
+    if (!skill_page_ || !session().home) return;
+    skill_page_->show_status(skill_status_view(*session().home));
 }
 
 void App::show_env_inject(bool on) {
-    if (skill_page) skill_page->set_env_inject(on);
+    if (skill_page_) skill_page_->set_env_inject(on);
 }
 
 void App::refresh_saver() { tollvane::refresh_saver(session()); }
@@ -471,32 +472,32 @@ void App::report_callback_exception(std::exception_ptr error, const std::string&
 // ---------------------------------------------------------------- page area
 
 QWidget* App::_scroll_area() {
-    canvas = new QScrollArea(this);
-    canvas->setObjectName(u8("page_area"));
-    canvas->setFrameShape(QFrame::NoFrame);
-    canvas->setWidgetResizable(true);
-    canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (QStyle* style = themed_style()) canvas->verticalScrollBar()->setStyle(style);
-    paint(canvas, qcolor(BG));
-    paint(canvas->viewport(), qcolor(BG));
+    canvas_ = new QScrollArea(this);
+    canvas_->setObjectName(u8("page_area"));
+    canvas_->setFrameShape(QFrame::NoFrame);
+    canvas_->setWidgetResizable(true);
+    canvas_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    canvas_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (QStyle* style = themed_style()) canvas_->verticalScrollBar()->setStyle(style);
+    paint(canvas_, qcolor(BG));
+    paint(canvas_->viewport(), qcolor(BG));
 
-    page_host = new QWidget();
-    page_host->setObjectName(u8("page_host"));
-    paint(page_host, qcolor(BG));
-    column(page_host, 0, 0, 0, 0);
-    canvas->setWidget(page_host);
+    page_host_ = new QWidget();
+    page_host_->setObjectName(u8("page_host"));
+    paint(page_host_, qcolor(BG));
+    column(page_host_, 0, 0, 0, 0);
+    canvas_->setWidget(page_host_);
     // A page that grows or shrinks re-synchronises the scroll bar.
-    page_host->installEventFilter(this);
+    page_host_->installEventFilter(this);
     // One wheel handler for every window of the program.
     qApp->installEventFilter(this);
-    return page_host;
+    return page_host_;
 }
 
 void App::_sync_scroll() {
-    if (QLayout* layout = page_host->layout()) layout->activate();
+    if (QLayout* layout = page_host_->layout()) layout->activate();
     QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(canvas, &request);
+    QCoreApplication::sendEvent(canvas_, &request);
 }
 
 QWidget* App::_widget_path_at(const QPoint& global) const { return QApplication::widgetAt(global); }
@@ -504,17 +505,17 @@ QWidget* App::_widget_path_at(const QPoint& global) const { return QApplication:
 bool App::_wheel_should_scroll(const QWidget* widget) const {
     if (!widget) return false;
     if (widget->window() != this) return false;  // dialogs, drop-down lists and other windows scroll themselves
-    if (widget == log_box || log_box->isAncestorOf(widget)) return false;
+    if (widget == log_box_ || log_box_->isAncestorOf(widget)) return false;
     return true;
 }
 
 bool App::_wheel(const QWidget* under, int delta) {
     if (!_wheel_should_scroll(under)) return false;
-    QScrollBar* bar = canvas->verticalScrollBar();
+    QScrollBar* bar = canvas_->verticalScrollBar();
     if (bar->maximum() <= bar->minimum()) return true;  // the page fits: nothing to scroll
     const int steps = wheel_steps(_wheel_acc, delta);
     if (steps != 0) {
-        const int unit = std::max(1, canvas->viewport()->height() / 10);
+        const int unit = std::max(1, canvas_->viewport()->height() / 10);
         bar->setValue(bar->value() - steps * unit);
     }
     return true;
@@ -529,7 +530,7 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         if (delta == 0) return false;
         return _wheel(_widget_path_at(wheel->globalPosition().toPoint()), delta);
     }
-    if (watched == page_host && event->type() == QEvent::LayoutRequest) {
+    if (watched == page_host_ && event->type() == QEvent::LayoutRequest) {
         // Let the layout settle first, then follow the new height.
         QTimer::singleShot(0, this, [this] { _sync_scroll(); });
     }

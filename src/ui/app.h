@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -9,8 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,23 +17,19 @@
 #include "ui/page_context.h"
 #include "ui/theme.h"
 
-class QCheckBox;
-class QFrame;
 class QLabel;
 class QScrollArea;
 class QTextEdit;
 
 namespace tollvane {
 
-class FlatButton;
 class Host;
 class NodesPage;
-class MiscCard;
+class QtHost;
 class SettingsPage;
 class SkillPage;
-class SwitchPage;
-class QtHost;
 class Store;
+class SwitchPage;
 class UsagePage;
 
 // Whether open_url hands an address to the desktop: only web addresses (http, https) with a host.
@@ -50,9 +43,10 @@ struct AppOptions {
 };
 
 // The main window: header, update banner, tab strip, the scrolling page area with the five pages,
-// and the operation log. Pages and dialogs plug into it; it holds the state they share. The window-level
-// logic (Codex home, current state, refresh, adoption, the card commands) lives in its Session; the
-// window is that session's view.
+// and the operation log. It puts the pages together and keeps their widgets to itself; the pages reach
+// what they share through PageContext. The window-level logic (Codex home, current state, refresh,
+// adoption, the card commands) lives in its Session; the window is that session's view and hands each
+// call on to the page it concerns.
 class App : public QWidget, public SessionView, public UpdateBannerView, public PageContext {
     Q_OBJECT
 public:
@@ -63,49 +57,36 @@ public:
     explicit App(std::unique_ptr<Store> store = nullptr, AppOptions options = {}, QWidget* parent = nullptr);
     ~App() override;
 
-    // ---- state shared by the pages (PageContext)
+    // ---- PageContext
     Store& store() override { return *store_; }
     Session& session() override { return *session_; }
     const FontSet& fonts() const override { return fonts_; }
+    void after(int ms, const std::string& what, std::function<void()> fn) override;
+    void open_url(const QString& url) override;
+    void show_tab(const QString& key) override;
     QWidget* main_window() override { return this; }
-    // The usage report and the quota badges: the cache, the running badge requests, the usage page's
-    // request number, the name it shows and the last raw reply.
-    UsageService& usage() { return *usage_; }
-    int _wheel_acc = 0;  // wheel remainder of the page area
 
-    // ---- widgets other parts reach
-    QTextEdit* log_box = nullptr;
-    QWidget* update_bar = nullptr;  // the banner with its own margins; show() places it above the tabs
-    QLabel* update_msg = nullptr;
-    QWidget* _tabwrap = nullptr;
-    std::map<QString, QWidget*> pages;  // tab key -> page frame
-    QString active_tab;                 // empty until the first show_tab
-
+    // The tab shown now; empty until the first show_tab.
+    const QString& active_tab() const { return active_tab_; }
     // The Host that workflows talk to (real message boxes over this window).
     Host& host();
-
     // Appends "HH:MM:SS" (time colour), three spaces and the message to the log, then repaints at once.
     void log(const QString& message);
-    void show_tab(const QString& key) override;
-    void open_url(const QString& url) override;
+    // While busy the mode cards ignore clicks and the window shows the busy cursor.
     void set_busy(bool busy);
     // The central update (Session::refresh); without a Codex home there is nothing to do.
     void refresh();
 
-    // ---- Accounts and nodes page
-    NodesPage* nodes_page = nullptr;
-
-    // ---- Usage page (usage_page.cpp) and quota badges
-    UsagePage* usage_page = nullptr;
+    // ---- usage report and quota badges
+    // The cache, the running badge requests, the usage page's request number, the name it shows and
+    // the last raw reply.
+    UsageService& usage() { return *usage_; }
     void refresh_quotas() override;
     void fetch_usage() override;
     QuotaBadge _quota_for(const Endpoint& record) const override;
     // An endpoint was deleted or saved in the editor: its badge result is dropped.
     void forget_quota(const std::string& ep_id);
     void drop_quota(const std::string& ep_id) override { forget_quota(ep_id); }
-
-    // ---- Skill page
-    SkillPage* skill_page = nullptr;
 
     // ---- update check (update_ui.cpp)
     // The page the check reads; tests and pictures point it at a loopback server.
@@ -119,13 +100,13 @@ public:
     void show_update_banner(const std::string& message) override;
     void hide_update_banner() override;
 
-    // SessionView
-    void refresh_skill() override;
-    void show_env_inject(bool on) override;
+    // ---- SessionView, handed on to the pages
     void show_home(const std::filesystem::path& home) override;
     void show_state(const CodexState& state) override;
     void rebuild_mode_buttons() override;
     void rebuild_endpoint_list() override;
+    void refresh_skill() override;
+    void show_env_inject(bool on) override;
     void refresh_saver() override;
     void maybe_auto_enable_saver() override;
     void show_saver(bool ticked, const SaverStatus& status) override;
@@ -134,11 +115,8 @@ public:
     // box, and lets the window carry on.
     void report_callback_exception(std::exception_ptr error, const std::string& where);
 
-    void after(int ms, const std::string& what, std::function<void()> fn) override;
-
     // ---- page area
-    QScrollArea* canvas = nullptr;
-    QWidget* page_host = nullptr;
+    int _wheel_acc = 0;  // wheel remainder of the page area
     void _sync_scroll();
     // The widget under a screen point, null when none.
     QWidget* _widget_path_at(const QPoint& global) const;
@@ -172,9 +150,20 @@ private:
     std::unique_ptr<UpdateChecker> updater_;
     std::unique_ptr<UsageService> usage_;
     FontSet fonts_;
+
+    QTextEdit* log_box_ = nullptr;
+    QWidget* update_bar_ = nullptr;  // the banner with its own margins; show() places it above the tabs
+    QLabel* update_msg_ = nullptr;
     std::map<QString, Tab> tabs_;
+    QString active_tab_;
+    QScrollArea* canvas_ = nullptr;
+    QWidget* page_host_ = nullptr;
+    std::map<QString, QWidget*> pages_;  // tab key -> page frame
     SwitchPage* switch_page_ = nullptr;
+    NodesPage* nodes_page_ = nullptr;
+    SkillPage* skill_page_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
+    UsagePage* usage_page_ = nullptr;
 };
 
 }  // namespace tollvane

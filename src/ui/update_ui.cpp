@@ -19,10 +19,10 @@ void App::open_update_page() { updater().open_update_page(); }
 void App::dismiss_update() { updater().dismiss_update(); }
 
 void App::show_update_banner(const std::string& message) {
-    update_msg->setText(qs(message));
-    update_bar->show();
+    update_msg_->setText(qs(message));
+    update_bar_->show();
 }
 
-void App::hide_update_banner() { update_bar->hide(); }
+void App::hide_update_banner() { update_bar_->hide(); }
 
 }  // namespace tollvane

@@ -38,11 +38,16 @@ using test::back_color;
 using test::child;
 using test::text_color;
 
+// The frame of one tab's page, the log and the scrolling page area.
+QWidget* page_frame(App& app, const QString& key) { return child(app, QStringLiteral("page_") + key); }
+QTextEdit* log_box(App& app) { return child<QTextEdit>(app, QStringLiteral("log_box")); }
+QScrollArea* page_area(App& app) { return child<QScrollArea>(app, QStringLiteral("page_area")); }
+
 // The log as lines, each split into its time stamp and its message (empty stamp on continuation lines).
 std::vector<std::pair<QString, QString>> log_lines(App& app) {
     static const QRegularExpression stamped(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d)   (.*)$"));
     std::vector<std::pair<QString, QString>> out;
-    for (const QString& line : app.log_box->toPlainText().split(QLatin1Char('\n'))) {
+    for (const QString& line : test::log_text(app).split(QLatin1Char('\n'))) {
         const auto m = stamped.match(line);
         out.emplace_back(m.hasMatch() ? m.captured(1) : QString(), m.hasMatch() ? m.captured(2) : line);
     }
@@ -52,7 +57,7 @@ std::vector<std::pair<QString, QString>> log_lines(App& app) {
 // Fills a page with cards until it is taller than the page area.
 void fill_page(App& app, const QString& key, int cards) {
     for (int i = 0; i < cards; ++i) {
-        Card card = _card(app.pages.at(key), QStringLiteral("卡片 %1").arg(i), app.fonts());
+        Card card = _card(page_frame(app, key), QStringLiteral("卡片 %1").arg(i), app.fonts());
         pack_top(card.body, new QLabel(QStringLiteral("內容"), card.body));
     }
     app._sync_scroll();
@@ -74,12 +79,13 @@ TEST_F(AppTest, WindowFrame) {
     EXPECT_EQ(back_color(&app), qcolor(BG));
     EXPECT_EQ(child<QLabel>(app, QStringLiteral("subtitle"))->text(),
               QStringLiteral("切換 Codex 的登入身分與呼叫節點"));
-    EXPECT_FALSE(app.update_bar->isVisible());
-    EXPECT_EQ(app.update_msg, child<QLabel>(app, QStringLiteral("update_msg")));
+    QWidget* update_bar = child(app, QStringLiteral("update_bar"));
+    EXPECT_FALSE(update_bar->isVisible());
+    EXPECT_TRUE(update_bar->isAncestorOf(child<QLabel>(app, QStringLiteral("update_msg"))));
     EXPECT_EQ(child<QWidget>(app, QStringLiteral("tab_spacer"))->height(), 12);
     EXPECT_EQ(child<QLabel>(app, QStringLiteral("log_caption"))->text(), QStringLiteral("操作紀錄"));
-    EXPECT_TRUE(app.log_box->isReadOnly());
-    EXPECT_EQ(app.log_box->palette().color(QPalette::Base), qcolor(LOG_BG));
+    EXPECT_TRUE(log_box(app)->isReadOnly());
+    EXPECT_EQ(log_box(app)->palette().color(QPalette::Base), qcolor(LOG_BG));
 }
 
 TEST_F(AppTest, TabColoursAtStartOnHoverAndAfterSwitching) {
@@ -90,10 +96,10 @@ TEST_F(AppTest, TabColoursAtStartOnHoverAndAfterSwitching) {
             const char* label = is_active ? ACCENT : key == hovered ? TXT : SUB;
             EXPECT_EQ(text_color(child(app, QStringLiteral("tab_label_") + key)), qcolor(label));
             EXPECT_EQ(back_color(child(app, QStringLiteral("tab_line_") + key)), qcolor(is_active ? ACCENT : BORDER));
-            EXPECT_EQ(app.pages.at(key)->isVisible(), is_active);
+            EXPECT_EQ(page_frame(app, key)->isVisible(), is_active);
         }
     };
-    EXPECT_EQ(app.active_tab, QStringLiteral("switch"));
+    EXPECT_EQ(app.active_tab(), QStringLiteral("switch"));
     check(QStringLiteral("switch"), {});
 
     QWidget* nodes = child(app, QStringLiteral("tab_label_nodes"));
@@ -114,7 +120,7 @@ TEST_F(AppTest, TabColoursAtStartOnHoverAndAfterSwitching) {
 TEST_F(AppTest, SwitchingTabsShowsTheNewPageFromItsTop) {
     fill_page(app, QStringLiteral("switch"), 30);
     fill_page(app, QStringLiteral("nodes"), 30);
-    QScrollBar* bar = app.canvas->verticalScrollBar();
+    QScrollBar* bar = page_area(app)->verticalScrollBar();
     ASSERT_TRUE(test::process_until([&] { return bar->maximum() > 0; }));
     bar->setValue(bar->maximum());
     app.show_tab(QStringLiteral("nodes"));
@@ -122,9 +128,9 @@ TEST_F(AppTest, SwitchingTabsShowsTheNewPageFromItsTop) {
 }
 
 TEST_F(AppTest, ScrollBarOnlyWhenThePageDoesNotFit) {
-    QScrollBar* bar = app.canvas->verticalScrollBar();
+    QScrollBar* bar = page_area(app)->verticalScrollBar();
     fill_page(app, QStringLiteral("switch"), 1);
-    ASSERT_TRUE(test::process_until([&] { return app.pages.at(QStringLiteral("switch"))->height() > 100; }));
+    ASSERT_TRUE(test::process_until([&] { return page_frame(app, QStringLiteral("switch"))->height() > 100; }));
     EXPECT_FALSE(bar->isVisible());
     // Nothing to scroll: the wheel does nothing and keeps no remainder.
     QWidget* header = child(app, QStringLiteral("header"));
@@ -137,12 +143,12 @@ TEST_F(AppTest, ScrollBarOnlyWhenThePageDoesNotFit) {
 
 TEST_F(AppTest, WheelScrollsThePageFromTheMainWindowOnly) {
     fill_page(app, QStringLiteral("switch"), 30);
-    QScrollBar* bar = app.canvas->verticalScrollBar();
+    QScrollBar* bar = page_area(app)->verticalScrollBar();
     ASSERT_TRUE(test::process_until([&] { return bar->maximum() > 0; }));
-    const int unit = app.canvas->viewport()->height() / 10;
+    const int unit = page_area(app)->viewport()->height() / 10;
 
-    QWidget* over_page = app.pages.at(QStringLiteral("switch"))->findChild<QLabel*>();
-    QWidget* log_inside = app.log_box->viewport();
+    QWidget* over_page = page_frame(app, QStringLiteral("switch"))->findChild<QLabel*>();
+    QWidget* log_inside = log_box(app)->viewport();
     QDialog dialog(&app);
     auto* in_dialog = new QLabel(QStringLiteral("x"), &dialog);
     struct Case {
@@ -152,9 +158,9 @@ TEST_F(AppTest, WheelScrollsThePageFromTheMainWindowOnly) {
     } cases[] = {
         {"header", child(app, QStringLiteral("header")), true},
         {"tab strip", child(app, QStringLiteral("tab_label_skill")), true},
-        {"update banner", app.update_msg, true},
+        {"update banner", child(app, QStringLiteral("update_msg")), true},
         {"page", over_page, true},
-        {"log", app.log_box, false},
+        {"log", log_box(app), false},
         {"inside the log", log_inside, false},
         {"dialog", in_dialog, false},
         {"nothing", nullptr, false},
@@ -180,9 +186,9 @@ TEST_F(AppTest, WheelScrollsThePageFromTheMainWindowOnly) {
 
 TEST_F(AppTest, RealWheelEventsAreDecidedByTheWidgetUnderThePointer) {
     fill_page(app, QStringLiteral("switch"), 30);
-    QScrollBar* bar = app.canvas->verticalScrollBar();
+    QScrollBar* bar = page_area(app)->verticalScrollBar();
     ASSERT_TRUE(test::process_until([&] { return bar->maximum() > 0; }));
-    const int unit = app.canvas->viewport()->height() / 10;
+    const int unit = page_area(app)->viewport()->height() / 10;
     auto turn = [&](QWidget* over, int delta) {
         const QPointF local(over->width() / 2.0, over->height() / 2.0);
         const QPointF global = over->mapToGlobal(local);
@@ -195,7 +201,7 @@ TEST_F(AppTest, RealWheelEventsAreDecidedByTheWidgetUnderThePointer) {
     bar->setValue(0);
     turn(header, -120);
     EXPECT_EQ(bar->value(), unit);  // one unit, not one more from the scroll area's own handling
-    turn(app.log_box, -120);
+    turn(log_box(app), -120);
     EXPECT_EQ(bar->value(), unit);
 }
 
@@ -212,7 +218,7 @@ TEST_F(AppTest, LogLinesCarryAStampInTheTimeColour) {
     EXPECT_EQ(lines[2].second, QStringLiteral("第二行"));
 
     // Stamp in the time colour, message in the log colour.
-    const QTextBlock first = app.log_box->document()->firstBlock();
+    const QTextBlock first = log_box(app)->document()->firstBlock();
     QTextCursor c(first);
     c.setPosition(first.position() + 1);
     EXPECT_EQ(c.charFormat().foreground().color(), qcolor("#6b7684"));
@@ -231,7 +237,7 @@ TEST_F(AppTest, LogRepaintsWithoutRunningTimers) {
 }
 
 TEST_F(AppTest, BusyStateDisablesCardsAndShowsTheBusyCursor) {
-    auto* page = app.pages.at(QStringLiteral("switch"));
+    auto* page = page_frame(app, QStringLiteral("switch"));
     auto* card = new QWidget(page);
     auto* part = new QLabel(QStringLiteral("ChatGPT 登入帳號"), card);
     auto* gone = new QWidget(page);
@@ -344,14 +350,14 @@ void expect_one_report(const std::vector<std::pair<QString, QString>>& log, cons
 TEST_F(AppTest, AnErrorEscapingASlotIsLoggedShownOnceAndTheWindowCarriesOn) {
     int calls = 0;
     FlatButton* button = tk_button(
-        app.pages.at(QStringLiteral("switch")), QStringLiteral("壞掉"),
+        page_frame(app, QStringLiteral("switch")), QStringLiteral("壞掉"),
         [&] {
             ++calls;
             throw ConfigError("config.toml 壞了");
         },
         app.fonts().f_body);
     button->setObjectName(QStringLiteral("broken"));
-    pack_top(app.pages.at(QStringLiteral("switch")), button);
+    pack_top(page_frame(app, QStringLiteral("switch")), button);
     button->show();
 
     std::vector<std::string> boxes;
@@ -379,7 +385,7 @@ TEST_F(AppTest, AnErrorEscapingASlotIsLoggedShownOnceAndTheWindowCarriesOn) {
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(boxes.size(), 2u);
     test::send_click(child(app, QStringLiteral("tab_label_skill")));
-    EXPECT_EQ(app.active_tab, QStringLiteral("skill"));
+    EXPECT_EQ(app.active_tab(), QStringLiteral("skill"));
 }
 
 TEST_F(AppTest, ATimerCallbackErrorKeepsTheLastSixTraceLines) {

@@ -66,10 +66,8 @@ protected:
         return misc()->misc_box->findChild<QWidget*>(QStringLiteral("misc_row_") + QString::fromUtf8(id),
                                                      Qt::FindDirectChildrenOnly);
     }
-    QLabel* status_value() const {
-        return app.skill_page->skill_box->findChild<QLabel*>(QStringLiteral("skill_status_value"));
-    }
-    int status_rows() const { return static_cast<QGridLayout*>(app.skill_page->skill_box->layout())->rowCount(); }
+    QLabel* status_value() { return skill_page()->skill_box->findChild<QLabel*>(QStringLiteral("skill_status_value")); }
+    int status_rows() { return static_cast<QGridLayout*>(skill_page()->skill_box->layout())->rowCount(); }
 };
 
 TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {
@@ -78,19 +76,19 @@ TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {
     EXPECT_EQ(status_value()->text(), QStringLiteral("○  尚未安裝"));
     EXPECT_EQ(text_color(status_value()), QColor(QStringLiteral("#9a5b06")));
     EXPECT_EQ(status_value()->font().bold(), app.fonts().f_bold.bold());
-    EXPECT_EQ(app.skill_page->skill_box->findChildren<QLabel*>().size(), 2);  // no location row
+    EXPECT_EQ(skill_page()->skill_box->findChildren<QLabel*>().size(), 2);  // no location row
 
     std::vector<QString> texts;
     {
         auto answer = press(QMessageBox::Ok, &texts);
-        app.skill_page->install_button->click();
+        skill_page()->install_button->click();
     }
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Qervo API Skill 已安裝到：\n")));
     settle();
     EXPECT_TRUE(status_value()->text().startsWith(QStringLiteral("✓  已安裝（")));
     EXPECT_EQ(text_color(status_value()), QColor(QStringLiteral("#046c4e")));
-    EXPECT_EQ(app.skill_page->skill_box->findChildren<QLabel*>().size(), 4);
+    EXPECT_EQ(skill_page()->skill_box->findChildren<QLabel*>().size(), 4);
     EXPECT_TRUE(fs::exists(skill_path(codex)));
 
     test::write_file(skill_path(codex), "edited\n");
@@ -102,7 +100,7 @@ TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {
     texts.clear();
     {
         auto answer = press(QMessageBox::Yes, &texts);
-        app.skill_page->remove_button->click();
+        skill_page()->remove_button->click();
     }
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("要移除 Qervo API Skill 嗎？")));
@@ -112,20 +110,20 @@ TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {
 }
 
 TEST_F(MaintenanceUiTest, ExposureBoxStoresTheUsersChoiceOnly) {
-    QCheckBox* box = app.skill_page->env_box;
+    QCheckBox* box = skill_page()->env_box;
     EXPECT_TRUE(box->isChecked());  // the stored default
     box->click();
     EXPECT_FALSE(app.store().get_flag(FLAG_ENV_INJECT, true));
-    EXPECT_TRUE(app.log_box->toPlainText().contains(QStringLiteral("環境變數")));
-    const QString log_before = app.log_box->toPlainText();
+    EXPECT_TRUE(test::log_text(app).contains(QStringLiteral("環境變數")));
+    const QString log_before = test::log_text(app);
     box->click();
     EXPECT_TRUE(app.store().get_flag(FLAG_ENV_INJECT, false));
     // Set from the program: the box follows without a log line or a stored change of its own.
-    const QString log_after = app.log_box->toPlainText();
+    const QString log_after = test::log_text(app);
     app.show_env_inject(false);
     EXPECT_FALSE(box->isChecked());
     EXPECT_TRUE(app.store().get_flag(FLAG_ENV_INJECT, false));
-    EXPECT_EQ(app.log_box->toPlainText(), log_after);
+    EXPECT_EQ(test::log_text(app), log_after);
     EXPECT_NE(log_after, log_before);
 }
 
@@ -171,7 +169,7 @@ TEST_F(MaintenanceUiTest, OtherDataCardShowsDirtyPlacesAndErasesThem) {
         misc_row("env")->findChild<FlatButton*>(QStringLiteral("misc_clean"))->click();
         settle();
     }
-    EXPECT_FALSE(app.skill_page->env_box->isChecked());
+    EXPECT_FALSE(skill_page()->env_box->isChecked());
     EXPECT_FALSE(app.store().get_flag(FLAG_ENV_INJECT, true));
     EXPECT_EQ(test::read_file(codex / "config.toml").find(KEY), std::string::npos);
     settle();

@@ -62,8 +62,7 @@ protected:
     QStringList row_titles() {
         QStringList out;
         // Rows replaced by a rebuild are detached at once; new ones are shown from the event loop.
-        for (QLabel* l : app.nodes_page->ep_box->findChildren<QLabel*>(QStringLiteral("entity_title")))
-            out << l->text();
+        for (QLabel* l : nodes_page()->ep_box->findChildren<QLabel*>(QStringLiteral("entity_title"))) out << l->text();
         return out;
     }
 
@@ -181,7 +180,7 @@ TEST_F(NodesUiTest, EscapeClosesTheEditorWithoutSaving) {
         escaped = !dialog->isVisible();
         if (!escaped) dialog->reject();
     });
-    app.nodes_page->edit_endpoint(*app.store().endpoint("qervo"));
+    nodes_page()->edit_endpoint(*app.store().endpoint("qervo"));
     EXPECT_TRUE(escaped);
     EXPECT_EQ(app.store().data.dump(), before);
 }
@@ -220,7 +219,7 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     open_home();
     app.show_tab(QStringLiteral("nodes"));
     EXPECT_EQ(row_titles(), (QStringList{u8("amy@example.com"), u8("Qervo API 節點")}));
-    QList<QLabel*> badges = app.nodes_page->ep_box->findChildren<QLabel*>(QStringLiteral("entity_badge"));
+    QList<QLabel*> badges = nodes_page()->ep_box->findChildren<QLabel*>(QStringLiteral("entity_badge"));
     ASSERT_EQ(badges.size(), 1);
     EXPECT_EQ(badges[0]->text(), QStringLiteral(" 使用中 "));
     EXPECT_EQ(back_color(badges[0]), QColor(QStringLiteral("#f0e7fe")));
@@ -237,22 +236,21 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
                 dialog->accept();  // the re-apply's closing box
             }
         });
-        QList<FlatButton*> edit = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+        QList<FlatButton*> edit = nodes_page()->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
         ASSERT_EQ(edit.size(), 3);
         edit[1]->click();
         ASSERT_TRUE(test::process_until([&] { return save.count() > 0 && !QApplication::activeModalWidget(); }));
-        test::process_until([&] { return app.log_box->toPlainText().contains(u8("已儲存節點「Qervo API 節點」")); },
-                            5000);
+        test::process_until([&] { return test::log_text(app).contains(u8("已儲存節點「Qervo API 節點」")); }, 5000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows replaced meanwhile
         EXPECT_EQ(row_titles(), (QStringList{u8("amy@example.com"), u8("Qervo API 節點")}));
-        EXPECT_TRUE(app.log_box->toPlainText().contains(u8("已儲存節點「Qervo API 節點」")));
+        EXPECT_TRUE(test::log_text(app).contains(u8("已儲存節點「Qervo API 節點」")));
     }
 
     // "刪除" on the account row, confirmed.
     ModalAnswerer yes([](QDialog* dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->button(QMessageBox::Yes)->click();
     });
-    QList<FlatButton*> buttons = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+    QList<FlatButton*> buttons = nodes_page()->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
     ASSERT_EQ(buttons.size(), 3);
     buttons[0]->click();
     // The row buttons act from the event loop; a loaded machine may need more than one turn.
@@ -261,12 +259,12 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     EXPECT_EQ(row_titles(), (QStringList{u8("Qervo API 節點")}));
 
     // "刪除" on the endpoint row leaves an empty list.
-    buttons = app.nodes_page->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+    buttons = nodes_page()->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
     for (FlatButton* b : buttons)
         if (b->text() == QStringLiteral("刪除")) b->click();
     test::process_until([&] { return row_titles().isEmpty(); }, 5000);
     EXPECT_EQ(row_titles(), QStringList());
-    QLabel* none = app.nodes_page->ep_box->findChild<QLabel*>(QStringLiteral("no_entities"));
+    QLabel* none = nodes_page()->ep_box->findChild<QLabel*>(QStringLiteral("no_entities"));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), QStringLiteral("還沒有記住任何帳號或節點。"));
     EXPECT_EQ(switch_page()->pill()->text(), QStringLiteral("API Key（未登記的節點）"));
@@ -320,12 +318,11 @@ TEST_F(NodesUiTest, UpdateListAsksTheEndpointAndShowsWhatCameBack) {
                 b->accept();
             }
         });
-        const int logged_before = static_cast<int>(app.log_box->toPlainText().count(u8("提供 2 個可用模型")));
+        const int logged_before = static_cast<int>(test::log_text(app).count(u8("提供 2 個可用模型")));
 
         editor->dialog()->findChild<FlatButton*>(QStringLiteral("fetch_models_btn"))->click();
         test::process_until(
-            [&] { return !box.isEmpty() || app.log_box->toPlainText().count(u8("提供 2 個可用模型")) > logged_before; },
-            5000);
+            [&] { return !box.isEmpty() || test::log_text(app).count(u8("提供 2 個可用模型")) > logged_before; }, 5000);
 
         EXPECT_EQ(box, c.box);
         EXPECT_EQ(editor->model->currentText(), c.model_after);
@@ -338,7 +335,7 @@ TEST_F(NodesUiTest, UpdateListAsksTheEndpointAndShowsWhatCameBack) {
             EXPECT_TRUE(items(editor->model).contains(u8("gpt-lab")));
         }
     }
-    EXPECT_TRUE(app.log_box->toPlainText().contains(u8("模型清單查詢失敗：HTTP 401 Unauthorized。")));
+    EXPECT_TRUE(test::log_text(app).contains(u8("模型清單查詢失敗：HTTP 401 Unauthorized。")));
 }
 
 TEST_F(NodesUiTest, UpdateListSendsTheStoredKeyToATypedServerOnlyAfterAYes) {
@@ -368,7 +365,7 @@ TEST_F(NodesUiTest, UpdateListSendsTheStoredKeyToATypedServerOnlyAfterAYes) {
             << question.toStdString();
         EXPECT_TRUE(question.contains(u8("送到 ") + server + u8(" 查詢模型清單嗎？"))) << question.toStdString();
         // The request is started, and logged, before the click returns.
-        EXPECT_EQ(app.log_box->toPlainText().contains(u8("查詢「Lab」提供的模型清單中")), yes);
+        EXPECT_EQ(test::log_text(app).contains(u8("查詢「Lab」提供的模型清單中")), yes);
         if (yes) {
             ASSERT_TRUE(test::process_until([&] { return app.store().get_model_list().size() == 1; }, 5000));
         }
@@ -402,7 +399,7 @@ TEST_F(NodesUiTest, ReplyAfterTheDialogClosedIsDropped) {
         }
         test::process_until([] { return false; }, 800);
         EXPECT_TRUE(app.store().get_model_list().empty());
-        EXPECT_FALSE(app.log_box->toPlainText().contains(u8("可用模型")));
+        EXPECT_FALSE(test::log_text(app).contains(u8("可用模型")));
     }
 }
 

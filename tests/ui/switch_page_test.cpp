@@ -42,7 +42,7 @@ protected:
         for (const QPointer<QWidget>& w : switch_page()->mode_buttons) out.push_back(qobject_cast<ModeCard*>(w.data()));
         return out;
     }
-    int log_count(const QString& text) { return static_cast<int>(app.log_box->toPlainText().count(text)); }
+    int log_count(const QString& text) { return static_cast<int>(test::log_text(app).count(text)); }
 };
 
 TEST_F(SwitchPageTest, BeforeAHomeIsChosenThePageWaits) {

@@ -45,7 +45,7 @@ void press_key(QWidget* w, int key) {
 class SwitchingUiTest : public test::WindowTest {
 protected:
     std::string read(const char* name) { return test::read_file(codex / name); }
-    int log_count(const QString& text) { return static_cast<int>(app.log_box->toPlainText().count(text)); }
+    int log_count(const QString& text) { return static_cast<int>(test::log_text(app).count(text)); }
 };
 
 // ---------------------------------------------------------------- account chooser

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +31,9 @@ T* child(QObject& parent, const QString& name) {
     EXPECT_NE(found, nullptr) << "no " << name.toStdString();
     return found;
 }
+
+// The operation log's text.
+inline QString log_text(QObject& window) { return child<QTextEdit>(window, QStringLiteral("log_box"))->toPlainText(); }
 
 // The colours a widget paints with: its background and its text.
 inline QColor back_color(QWidget* w) { return w->palette().color(QPalette::Window); }

@@ -43,7 +43,7 @@ protected:
     }
     template <typename T = QWidget>
     T* child(App& app, const char* name) {
-        return app.findChild<T*>(QString::fromUtf8(name));
+        return test::child<T>(app, QString::fromUtf8(name));
     }
 
     test::TempDir dir;
@@ -52,14 +52,14 @@ protected:
 
 TEST_F(UpdateUiTest, TheAutomaticCheckShowsTheBannerAndDismissSkipsTheVersion) {
     auto app = open_app(true);
-    ASSERT_TRUE(test::process_until([&] { return app->update_bar->isVisible(); }, 8000));
-    EXPECT_EQ(app->update_msg->text(), BANNER_TEXT);
+    ASSERT_TRUE(test::process_until([&] { return child(*app, "update_bar")->isVisible(); }, 8000));
+    EXPECT_EQ(child<QLabel>(*app, "update_msg")->text(), BANNER_TEXT);
     EXPECT_EQ(server.request_count(), 1u);
-    EXPECT_TRUE(app->log_box->toPlainText().endsWith(QStringLiteral("發現新版本 v9.1.0")));
+    EXPECT_TRUE(test::log_text(*app).endsWith(QStringLiteral("發現新版本 v9.1.0")));
     EXPECT_EQ(app->updater()._update_url, server.url("/") + "Tollvane-v9.1.0.zip");
 
     test::send_click(child(*app, "update_dismiss"));
-    EXPECT_FALSE(app->update_bar->isVisible());
+    EXPECT_FALSE(child(*app, "update_bar")->isVisible());
     EXPECT_EQ(app->store().skipped_update(), "9.1.0");
 
     // The next start stays silent about that version.
@@ -68,7 +68,7 @@ TEST_F(UpdateUiTest, TheAutomaticCheckShowsTheBannerAndDismissSkipsTheVersion) {
     ASSERT_TRUE(
         test::process_until([&] { return server.request_count() == 2 && !again->updater()._update_checking; }, 8000));
     test::process_until([] { return false; }, 100);
-    EXPECT_FALSE(again->update_bar->isVisible());
+    EXPECT_FALSE(child(*again, "update_bar")->isVisible());
 }
 
 TEST_F(UpdateUiTest, VersionCardChecksOnDemandAndStoresTheStartUpBox) {
@@ -81,7 +81,7 @@ TEST_F(UpdateUiTest, VersionCardChecksOnDemandAndStoresTheStartUpBox) {
     app->show_tab(QStringLiteral("settings"));
     box->click();
     EXPECT_FALSE(app->store().get_flag(FLAG_CHECK_UPDATE, true));
-    EXPECT_TRUE(app->log_box->toPlainText().endsWith(QStringLiteral("啟動時檢查新版本：關閉")));
+    EXPECT_TRUE(test::log_text(*app).endsWith(QStringLiteral("啟動時檢查新版本：關閉")));
 
     // Unticked, a manual check still runs; up to date, it says so in a box.
     app->update_page = server.url("/current/");
@@ -93,7 +93,7 @@ TEST_F(UpdateUiTest, VersionCardChecksOnDemandAndStoresTheStartUpBox) {
     test::send_click(child(*app, "check_update"));
     ASSERT_TRUE(test::process_until([&] { return !shown.isEmpty(); }, 8000));
     EXPECT_EQ(shown, QStringLiteral("目前已經是最新版 v1.6.3。"));
-    EXPECT_FALSE(app->update_bar->isVisible());
+    EXPECT_FALSE(child(*app, "update_bar")->isVisible());
     EXPECT_EQ(server.request_count(), 1u);
 
     // A window built later shows the stored flag.

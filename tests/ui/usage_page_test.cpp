@@ -61,12 +61,13 @@ protected:
         return reply;
     }
 
+    UsagePage* page() const { return test::child<UsagePage>(*app, QStringLiteral("usage_page")); }
     QString message() const {
-        auto* label = app->usage_page->usage_box->findChild<QLabel*>(QStringLiteral("usage_message"));
+        auto* label = page()->usage_box->findChild<QLabel*>(QStringLiteral("usage_message"));
         return label ? label->text() : QString();
     }
     FlatButton* raw_button() const {
-        return app->usage_page->usage_box->findChild<FlatButton*>(QStringLiteral("usage_raw_button"));
+        return page()->usage_box->findChild<FlatButton*>(QStringLiteral("usage_raw_button"));
     }
     void click_query() { test::send_click(app->findChild<QWidget*>(QStringLiteral("usage_query"))); }
 
@@ -84,13 +85,13 @@ TEST_F(UsagePageTest, AReportShowsItsRowsBarNoteAndRawReply) {
     click_query();
     EXPECT_EQ(message(), QStringLiteral("查詢「Alpha 節點」的用量中…"));
     ASSERT_TRUE(test::process_until([&] { return raw_button() != nullptr; }, 5000));
-    EXPECT_TRUE(app->usage_page->usage_bar->isVisible());
-    EXPECT_EQ(app->usage_page->usage_note->text(), QStringLiteral("額度剩餘 4.0%"));
-    EXPECT_EQ(app->usage_page->usage_note->palette().color(QPalette::WindowText), QColor(QStringLiteral("#dc2626")));
-    EXPECT_DOUBLE_EQ(app->usage_page->usage_bar->percent(), 4.0);
-    EXPECT_TRUE(app->log_box->toPlainText().endsWith(QStringLiteral("用量查詢完成。")));
+    EXPECT_TRUE(page()->usage_bar->isVisible());
+    EXPECT_EQ(page()->usage_note->text(), QStringLiteral("額度剩餘 4.0%"));
+    EXPECT_EQ(page()->usage_note->palette().color(QPalette::WindowText), QColor(QStringLiteral("#dc2626")));
+    EXPECT_DOUBLE_EQ(page()->usage_bar->percent(), 4.0);
+    EXPECT_TRUE(test::log_text(*app).endsWith(QStringLiteral("用量查詢完成。")));
 
-    QWidget* raw = app->usage_page->show_raw_usage();
+    QWidget* raw = page()->show_raw_usage();
     EXPECT_EQ(raw->windowTitle(), QStringLiteral("/me/usage 原始回應"));
     EXPECT_EQ(raw->size(), QSize(660, 520));
     auto* text = raw->findChild<QPlainTextEdit*>();
@@ -109,7 +110,7 @@ TEST_F(UsagePageTest, TheRawReplyShowsNoSecret) {
                   GOOD_KEY + R"("})";
     click_query();
     ASSERT_TRUE(test::process_until([&] { return raw_button() != nullptr; }, 5000));
-    QWidget* raw = app->usage_page->show_raw_usage();
+    QWidget* raw = page()->show_raw_usage();
     const QString text = raw->findChild<QPlainTextEdit*>()->toPlainText();
     raw->close();
     EXPECT_FALSE(text.contains(QStringLiteral("relay-secret-value"))) << text.toStdString();
@@ -127,9 +128,9 @@ TEST_F(UsagePageTest, ARejectedKeyShowsTheHintAndMarksTheBadge) {
                              "{\"error\":\"invalid api key\"}\n\n"
                              "「Alpha 節點」目前記住的 Key 被伺服器拒絕了。\n"
                              "到「帳號與節點」分頁按「編輯」→ API Key 的「設定…」換一把，\n或按「刪除」再重新新增。"));
-    EXPECT_FALSE(app->usage_page->usage_bar->isVisible());
+    EXPECT_FALSE(page()->usage_bar->isVisible());
     EXPECT_EQ(app->_quota_for(*app->store().endpoint("alpha")).status, "bad_key");
-    EXPECT_TRUE(app->log_box->toPlainText().contains(
+    EXPECT_TRUE(test::log_text(*app).contains(
         QStringLiteral("用量查詢失敗：HTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。")));
 }
 
@@ -140,10 +141,10 @@ TEST_F(UsagePageTest, OfTwoQuickQueriesOnlyTheSecondReplyIsShownAndCached) {
     ASSERT_TRUE(test::process_until([&] { return alpha_count == 1; }));
     click_query();
     ASSERT_TRUE(test::process_until([&] { return raw_button() != nullptr; }, 5000));
-    EXPECT_EQ(app->usage_page->usage_note->text(), QStringLiteral("額度剩餘 4.0%"));
+    EXPECT_EQ(page()->usage_note->text(), QStringLiteral("額度剩餘 4.0%"));
     // The first reply arrives later and changes nothing.
     test::process_until([] { return false; }, 1200);
-    EXPECT_EQ(app->usage_page->usage_note->text(), QStringLiteral("額度剩餘 4.0%"));
+    EXPECT_EQ(page()->usage_note->text(), QStringLiteral("額度剩餘 4.0%"));
     EXPECT_EQ(app->usage().quota_cache.at("alpha").percent, 4.0);
     EXPECT_EQ(alpha_count, 2);
 }

@@ -12,6 +12,7 @@
 #include "ui/app.h"
 #include "ui/nodes_page.h"
 #include "ui/settings_page.h"
+#include "ui/skill_page.h"
 #include "ui/switch_page.h"
 #include "ui/ui_test_util.h"
 
@@ -56,6 +57,7 @@ protected:
     }
     SwitchPage* switch_page() { return child<SwitchPage>(app, QStringLiteral("switch_page")); }
     NodesPage* nodes_page() { return child<NodesPage>(app, QStringLiteral("nodes_page")); }
+    SkillPage* skill_page() { return child<SkillPage>(app, QStringLiteral("skill_page")); }
     SettingsPage* settings_page() { return child<SettingsPage>(app, QStringLiteral("settings_page")); }
 
     std::unique_ptr<LoopbackServer> relay_;  // before the window, so that it outlives its requests

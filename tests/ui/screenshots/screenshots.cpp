@@ -74,10 +74,10 @@ private:
     std::map<std::string, QuotaBadge> quotas_;
 };
 
-// One of the window's pages, found by its object name.
-template <typename T>
-T& page(App& app, const char* name) {
-    return *app.findChild<T*>(QString::fromUtf8(name));
+// A part of the window, found by its object name.
+template <typename T = QWidget>
+T* part(App& app, const char* name) {
+    return app.findChild<T*>(QString::fromUtf8(name));
 }
 
 void settle(int ms = 60) {
@@ -88,7 +88,7 @@ void settle(int ms = 60) {
 
 // The shared widgets on a page that is still empty, so their look can be checked before it exists.
 void widget_sampler(App& app) {
-    QWidget* page = app.pages.at(QStringLiteral("nodes"));
+    QWidget* page = part(app, "page_nodes");
     Card state = _card(page, QStringLiteral("目前狀態"), app.fonts());
     pack_right(state.head, tk_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts().f_small,
                                      {.padx = 11, .pady = 5}));
@@ -189,9 +189,8 @@ bool wait_for(const std::function<bool()>& done, int ms = 5000) {
 // Waits until the usage page and every badge have their replies.
 void await_usage(App& app) {
     wait_for([&] {
-        const QString shown = app.usage_page->usage_box->findChildren<QLabel*>().isEmpty()
-                                  ? QString()
-                                  : app.usage_page->usage_box->findChildren<QLabel*>().front()->text();
+        const QList<QLabel*> labels = part<UsagePage>(app, "usage_page")->usage_box->findChildren<QLabel*>();
+        const QString shown = labels.isEmpty() ? QString() : labels.front()->text();
         return app.usage()._quota_inflight.empty() && !shown.startsWith(QStringLiteral("查詢「")) &&
                !shown.startsWith(QStringLiteral("尚未查詢"));
     });
@@ -359,17 +358,17 @@ const std::vector<Case>& cases() {
          },
          nullptr,
          {},
-         [](App& app) { app.nodes_page->add_endpoint(); }},
+         [](App& app) { part<NodesPage>(app, "nodes_page")->add_endpoint(); }},
         {"editor_blank",
          [](const fs::path& home) { fs::create_directories(codex_in(home)); },
          nullptr,
          {},
-         [](App& app) { app.nodes_page->add_endpoint(); }},
+         [](App& app) { part<NodesPage>(app, "nodes_page")->add_endpoint(); }},
         {"editor_edit",
          on_qervo,
          nullptr,
          {},
-         [](App& app) { app.nodes_page->edit_endpoint(*app.store().endpoint("qervo")); }},
+         [](App& app) { part<NodesPage>(app, "nodes_page")->edit_endpoint(*app.store().endpoint("qervo")); }},
         {"chooser_chatgpt",
          [](const fs::path& home) {
              test::write_chatgpt_login(codex_in(home), "lin.meiling@example.com", "plus");
@@ -378,7 +377,7 @@ const std::vector<Case>& cases() {
          },
          nullptr,
          {},
-         [](App& app) { page<SwitchPage>(app, "switch_page").change_model(); }},
+         [](App& app) { part<SwitchPage>(app, "switch_page")->change_model(); }},
         {"chooser_endpoint",
          [](const fs::path& home) {
              on_qervo(home);
@@ -386,19 +385,19 @@ const std::vector<Case>& cases() {
          },
          nullptr,
          {},
-         [](App& app) { page<SwitchPage>(app, "switch_page").change_model(); }},
+         [](App& app) { part<SwitchPage>(app, "switch_page")->change_model(); }},
         {"widgets", nullptr, widget_sampler},
         {"update_banner", nullptr,
          [](App& app) {
              app.update_page = relay->url("/");
              app.check_update_bg();
-             wait_for([&] { return app.update_bar->isVisible(); });
+             wait_for([&] { return part(app, "update_bar")->isVisible(); });
          }},
         {"usage_report", [](const fs::path& home) { relay_endpoints(home, "sk-mock-qervo-0123456789"); },
          [](App& app) {
              await_usage(app);
              // The "原始 JSON…" window, pictured on its own as usage_report_raw.png.
-             QWidget* raw = app.usage_page->show_raw_usage();
+             QWidget* raw = part<UsagePage>(app, "usage_page")->show_raw_usage();
              settle();
              if (!raw->grab().save(QString::fromStdString(path_to_utf8(picture_dir / "usage_report_raw.png"))))
                  std::cerr << "cannot write usage_report_raw\n";
@@ -489,7 +488,7 @@ int main(int argc, char** argv) {
                 }
                 ++written;
                 // A page taller than the window is also taken scrolled to its end.
-                QScrollBar* bar = app.canvas->verticalScrollBar();
+                QScrollBar* bar = part<QScrollArea>(app, "page_area")->verticalScrollBar();
                 if (bar->maximum() > 0) {
                     bar->setValue(bar->maximum());
                     settle();
