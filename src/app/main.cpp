@@ -7,6 +7,7 @@
 #include "app/qt_single_instance.h"
 #include "app/selftest.h"
 #include "app/single_instance.h"
+#include "app/startup_mark.h"
 #include "environment/app_paths.h"
 #include "environment/constants.h"
 #include "platform/platform.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
         tollvane::Application app(argc, argv);
         try {
             tollvane::App window;
+            tollvane::StartupMark::watch(&window);
             window.show();
             if (local) local->serve([&window] { tollvane::raise_window(window); });
             return app.exec();
