@@ -193,7 +193,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
                 [this, id, key_fp](QuotaReply got) { usage()._quota_done(id, got.percent, got.status, key_fp); });
         });
     show_tab(u8("switch"));
-    if (options.check_update) after(1500, "check_update_bg", [this] { check_update_bg(); });
+    if (options.check_update) after(options.update_check_delay_ms, "check_update_bg", [this] { check_update_bg(); });
     usage().usage_name.clear();
     usage_page_->show_usage_message("尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。");
     if (options.first_run) after(120, "first_run", [this] { session().first_run(); });

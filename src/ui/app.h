@@ -40,6 +40,9 @@ bool url_openable(const QString& url);
 struct AppOptions {
     bool first_run = true;     // the first-run sequence, shortly after start
     bool check_update = true;  // the automatic update check
+    // Well after start: the check's request loads the network stack (TLS, proxy lookup), which the
+    // first screen does not need, and the window should be up and settled first.
+    int update_check_delay_ms = 6000;
 };
 
 // The main window: header, update banner, tab strip, the scrolling page area with the five pages,

@@ -35,8 +35,9 @@ HttpReply download_page(const HttpRequest& r) {
 class UpdateUiTest : public ::testing::Test {
 protected:
     std::unique_ptr<App> open_app(bool automatic_check) {
-        auto app = std::make_unique<App>(std::make_unique<Store>(dir / "profiles.json", "pc|me"),
-                                         AppOptions{.first_run = false, .check_update = automatic_check});
+        auto app = std::make_unique<App>(
+            std::make_unique<Store>(dir / "profiles.json", "pc|me"),
+            AppOptions{.first_run = false, .check_update = automatic_check, .update_check_delay_ms = 200});
         app->update_page = server.url("/");
         app->show();
         return app;
