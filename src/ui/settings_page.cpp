@@ -96,18 +96,18 @@ void SettingsPage::_build_saver_card() {
     }
 
     body->addSpacing(12);
-    saver_var_ = _check_box(saver.body, u8("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts.f_body);
-    saver_var_->setObjectName(u8("saver_var"));
-    saver_var_->setChecked(true);  // on until the first refresh shows the file
-    body->addWidget(saver_var_, 0, Qt::AlignLeft);
+    saver_box_ = _check_box(saver.body, u8("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts.f_body);
+    saver_box_->setObjectName(u8("saver_box"));
+    saver_box_->setChecked(true);  // on until the first refresh shows the file
+    body->addWidget(saver_box_, 0, Qt::AlignLeft);
     // toggled, not clicked: the refresh sets the box too, and the workflow tells the two apart.
-    connect(saver_var_, &QCheckBox::toggled, this, [this](bool on) { saver_toggled(on); });
+    connect(saver_box_, &QCheckBox::toggled, this, [this](bool on) { saver_toggled(on); });
 }
 
 void SettingsPage::saver_toggled(bool on) { tollvane::saver_toggled(context_.session(), on); }
 
 void SettingsPage::show_saver(bool ticked, const SaverStatus& status) {
-    saver_var_->setChecked(ticked);
+    saver_box_->setChecked(ticked);
     saver_status_->setText(qs(status.text));
     paint(saver_status_, qcolor(CARD), QColor::fromString(qs(status.color)));
 }

@@ -28,7 +28,7 @@ public:
     // "開啟資料夾": the folder of the profile store.
     void open_store_dir();
 
-    QCheckBox* saver_var() const { return saver_var_; }
+    QCheckBox* saver_box() const { return saver_box_; }
     QLabel* saver_status() const { return saver_status_; }
     QCheckBox* autoupd_var() const { return autoupd_var_; }
 
@@ -40,7 +40,7 @@ private:
     PageContext& context_;
     UpdateChecker& updater_;
     QLabel* saver_status_ = nullptr;  // the saver card's state, right in its head row
-    QCheckBox* saver_var_ = nullptr;  // the saver's on/off box
+    QCheckBox* saver_box_ = nullptr;  // the saver's on/off box
     QCheckBox* autoupd_var_ = nullptr;
 };
 

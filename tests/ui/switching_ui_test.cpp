@@ -150,7 +150,7 @@ TEST_F(SwitchingUiTest, SaverCardShowsTheFileWithoutRunningItsToggle) {
         dialog->reject();
     });
     open_home();
-    QCheckBox* saver = settings_page()->saver_var();
+    QCheckBox* saver = settings_page()->saver_box();
     QLabel* status = settings_page()->saver_status();
     EXPECT_TRUE(saver->isChecked());
     EXPECT_EQ(status->text(), QStringLiteral("✓ 已啟用"));
@@ -181,7 +181,7 @@ TEST_F(SwitchingUiTest, SaverCardShowsTheFileWithoutRunningItsToggle) {
 TEST_F(SwitchingUiTest, TickingTheSaverBoxWritesTheFileAndConfirms) {
     test::write_codex_file(codex, "config.toml", "model_context_window = 128000\n");
     open_home();
-    QCheckBox* saver = settings_page()->saver_var();
+    QCheckBox* saver = settings_page()->saver_box();
     ASSERT_FALSE(saver->isChecked());
     QString box_text;
     ModalAnswerer answer([&](QDialog* dialog) {
