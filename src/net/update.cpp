@@ -56,7 +56,7 @@ void UpdateChecker::dismiss_update() {
     if (_update_ver) store_.skip_update(*_update_ver);
 }
 
-void UpdateChecker::autoupd_toggled(bool on) {
+void UpdateChecker::update_check_toggled(bool on) {
     store_.set_update_check_enabled(on);
     host_.log(std::string("啟動時檢查新版本：") + (on ? "開啟" : "關閉"));
 }

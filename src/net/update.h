@@ -72,7 +72,7 @@ public:
     // Hides the banner and skips the version it announced.
     void dismiss_update();
     // The Settings page's box "啟動時檢查有沒有新版本".
-    void autoupd_toggled(bool on);
+    void update_check_toggled(bool on);
 
     // The text of the banner for a version.
     static std::string banner_text(std::string_view version);

@@ -114,7 +114,7 @@ void SettingsPage::show_saver(bool ticked, const SaverStatus& status) {
 
 // ---------------------------------------------------------------- "版本"
 
-void SettingsPage::autoupd_toggled() { updater_.autoupd_toggled(autoupd_var_->isChecked()); }
+void SettingsPage::update_check_toggled() { updater_.update_check_toggled(update_check_box_->isChecked()); }
 
 void SettingsPage::_build_version_card() {
     const FontSet& fonts = context_.fonts();
@@ -134,12 +134,12 @@ void SettingsPage::_build_version_card() {
     body->addWidget(version);
 
     body->addSpacing(8);
-    autoupd_var_ = _check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts.f_body);
-    autoupd_var_->setObjectName(u8("autoupd_var"));
-    autoupd_var_->setChecked(context_.store().get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT));
-    body->addWidget(autoupd_var_, 0, Qt::AlignLeft);
+    update_check_box_ = _check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts.f_body);
+    update_check_box_->setObjectName(u8("update_check_box"));
+    update_check_box_->setChecked(context_.store().get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT));
+    body->addWidget(update_check_box_, 0, Qt::AlignLeft);
     // clicked, not toggled: only the user's click stores the flag.
-    connect(autoupd_var_, &QCheckBox::clicked, this, [this] { autoupd_toggled(); });
+    connect(update_check_box_, &QCheckBox::clicked, this, [this] { update_check_toggled(); });
 
     body->addSpacing(9);
     QLabel* note = plain_label(card.body,

@@ -24,13 +24,13 @@ public:
     // The saver box changed, by the user or by show_saver; the workflow tells the two apart.
     void saver_toggled(bool on);
     // The user clicked "啟動時檢查有沒有新版本".
-    void autoupd_toggled();
+    void update_check_toggled();
     // "開啟資料夾": the folder of the profile store.
     void open_store_dir();
 
     QCheckBox* saver_box() const { return saver_box_; }
     QLabel* saver_status() const { return saver_status_; }
-    QCheckBox* autoupd_var() const { return autoupd_var_; }
+    QCheckBox* update_check_box() const { return update_check_box_; }
 
 private:
     void _build_saver_card();
@@ -41,7 +41,7 @@ private:
     UpdateChecker& updater_;
     QLabel* saver_status_ = nullptr;  // the saver card's state, right in its head row
     QCheckBox* saver_box_ = nullptr;  // the saver's on/off box
-    QCheckBox* autoupd_var_ = nullptr;
+    QCheckBox* update_check_box_ = nullptr;
 };
 
 }  // namespace tollvane

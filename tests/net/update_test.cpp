@@ -79,14 +79,14 @@ TEST_F(UpdateCheckerTest, OneCheckAtATimeAndTheAutomaticOneOnlyWhenAllowed) {
     checker.update_checked("", "", "", false);
     EXPECT_FALSE(checker._update_checking);
 
-    checker.autoupd_toggled(false);
+    checker.update_check_toggled(false);
     EXPECT_FALSE(store.get_flag(FLAG_CHECK_UPDATE, true));
     checker.check_update_bg();
     EXPECT_THAT(started, ElementsAre(false));
     checker.check_update_bg(true);
     EXPECT_THAT(started, ElementsAre(false, true));
     checker.update_checked("", "", "", true);
-    checker.autoupd_toggled(true);
+    checker.update_check_toggled(true);
     EXPECT_TRUE(store.get_flag(FLAG_CHECK_UPDATE, false));
     EXPECT_THAT(host.lines(), ElementsAre("log: 啟動時檢查新版本：關閉", "info: 目前已經是最新版 v1.6.3。",
                                           "log: 啟動時檢查新版本：開啟"));

@@ -76,7 +76,7 @@ TEST_F(UpdateUiTest, VersionCardChecksOnDemandAndStoresTheStartUpBox) {
     auto app = open_app(false);
     EXPECT_EQ(child<QLabel>(*app, "current_version")->text(), QStringLiteral("目前版本 v1.6.3"));
     EXPECT_TRUE(child<QLabel>(*app, "version_note")->text().startsWith(QStringLiteral("只會連到 ") + qs(UPDATE_PAGE)));
-    auto* box = child<QCheckBox>(*app, "autoupd_var");
+    auto* box = child<QCheckBox>(*app, "update_check_box");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isChecked());
     app->show_tab(QStringLiteral("settings"));
@@ -99,7 +99,7 @@ TEST_F(UpdateUiTest, VersionCardChecksOnDemandAndStoresTheStartUpBox) {
 
     // A window built later shows the stored flag.
     auto later = open_app(false);
-    EXPECT_FALSE(child<QCheckBox>(*later, "autoupd_var")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(*later, "update_check_box")->isChecked());
 }
 
 }  // namespace
