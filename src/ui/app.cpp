@@ -148,7 +148,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     // The log is built before the page area, so that it keeps its height and the pages take the rest.
     QWidget* log_frame = build_log(this);
     _scroll_area();
-    main->addWidget(canvas_, 1);
+    main->addWidget(page_area_, 1);
     main->addWidget(log_frame);
 
     for (const QString& key : tab_keys()) {
@@ -347,7 +347,7 @@ void App::show_tab(const QString& key) {
     active_tab_ = key;
     for (const QString& k : tab_keys()) paint_tab(k, false);
     for (const auto& [k, page] : pages_) page->setVisible(k == key);
-    canvas_->verticalScrollBar()->setValue(0);
+    page_area_->verticalScrollBar()->setValue(0);
     after(20, "_sync_scroll", [this] { _sync_scroll(); });
 }
 
@@ -472,21 +472,21 @@ void App::report_callback_exception(std::exception_ptr error, const std::string&
 // ---------------------------------------------------------------- page area
 
 QWidget* App::_scroll_area() {
-    canvas_ = new QScrollArea(this);
-    canvas_->setObjectName(u8("page_area"));
-    canvas_->setFrameShape(QFrame::NoFrame);
-    canvas_->setWidgetResizable(true);
-    canvas_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    canvas_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (QStyle* style = themed_style()) canvas_->verticalScrollBar()->setStyle(style);
-    paint(canvas_, qcolor(BG));
-    paint(canvas_->viewport(), qcolor(BG));
+    page_area_ = new QScrollArea(this);
+    page_area_->setObjectName(u8("page_area"));
+    page_area_->setFrameShape(QFrame::NoFrame);
+    page_area_->setWidgetResizable(true);
+    page_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page_area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (QStyle* style = themed_style()) page_area_->verticalScrollBar()->setStyle(style);
+    paint(page_area_, qcolor(BG));
+    paint(page_area_->viewport(), qcolor(BG));
 
     page_host_ = new QWidget();
     page_host_->setObjectName(u8("page_host"));
     paint(page_host_, qcolor(BG));
     column(page_host_, 0, 0, 0, 0);
-    canvas_->setWidget(page_host_);
+    page_area_->setWidget(page_host_);
     // A page that grows or shrinks re-synchronises the scroll bar.
     page_host_->installEventFilter(this);
     // One wheel handler for every window of the program.
@@ -497,7 +497,7 @@ QWidget* App::_scroll_area() {
 void App::_sync_scroll() {
     if (QLayout* layout = page_host_->layout()) layout->activate();
     QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(canvas_, &request);
+    QCoreApplication::sendEvent(page_area_, &request);
 }
 
 QWidget* App::_widget_path_at(const QPoint& global) const { return QApplication::widgetAt(global); }
@@ -511,11 +511,11 @@ bool App::_wheel_should_scroll(const QWidget* widget) const {
 
 bool App::_wheel(const QWidget* under, int delta) {
     if (!_wheel_should_scroll(under)) return false;
-    QScrollBar* bar = canvas_->verticalScrollBar();
+    QScrollBar* bar = page_area_->verticalScrollBar();
     if (bar->maximum() <= bar->minimum()) return true;  // the page fits: nothing to scroll
     const int steps = wheel_steps(_wheel_acc, delta);
     if (steps != 0) {
-        const int unit = std::max(1, canvas_->viewport()->height() / 10);
+        const int unit = std::max(1, page_area_->viewport()->height() / 10);
         bar->setValue(bar->value() - steps * unit);
     }
     return true;

@@ -159,7 +159,7 @@ private:
     QLabel* update_msg_ = nullptr;
     std::map<QString, Tab> tabs_;
     QString active_tab_;
-    QScrollArea* canvas_ = nullptr;
+    QScrollArea* page_area_ = nullptr;
     QWidget* page_host_ = nullptr;
     std::map<QString, QWidget*> pages_;  // tab key -> page frame
     SwitchPage* switch_page_ = nullptr;
