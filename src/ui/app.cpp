@@ -244,11 +244,11 @@ void App::build_update_bar(QWidget* parent) {
     update_msg_->setWordWrap(true);  // a long message wraps instead of running under the buttons
     line->addWidget(update_msg_, 1);
 
-    FlatButton* open = tk_button(banner, u8("前往下載頁"), [this] { open_update_page(); }, fonts().f_small,
-                                 {.primary = true, .padx = 13, .pady = 4});
+    FlatButton* open = make_button(banner, u8("前往下載頁"), [this] { open_update_page(); }, fonts().f_small,
+                                   {.primary = true, .padx = 13, .pady = 4});
     open->setObjectName(u8("update_open"));
     FlatButton* dismiss =
-        tk_button(banner, u8("知道了"), [this] { dismiss_update(); }, fonts().f_small, {.padx = 11, .pady = 4});
+        make_button(banner, u8("知道了"), [this] { dismiss_update(); }, fonts().f_small, {.padx = 11, .pady = 4});
     dismiss->setObjectName(u8("update_dismiss"));
     line->addWidget(pad(open, 0, 7, 8, 7), 0, Qt::AlignVCenter);
     line->addWidget(pad(dismiss, 0, 7, 12, 7), 0, Qt::AlignVCenter);

@@ -164,11 +164,11 @@ std::optional<std::string> choose_account(PageContext& context, const ordered_js
     bar_box->setSpacing(0);
     bar_box->addStretch(1);
     Dialog* win = frame.win;
-    FlatButton* cancel = tk_button(
+    FlatButton* cancel = make_button(
         frame.bar, u8("取消"), [win] { win->reject(); }, context.fonts().f_body);
     cancel->setObjectName(u8("choose_cancel"));
     FlatButton* ok =
-        tk_button(frame.bar, u8("切換"), [win] { win->accept(); }, context.fonts().f_bold, {.primary = true});
+        make_button(frame.bar, u8("切換"), [win] { win->accept(); }, context.fonts().f_bold, {.primary = true});
     ok->setObjectName(u8("choose_ok"));
     bar_box->addWidget(cancel);
     bar_box->addSpacing(8);

@@ -84,11 +84,11 @@ EndpointEditor* EndpointEditor::build(PageContext& context, const Endpoint& reco
     auto* bar_box = row(frame.bar, 0, 0, 0, 0);
     bar_box->addStretch(1);
     Dialog* win = frame.win;
-    FlatButton* cancel = tk_button(
+    FlatButton* cancel = make_button(
         frame.bar, u8("取消"), [win] { win->reject(); }, context.fonts().f_body);
     cancel->setObjectName(u8("editor_cancel"));
-    FlatButton* save = tk_button(frame.bar, u8("儲存"), [editor] { editor->save(); }, context.fonts().f_bold,
-                                 {.primary = true, .padx = 20});
+    FlatButton* save = make_button(frame.bar, u8("儲存"), [editor] { editor->save(); }, context.fonts().f_bold,
+                                   {.primary = true, .padx = 20});
     save->setObjectName(u8("editor_save"));
     bar_box->addWidget(cancel);
     bar_box->addSpacing(8);
@@ -156,7 +156,7 @@ void EndpointEditor::build_fields(QWidget* body) {
     model_box->addWidget(model);
     model_box->addSpacing(6);
     FlatButton* fetch =
-        tk_button(model_row, u8("更新清單"), [this] { fetch_models_for(); }, fonts.f_small, {.padx = 10, .pady = 4});
+        make_button(model_row, u8("更新清單"), [this] { fetch_models_for(); }, fonts.f_small, {.padx = 10, .pady = 4});
     fetch->setObjectName(u8("fetch_models_btn"));
     model_box->addWidget(fetch, 0, Qt::AlignVCenter);
     model_box->addStretch(1);
@@ -194,7 +194,7 @@ void EndpointEditor::build_fields(QWidget* body) {
     key_box->addWidget(key_label, 0, Qt::AlignVCenter);
     key_box->addSpacing(10);
     FlatButton* set_key =
-        tk_button(key_row, u8("設定…"), [this] { enter_key(); }, fonts.f_small, {.padx = 10, .pady = 4});
+        make_button(key_row, u8("設定…"), [this] { enter_key(); }, fonts.f_small, {.padx = 10, .pady = 4});
     set_key->setObjectName(u8("ep_set_key"));
     key_box->addWidget(set_key, 0, Qt::AlignVCenter);
     key_box->addStretch(1);
@@ -224,8 +224,8 @@ void EndpointEditor::_template_row(QWidget* body, const std::string& template_ke
     for (const NodeTemplate& tmpl : NODE_TEMPLATES()) {
         const bool taken = template_taken(tmpl, endpoints).has_value();
         const QString text = qs(tmpl.label) + (taken ? u8("（已加入）") : QString());
-        FlatButton* button = tk_button(buttons, text, [this, key = tmpl.key] { pick_template(key); }, fonts.f_small,
-                                       {.padx = 10, .pady = 4});
+        FlatButton* button = make_button(buttons, text, [this, key = tmpl.key] { pick_template(key); }, fonts.f_small,
+                                         {.padx = 10, .pady = 4});
         button->setObjectName(u8("template_") + qs(tmpl.key));
         button->setEnabled(!taken);
         if (!template_buttons_.empty()) buttons_box->addSpacing(6);

@@ -17,7 +17,7 @@ MiscCard::MiscCard(QWidget* parent, const FontSet& fonts, std::function<void(con
     setObjectName(u8("misc_card"));
     Card card = _card(this, u8("其他資料"), fonts);
     backups_button =
-        tk_button(card.head, u8("備份資料夾"), std::move(open_backups), fonts.f_small, {.padx = 11, .pady = 5});
+        make_button(card.head, u8("備份資料夾"), std::move(open_backups), fonts.f_small, {.padx = 11, .pady = 5});
     backups_button->setObjectName(u8("misc_backups_button"));
     pack_right(card.head, backups_button);
     misc_box = card.body;
@@ -70,7 +70,7 @@ void MiscCard::rebuild(const std::vector<MiscRow>& rows, const QColor& badge_fg,
         if (r.found) {
             const std::string id = r.id;
             FlatButton* clean =
-                tk_button(line, u8("清除"), [this, id] { clean_one_(id); }, fonts_.f_small, {.padx = 10, .pady = 3});
+                make_button(line, u8("清除"), [this, id] { clean_one_(id); }, fonts_.f_small, {.padx = 10, .pady = 3});
             clean->setObjectName(u8("misc_clean"));
             line_box->addWidget(clean, 0, Qt::AlignVCenter);
         }

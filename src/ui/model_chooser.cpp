@@ -49,19 +49,19 @@ ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup&
     _link_effort(chooser->model, chooser->effort, setup.catalog);
 
     const auto [default_model, default_effort] = default_choice(setup);
-    FlatButton* defaults = tk_button(chooser, qs("用預設：" + default_model + " / " + default_effort),
-                                     [chooser] { chooser->use_default(); }, fonts.f_small, {.padx = 10, .pady = 4});
+    FlatButton* defaults = make_button(chooser, qs("用預設：" + default_model + " / " + default_effort),
+                                       [chooser] { chooser->use_default(); }, fonts.f_small, {.padx = 10, .pady = 4});
     defaults->setObjectName(u8("chooser_default"));
     grid->addWidget(pad(defaults, 0, 8, 0, 0), 2, 1, Qt::AlignLeft);
 
     auto* bar_box = row(frame.bar, 0, 0, 0, 0);
     bar_box->addStretch(1);
     Dialog* win = frame.win;
-    FlatButton* cancel = tk_button(
+    FlatButton* cancel = make_button(
         frame.bar, u8("取消"), [win] { win->reject(); }, fonts.f_body);
     cancel->setObjectName(u8("chooser_cancel"));
-    FlatButton* ok =
-        tk_button(frame.bar, u8("套用"), [chooser] { chooser->apply(); }, fonts.f_bold, {.primary = true, .padx = 20});
+    FlatButton* ok = make_button(frame.bar, u8("套用"), [chooser] { chooser->apply(); }, fonts.f_bold,
+                                 {.primary = true, .padx = 20});
     ok->setObjectName(u8("chooser_apply"));
     bar_box->addWidget(cancel);
     bar_box->addSpacing(8);

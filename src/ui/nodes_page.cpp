@@ -34,8 +34,8 @@ NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), c
     cards->addWidget(holder);
     Card card = _card(holder, u8("帳號與節點"), context.fonts());
     card.frame->setObjectName(u8("nodes_card"));
-    FlatButton* add = tk_button(card.head, u8("新增節點"), [this] { add_endpoint(); }, context.fonts().f_small,
-                                {.primary = true, .padx = 13, .pady = 5});
+    FlatButton* add = make_button(card.head, u8("新增節點"), [this] { add_endpoint(); }, context.fonts().f_small,
+                                  {.primary = true, .padx = 13, .pady = 5});
     add->setObjectName(u8("add_endpoint_btn"));
     pack_right(card.head, add);
 
@@ -103,7 +103,7 @@ QWidget* NodesPage::_entity_row(QWidget* parent, const QString& title, std::opti
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const RowButton& b = buttons[i];
         FlatButton* button =
-            tk_button(inside, b.caption, b.command, fonts.f_small, {.primary = b.primary, .padx = 10, .pady = 4});
+            make_button(inside, b.caption, b.command, fonts.f_small, {.primary = b.primary, .padx = 10, .pady = 4});
         button->setObjectName(u8("entity_btn"));
         if (i > 0) line_box->addSpacing(6);
         line_box->addWidget(button, 0, Qt::AlignVCenter);

@@ -120,8 +120,8 @@ void SettingsPage::_build_version_card() {
     const FontSet& fonts = context_.fonts();
     Card card = _card(this, u8("版本"), fonts);
     card.frame->setObjectName(u8("version_card"));
-    FlatButton* check = tk_button(card.head, u8("檢查更新"), [this] { updater_.check_update_bg(true); }, fonts.f_small,
-                                  {.padx = 13, .pady = 5});
+    FlatButton* check = make_button(card.head, u8("檢查更新"), [this] { updater_.check_update_bg(true); },
+                                    fonts.f_small, {.padx = 13, .pady = 5});
     check->setObjectName(u8("check_update"));
     pack_right(card.head, check);
 
@@ -160,7 +160,7 @@ void SettingsPage::_build_store_card() {
     Card card = _card(this, u8("設定檔位置"), fonts);
     card.frame->setObjectName(u8("store_card"));
     FlatButton* open =
-        tk_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts.f_small, {.padx = 13, .pady = 5});
+        make_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts.f_small, {.padx = 13, .pady = 5});
     open->setObjectName(u8("store_open"));
     pack_right(card.head, open);
 

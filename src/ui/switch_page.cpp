@@ -154,12 +154,12 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     paint(this, qcolor(BG));
     const FontSet& fonts = context.fonts();
     Card status = _card(this, u8("目前狀態"), fonts);
-    FlatButton* refresh_btn = tk_button(status.head, u8("重新整理"), [this] { context_.session().refresh(); },
-                                        fonts.f_small, {.padx = 11, .pady = 5});
+    FlatButton* refresh_btn = make_button(status.head, u8("重新整理"), [this] { context_.session().refresh(); },
+                                          fonts.f_small, {.padx = 11, .pady = 5});
     refresh_btn->setObjectName(u8("refresh_btn"));
     pack_right(status.head, refresh_btn);
-    FlatButton* model_btn = tk_button(status.head, u8("更換模型…"), [this] { change_model(); }, fonts.f_small,
-                                      {.primary = true, .padx = 11, .pady = 5});
+    FlatButton* model_btn = make_button(status.head, u8("更換模型…"), [this] { change_model(); }, fonts.f_small,
+                                        {.primary = true, .padx = 11, .pady = 5});
     model_btn->setObjectName(u8("model_btn"));
     pack_right(status.head, pad(model_btn, 0, 0, 7, 0));
 
@@ -170,8 +170,8 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     pill_->setObjectName(u8("pill"));
     pill_->setContentsMargins(16, 8, 16, 8);
     pill_box->addWidget(pill_, 0, Qt::AlignVCenter);
-    adopt_btn_ = tk_button(pill_row, u8("加入節點清單"), [this] { context_.session().adopt_current_provider(); },
-                           fonts.f_small, {.primary = true, .padx = 13, .pady = 5});
+    adopt_btn_ = make_button(pill_row, u8("加入節點清單"), [this] { context_.session().adopt_current_provider(); },
+                             fonts.f_small, {.primary = true, .padx = 13, .pady = 5});
     adopt_btn_->setObjectName(u8("adopt_btn"));
     pill_box->addSpacing(12);
     pill_box->addWidget(adopt_btn_, 0, Qt::AlignVCenter);
@@ -202,11 +202,11 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     paint(lbl_home_, qcolor(CARD), qcolor(TXT));
     lbl_home_->setContentsMargins(14, 0, 10, 0);
     foot_box->addWidget(lbl_home_, 1, Qt::AlignVCenter);
-    FlatButton* change_btn = tk_button(foot, u8("變更…"), [this] { context_.session().pick_home(); }, fonts.f_small,
-                                       {.padx = 10, .pady = 4});
+    FlatButton* change_btn = make_button(foot, u8("變更…"), [this] { context_.session().pick_home(); }, fonts.f_small,
+                                         {.padx = 10, .pady = 4});
     change_btn->setObjectName(u8("change_home_btn"));
-    FlatButton* detect_btn = tk_button(foot, u8("重新偵測"), [this] { context_.session().first_run(); }, fonts.f_small,
-                                       {.padx = 10, .pady = 4});
+    FlatButton* detect_btn = make_button(foot, u8("重新偵測"), [this] { context_.session().first_run(); },
+                                         fonts.f_small, {.padx = 10, .pady = 4});
     detect_btn->setObjectName(u8("detect_home_btn"));
     foot_box->addWidget(change_btn, 0, Qt::AlignVCenter);
     foot_box->addSpacing(6);

@@ -50,12 +50,12 @@ UsagePage::UsagePage(PageContext& context, QWidget* page, std::function<std::str
 void UsagePage::_build_usage(QWidget* page) {
     Card card = _card(page, u8("Qervo API 用量"), context_.fonts());
     card.frame->setObjectName(u8("usage_card"));
-    FlatButton* query = tk_button(card.head, u8("查詢"), [this] { fetch_usage(); }, context_.fonts().f_small,
-                                  {.primary = true, .padx = 15, .pady = 5});
+    FlatButton* query = make_button(card.head, u8("查詢"), [this] { fetch_usage(); }, context_.fonts().f_small,
+                                    {.primary = true, .padx = 15, .pady = 5});
     query->setObjectName(u8("usage_query"));
     pack_right(card.head, query);
-    FlatButton* nodes = tk_button(card.head, u8("節點設定…"), [this] { context_.show_tab(u8("nodes")); },
-                                  context_.fonts().f_small, {.padx = 11, .pady = 5});
+    FlatButton* nodes = make_button(card.head, u8("節點設定…"), [this] { context_.show_tab(u8("nodes")); },
+                                    context_.fonts().f_small, {.padx = 11, .pady = 5});
     nodes->setObjectName(u8("usage_nodes"));
     pack_right(card.head, pad(nodes, 0, 0, 7, 0));
 
@@ -110,8 +110,8 @@ void UsagePage::show_usage_report(const std::vector<UsageRow>& rows, const std::
     for (const auto& [label, value] : rows) table.emplace_back(qs(label), qs(value));
     _kv_rows(usage_box, table, context_.fonts());
     auto* grid = static_cast<QGridLayout*>(usage_box->layout());
-    FlatButton* raw = tk_button(usage_box, u8("原始 JSON…"), [this] { show_raw_usage(); }, context_.fonts().f_small,
-                                {.padx = 11, .pady = 5});
+    FlatButton* raw = make_button(usage_box, u8("原始 JSON…"), [this] { show_raw_usage(); }, context_.fonts().f_small,
+                                  {.padx = 11, .pady = 5});
     raw->setObjectName(u8("usage_raw_button"));
     grid->addWidget(pad(raw, 0, 12, 0, 0), static_cast<int>(rows.size()), 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
 

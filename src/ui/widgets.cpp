@@ -75,8 +75,8 @@ void FlatButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
-FlatButton* tk_button(QWidget* parent, const QString& text, std::function<void()> command, const QFont& font,
-                      ButtonOptions options) {
+FlatButton* make_button(QWidget* parent, const QString& text, std::function<void()> command, const QFont& font,
+                        ButtonOptions options) {
     auto* button = new FlatButton(text, font, parent);
     if (options.primary) button->set_colors(qcolor(ACCENT), qcolor(PRIMARY_HOVER), qcolor(PRIMARY_FG));
     button->set_padding(options.padx, options.pady);

@@ -64,8 +64,8 @@ struct ButtonOptions {
 
 // A flat button that runs `command` on click. Primary: accent background, white text; ordinary:
 // button grey, main text colour.
-FlatButton* tk_button(QWidget* parent, const QString& text, std::function<void()> command, const QFont& font,
-                      ButtonOptions options = {});
+FlatButton* make_button(QWidget* parent, const QString& text, std::function<void()> command, const QFont& font,
+                        ButtonOptions options = {});
 
 // Lightens (amount > 0, toward white) or darkens (amount < 0, toward black) a "#rrggbb" colour.
 // Each channel is truncated toward zero and clamped to 0..255; the result is lower-case hex.

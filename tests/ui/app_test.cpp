@@ -349,7 +349,7 @@ void expect_one_report(const std::vector<std::pair<QString, QString>>& log, cons
 
 TEST_F(AppTest, AnErrorEscapingASlotIsLoggedShownOnceAndTheWindowCarriesOn) {
     int calls = 0;
-    FlatButton* button = tk_button(
+    FlatButton* button = make_button(
         page_frame(app, QStringLiteral("switch")), QStringLiteral("壞掉"),
         [&] {
             ++calls;

@@ -90,8 +90,8 @@ TEST(BarWidget, DrawsNothingBeforeLayoutThenOnFirstResize) {
 
 TEST(FlatButtonWidget, HoverFollowsTheCurrentPairAndSkipsDisabledButtons) {
     QWidget parent;
-    FlatButton* plain = tk_button(&parent, QStringLiteral("重新整理"), nullptr, QFont());
-    FlatButton* primary = tk_button(&parent, QStringLiteral("查詢"), nullptr, QFont(), {.primary = true});
+    FlatButton* plain = make_button(&parent, QStringLiteral("重新整理"), nullptr, QFont());
+    FlatButton* primary = make_button(&parent, QStringLiteral("查詢"), nullptr, QFont(), {.primary = true});
     EXPECT_EQ(plain->fg(), qcolor(TXT));
     EXPECT_EQ(primary->fg(), qcolor(PRIMARY_FG));
     struct Case {
@@ -122,7 +122,7 @@ TEST(FlatButtonWidget, HoverFollowsTheCurrentPairAndSkipsDisabledButtons) {
 TEST(FlatButtonWidget, RunsItsCommandAndSizesByPadding) {
     QWidget parent;
     int clicks = 0;
-    FlatButton* b = tk_button(&parent, QStringLiteral("知道了"), [&] { ++clicks; }, QFont(), {.padx = 11, .pady = 4});
+    FlatButton* b = make_button(&parent, QStringLiteral("知道了"), [&] { ++clicks; }, QFont(), {.padx = 11, .pady = 4});
     b->click();
     EXPECT_EQ(clicks, 1);
     const QFontMetrics fm(b->font());

@@ -90,10 +90,10 @@ void settle(int ms = 60) {
 void widget_sampler(App& app) {
     QWidget* page = part(app, "page_nodes");
     Card state = _card(page, QStringLiteral("目前狀態"), app.fonts());
-    pack_right(state.head, tk_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts().f_small,
-                                     {.padx = 11, .pady = 5}));
-    pack_right(state.head, pad(tk_button(state.head, QStringLiteral("更換模型…"), nullptr, app.fonts().f_small,
-                                         {.primary = true, .padx = 11, .pady = 5}),
+    pack_right(state.head, make_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts().f_small,
+                                       {.padx = 11, .pady = 5}));
+    pack_right(state.head, pad(make_button(state.head, QStringLiteral("更換模型…"), nullptr, app.fonts().f_small,
+                                           {.primary = true, .padx = 11, .pady = 5}),
                                0, 0, 7, 0));
     auto* table = new QWidget(state.body);
     pack_top(state.body, table);
@@ -113,7 +113,7 @@ void widget_sampler(App& app) {
     _link(links, QStringLiteral("取得 API Key"), QStringLiteral("https://example.com"), app.fonts(),
           [](const QString&) {});
     _link(links, QStringLiteral("使用說明"), QStringLiteral("https://example.com"), app.fonts(), [](const QString&) {});
-    auto* disabled = tk_button(quota.body, QStringLiteral("停用的按鈕"), nullptr, app.fonts().f_small);
+    auto* disabled = make_button(quota.body, QStringLiteral("停用的按鈕"), nullptr, app.fonts().f_small);
     disabled->setEnabled(false);
     pack_top(quota.body, pad(disabled, 0, 10, 0, 0));
 }
