@@ -161,9 +161,9 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     // The pages in tab order, each at the top of its frame; the usage page places itself and comes with
     // the usage service it shows.
     switch_page_ = new SwitchPage(*this, pages_.at(u8("switch")));
-    pack_top(pages_.at(u8("switch")), switch_page_);
+    add_top(pages_.at(u8("switch")), switch_page_);
     nodes_page_ = new NodesPage(*this, pages_.at(u8("nodes")));
-    pack_top(pages_.at(u8("nodes")), nodes_page_);
+    add_top(pages_.at(u8("nodes")), nodes_page_);
     // The Skill tab only draws; its buttons run the skill's workflows.
     SkillPage::Commands skill_commands{
         [this] { tollvane::install_skill_clicked(session()); },
@@ -173,9 +173,9 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     };
     skill_page_ = new SkillPage(pages_.at(u8("skill")), fonts(), std::move(skill_commands),
                                 store_->get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT));
-    pack_top(pages_.at(u8("skill")), skill_page_);
+    add_top(pages_.at(u8("skill")), skill_page_);
     settings_page_ = new SettingsPage(*this, *updater_, pages_.at(u8("settings")));
-    pack_top(pages_.at(u8("settings")), settings_page_);
+    add_top(pages_.at(u8("settings")), settings_page_);
     usage_page_ = new UsagePage(*this, pages_.at(u8("usage")), [this] { return usage().usage_raw; });
     usage_ = std::make_unique<UsageService>(
         *session_, *usage_page_,

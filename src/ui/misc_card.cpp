@@ -19,7 +19,7 @@ MiscCard::MiscCard(QWidget* parent, const FontSet& fonts, std::function<void(con
     backups_button =
         make_button(card.head, u8("備份資料夾"), std::move(open_backups), fonts.f_small, {.padx = 11, .pady = 5});
     backups_button->setObjectName(u8("misc_backups_button"));
-    pack_right(card.head, backups_button);
+    add_right(card.head, backups_button);
     misc_box = card.body;
     misc_box->setObjectName(u8("misc_box"));
     column(misc_box, 0, 0, 0, 0);

@@ -37,7 +37,7 @@ NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), c
     FlatButton* add = make_button(card.head, u8("新增節點"), [this] { add_endpoint(); }, context.fonts().f_small,
                                   {.primary = true, .padx = 13, .pady = 5});
     add->setObjectName(u8("add_endpoint_btn"));
-    pack_right(card.head, add);
+    add_right(card.head, add);
 
     auto* body = column(card.body, 0, 0, 0, 0);
     QLabel* caption = plain_label(card.body, u8("工具記住的每個帳號與節點都列在這裡，刪除會一併清掉它的 Key。"),

@@ -61,7 +61,7 @@ void SettingsPage::_build_saver_card() {
     saver.frame->setObjectName(u8("saver_card"));
     saver_status_ = plain_label(saver.head, QString(), fonts.f_bold, qcolor(CARD), qcolor(MUTED));
     saver_status_->setObjectName(u8("saver_status"));
-    pack_right(saver.head, saver_status_);
+    add_right(saver.head, saver_status_);
 
     auto* body = new QVBoxLayout(saver.body);
     body->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +123,7 @@ void SettingsPage::_build_version_card() {
     FlatButton* check = make_button(card.head, u8("檢查更新"), [this] { updater_.check_update_bg(true); },
                                     fonts.f_small, {.padx = 13, .pady = 5});
     check->setObjectName(u8("check_update"));
-    pack_right(card.head, check);
+    add_right(card.head, check);
 
     auto* body = new QVBoxLayout(card.body);
     body->setContentsMargins(0, 0, 0, 0);
@@ -162,7 +162,7 @@ void SettingsPage::_build_store_card() {
     FlatButton* open =
         make_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts.f_small, {.padx = 13, .pady = 5});
     open->setObjectName(u8("store_open"));
-    pack_right(card.head, open);
+    add_right(card.head, open);
 
     auto* body = column(card.body, 0, 0, 0, 0);
     QLabel* path = wrap_label(card.body, qs(native_path_text(context_.store().path)), 740, fonts.f_mono_s, qcolor(CARD),

@@ -30,10 +30,10 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     install_button = make_button(card.head, u8("安裝 / 更新"), commands.install, fonts.f_small,
                                  {.primary = true, .padx = 13, .pady = 5});
     install_button->setObjectName(u8("skill_install"));
-    pack_right(card.head, install_button);
+    add_right(card.head, install_button);
     remove_button = make_button(card.head, u8("移除"), commands.uninstall, fonts.f_small, {.padx = 11, .pady = 5});
     remove_button->setObjectName(u8("skill_remove"));
-    pack_right(card.head, pad(remove_button, 0, 0, 7, 0));
+    add_right(card.head, pad(remove_button, 0, 0, 7, 0));
 
     auto* body = column(card.body, 0, 0, 0, 0);
 

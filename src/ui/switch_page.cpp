@@ -157,11 +157,11 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     FlatButton* refresh_btn = make_button(status.head, u8("重新整理"), [this] { context_.session().refresh(); },
                                           fonts.f_small, {.padx = 11, .pady = 5});
     refresh_btn->setObjectName(u8("refresh_btn"));
-    pack_right(status.head, refresh_btn);
+    add_right(status.head, refresh_btn);
     FlatButton* model_btn = make_button(status.head, u8("更換模型…"), [this] { change_model(); }, fonts.f_small,
                                         {.primary = true, .padx = 11, .pady = 5});
     model_btn->setObjectName(u8("model_btn"));
-    pack_right(status.head, pad(model_btn, 0, 0, 7, 0));
+    add_right(status.head, pad(model_btn, 0, 0, 7, 0));
 
     auto* body = column(status.body, 0, 0, 0, 0);
     QWidget* pill_row = card_colored(status.body);

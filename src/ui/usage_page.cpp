@@ -43,7 +43,7 @@ UsagePage::UsagePage(PageContext& context, QWidget* page, std::function<std::str
     : QWidget(page), context_(context), raw_reply_(std::move(raw_reply)) {
     setObjectName(QStringLiteral("usage_page"));
     paint(this, qcolor(BG));
-    pack_top(page, this);
+    add_top(page, this);
     _build_usage(this);
 }
 
@@ -53,11 +53,11 @@ void UsagePage::_build_usage(QWidget* page) {
     FlatButton* query = make_button(card.head, u8("查詢"), [this] { fetch_usage(); }, context_.fonts().f_small,
                                     {.primary = true, .padx = 15, .pady = 5});
     query->setObjectName(u8("usage_query"));
-    pack_right(card.head, query);
+    add_right(card.head, query);
     FlatButton* nodes = make_button(card.head, u8("節點設定…"), [this] { context_.show_tab(u8("nodes")); },
                                     context_.fonts().f_small, {.padx = 11, .pady = 5});
     nodes->setObjectName(u8("usage_nodes"));
-    pack_right(card.head, pad(nodes, 0, 0, 7, 0));
+    add_right(card.head, pad(nodes, 0, 0, 7, 0));
 
     auto* body = new QVBoxLayout(card.body);
     body->setContentsMargins(0, 0, 0, 0);

@@ -183,17 +183,17 @@ void Bar::paintEvent(QPaintEvent*) {
 
 void Bar::resizeEvent(QResizeEvent*) { _draw(); }
 
-// ---------------------------------------------------------------- packing
+// ---------------------------------------------------------------- adding to a box
 
 namespace {
 
-void pack(QWidget* parent, QWidget* widget, QBoxLayout::Direction direction) {
+void add_to_box(QWidget* parent, QWidget* widget, QBoxLayout::Direction direction) {
     auto* box = qobject_cast<QBoxLayout*>(parent->layout());
     if (!parent->layout()) {
         box = new QBoxLayout(direction, parent);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(0);
-        box->addStretch(1);  // keeps packed widgets at their natural size, at the start
+        box->addStretch(1);  // keeps added widgets at their natural size, at the start
     }
     if (!box) {
         parent->layout()->addWidget(widget);
@@ -264,10 +264,10 @@ QLabel* plain_label(QWidget* parent, const QString& text, const QFont& font, con
 
 }  // namespace
 
-void pack_top(QWidget* parent, QWidget* widget) { pack(parent, widget, QBoxLayout::TopToBottom); }
-void pack_left(QWidget* parent, QWidget* widget) { pack(parent, widget, QBoxLayout::LeftToRight); }
+void add_top(QWidget* parent, QWidget* widget) { add_to_box(parent, widget, QBoxLayout::TopToBottom); }
+void add_left(QWidget* parent, QWidget* widget) { add_to_box(parent, widget, QBoxLayout::LeftToRight); }
 
-void pack_right(QWidget* row, QWidget* widget) {
+void add_right(QWidget* row, QWidget* widget) {
     auto* box = qobject_cast<QBoxLayout*>(row->layout());
     if (!box) {
         box = new QHBoxLayout(row);
@@ -321,7 +321,7 @@ Card _card(QWidget* parent, const QString& title, const FontSet& fonts, int pad_
     body->setContentsMargins(20, 10, 20, pad_bottom);
     inner_box->addWidget(body);
 
-    pack_top(parent, holder);
+    add_top(parent, holder);
     return {holder, head, body};
 }
 
@@ -367,7 +367,7 @@ QLabel* _link(QWidget* parent, const QString& text, const QString& url, const Fo
     paint(label, qcolor(CARD), qcolor(ACCENT));
     label->setCursor(Qt::PointingHandCursor);
     label->setContentsMargins(0, 0, 18, 0);
-    pack_left(parent, label);
+    add_left(parent, label);
     return label;
 }
 

@@ -110,7 +110,7 @@ private:
 };
 
 // A card: hairline border, white inside, a head row with the title (callers put their buttons on its
-// right with pack_right) and a body.
+// right with add_right) and a body.
 struct Card {
     QWidget* frame;  // the outermost widget, holding the side and bottom margins
     QWidget* head;
@@ -124,18 +124,18 @@ Card _card(QWidget* parent, const QString& title, const FontSet& fonts, int pad_
 void _kv_rows(QWidget* parent, const std::vector<std::pair<QString, QString>>& rows, const FontSet& fonts,
               const QFont* value_font = nullptr);
 
-// An underlined link label packed at the left of `parent`; a click hands `url` to `open_url`.
+// An underlined link label added at the left of `parent`; a click hands `url` to `open_url`.
 QLabel* _link(QWidget* parent, const QString& text, const QString& url, const FontSet& fonts,
               std::function<void(const QString&)> open_url);
 
 // Adds `widget` to the parent's box layout, the way the pages stack their parts: top to bottom
 // (a vertical layout is created when the parent has none), or from the left of a row (a horizontal
 // layout with a trailing stretch is created when the parent has none).
-void pack_top(QWidget* parent, QWidget* widget);
-void pack_left(QWidget* parent, QWidget* widget);
+void add_top(QWidget* parent, QWidget* widget);
+void add_left(QWidget* parent, QWidget* widget);
 // Adds `widget` at the right end of a row whose layout has a stretch (a card's head row): the first
-// widget packed sits at the right edge, each later one to the left of the previous ones.
-void pack_right(QWidget* row, QWidget* widget);
+// widget added sits at the right edge, each later one to the left of the previous ones.
+void add_right(QWidget* row, QWidget* widget);
 
 // A check box of the pages: card background (also while pressed), main text colour, white indicator,
 // pointing-hand cursor, no border and no focus ring, anchored left.

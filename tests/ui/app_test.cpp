@@ -58,7 +58,7 @@ std::vector<std::pair<QString, QString>> log_lines(App& app) {
 void fill_page(App& app, const QString& key, int cards) {
     for (int i = 0; i < cards; ++i) {
         Card card = _card(page_frame(app, key), QStringLiteral("卡片 %1").arg(i), app.fonts());
-        pack_top(card.body, new QLabel(QStringLiteral("內容"), card.body));
+        add_top(card.body, new QLabel(QStringLiteral("內容"), card.body));
     }
     app._sync_scroll();
     QCoreApplication::processEvents();
@@ -357,7 +357,7 @@ TEST_F(AppTest, AnErrorEscapingASlotIsLoggedShownOnceAndTheWindowCarriesOn) {
         },
         app.fonts().f_body);
     button->setObjectName(QStringLiteral("broken"));
-    pack_top(page_frame(app, QStringLiteral("switch")), button);
+    add_top(page_frame(app, QStringLiteral("switch")), button);
     button->show();
 
     std::vector<std::string> boxes;

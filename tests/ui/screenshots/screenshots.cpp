@@ -90,13 +90,13 @@ void settle(int ms = 60) {
 void widget_sampler(App& app) {
     QWidget* page = part(app, "page_nodes");
     Card state = _card(page, QStringLiteral("目前狀態"), app.fonts());
-    pack_right(state.head, make_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts().f_small,
-                                       {.padx = 11, .pady = 5}));
-    pack_right(state.head, pad(make_button(state.head, QStringLiteral("更換模型…"), nullptr, app.fonts().f_small,
-                                           {.primary = true, .padx = 11, .pady = 5}),
-                               0, 0, 7, 0));
+    add_right(state.head, make_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts().f_small,
+                                      {.padx = 11, .pady = 5}));
+    add_right(state.head, pad(make_button(state.head, QStringLiteral("更換模型…"), nullptr, app.fonts().f_small,
+                                          {.primary = true, .padx = 11, .pady = 5}),
+                              0, 0, 7, 0));
     auto* table = new QWidget(state.body);
-    pack_top(state.body, table);
+    add_top(state.body, table);
     _kv_rows(table,
              {{QStringLiteral("API Key"), QStringLiteral("sk-q…3f9a")},
               {QStringLiteral("呼叫節點"), QStringLiteral("https://relay.tollvane.example/v1")},
@@ -105,17 +105,17 @@ void widget_sampler(App& app) {
              app.fonts());
     Card quota = _card(page, QStringLiteral("用量"), app.fonts(), 18);
     auto* bar = new Bar(quota.body, 10);
-    pack_top(quota.body, bar);
+    add_top(quota.body, bar);
     bar->set(62.5);
     auto* links = new QWidget(quota.body);
     paint(links, qcolor(CARD));
-    pack_top(quota.body, pad(links, 0, 10, 0, 0));
+    add_top(quota.body, pad(links, 0, 10, 0, 0));
     _link(links, QStringLiteral("取得 API Key"), QStringLiteral("https://example.com"), app.fonts(),
           [](const QString&) {});
     _link(links, QStringLiteral("使用說明"), QStringLiteral("https://example.com"), app.fonts(), [](const QString&) {});
     auto* disabled = make_button(quota.body, QStringLiteral("停用的按鈕"), nullptr, app.fonts().f_small);
     disabled->setEnabled(false);
-    pack_top(quota.body, pad(disabled, 0, 10, 0, 0));
+    add_top(quota.body, pad(disabled, 0, 10, 0, 0));
 }
 
 fs::path codex_in(const fs::path& home) { return home / ".codex"; }
