@@ -62,7 +62,7 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
             start.start();
             app.refresh_quotas();
             badge_start_ms = std::max(badge_start_ms, static_cast<double>(start.nsecsElapsed()) / 1e6);
-            while (!app.usage()._quota_inflight.empty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+            while (!app.usage().quota_inflight.empty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
             app.usage().quota_cache.clear();
         }
         app.session().home = dir / "codex";
@@ -90,7 +90,7 @@ void BM_RefreshWithSlowUsageServers(benchmark::State& state) {
         app.refresh();  // a second refresh while every request still runs
         const double call_ms = static_cast<double>(call.nsecsElapsed()) / 1e6;
         last = clock.nsecsElapsed();
-        while (!app.usage()._quota_inflight.empty() || app.usage().quota_cache.size() < ENDPOINTS) {
+        while (!app.usage().quota_inflight.empty() || app.usage().quota_cache.size() < ENDPOINTS) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         tick.stop();

@@ -78,15 +78,15 @@ void UsageService::fetch_usage() {
     }
     usage_name = endpoint->title();
     view_.show_usage_message("查詢「" + usage_name + "」的用量中…");
-    ++_usage_seq;
-    const UsageRequest request{_usage_seq, id, usage_name, Store::key_fingerprint(key)};
+    ++usage_seq;
+    const UsageRequest request{usage_seq, id, usage_name, Store::key_fingerprint(key)};
     start_usage_(endpoint_url(*endpoint, endpoint->usage_path), key, request);
 }
 
-void UsageService::_fetch_usage_done(const std::optional<ordered_json>& reply, const std::string& error,
-                                     const UsageRequest& request) {
+void UsageService::fetch_usage_done(const std::optional<ordered_json>& reply, const std::string& error,
+                                    const UsageRequest& request) {
     // A newer request was started meanwhile: this reply is stale in every respect.
-    if (request.seq != _usage_seq) return;
+    if (request.seq != usage_seq) return;
     usage_name = request.name;
     const std::string status = quota_status(error);
     std::optional<double> percent;
@@ -134,21 +134,21 @@ QuotaBadge UsageService::_quota_for(const Endpoint* record) const {
 void UsageService::refresh_quotas(bool force, const std::string& skip) {
     for (const Endpoint& record : session_.store.endpoint_list()) {
         const std::string& id = record.id;
-        if (record.usage_path.empty() || id == skip || _quota_inflight.count(id) > 0) continue;
+        if (record.usage_path.empty() || id == skip || quota_inflight.count(id) > 0) continue;
         const std::string key = session_.store.endpoint_key(id);
         if (key.empty()) continue;
         const auto entry = quota_cache.find(id);
         const bool fresh = entry != quota_cache.end() && entry->second.key_fp == Store::key_fingerprint(key) &&
                            now_() - entry->second.time < QUOTA_TTL;
         if (fresh && !force) continue;
-        _quota_inflight.insert(id);
+        quota_inflight.insert(id);
         start_quota_(record, key);
     }
 }
 
-void UsageService::_quota_done(const std::string& ep_id, std::optional<double> percent, const std::string& status,
-                               const std::string& key_fp) {
-    _quota_inflight.erase(ep_id);
+void UsageService::quota_done(const std::string& ep_id, std::optional<double> percent, const std::string& status,
+                              const std::string& key_fp) {
+    quota_inflight.erase(ep_id);
     store_quota(ep_id, percent, status, key_fp);
 }
 

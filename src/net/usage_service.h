@@ -79,10 +79,10 @@ protected:
 
 class UsageService {
 public:
-    // Runs http_get_json(url, key) elsewhere, then _fetch_usage_done with the outcome and `request`.
+    // Runs http_get_json(url, key) elsewhere, then fetch_usage_done with the outcome and `request`.
     using UsageStarter =
         std::function<void(const std::string& url, const std::string& key, const UsageRequest& request)>;
-    // Runs the badge request of a copy of `record` with `key` elsewhere, then _quota_done.
+    // Runs the badge request of a copy of `record` with `key` elsewhere, then quota_done.
     using QuotaStarter = std::function<void(const Endpoint& record, const std::string& key)>;
     using Clock = std::function<double()>;
 
@@ -90,17 +90,17 @@ public:
                  Clock now = nullptr);
 
     std::map<std::string, QuotaEntry> quota_cache;
-    std::set<std::string> _quota_inflight;  // endpoints whose badge request is running
-    int _usage_seq = 0;                     // number of the newest usage-page request
-    std::string usage_name;                 // the endpoint the page's messages refer to
-    std::string usage_raw;                  // the last reply read, scrubbed (scrub_report), as indented JSON
+    std::set<std::string> quota_inflight;  // endpoints whose badge request is running
+    int usage_seq = 0;                     // number of the newest usage-page request
+    std::string usage_name;                // the endpoint the page's messages refer to
+    std::string usage_raw;                 // the last reply read, scrubbed (scrub_report), as indented JSON
 
     // The current endpoint when it has a usage address, else the first stored one that has one.
     std::optional<Endpoint> usage_endpoint() const;
     // The card's "查詢" button and the end of a refresh in endpoint mode.
     void fetch_usage();
-    void _fetch_usage_done(const std::optional<ordered_json>& reply, const std::string& error,
-                           const UsageRequest& request);
+    void fetch_usage_done(const std::optional<ordered_json>& reply, const std::string& error,
+                          const UsageRequest& request);
 
     // The badge of an endpoint record (null for none): nothing unless a result exists for its stored key.
     QuotaBadge _quota_for(const Endpoint* record) const;
@@ -108,8 +108,8 @@ public:
     // (or `force`). `skip` names an endpoint left out.
     void refresh_quotas(bool force = false, const std::string& skip = {});
     // A badge request ended.
-    void _quota_done(const std::string& ep_id, std::optional<double> percent, const std::string& status = "ok",
-                     const std::string& key_fp = {});
+    void quota_done(const std::string& ep_id, std::optional<double> percent, const std::string& status = "ok",
+                    const std::string& key_fp = {});
     // The endpoint was deleted or edited: its result no longer applies.
     void forget_quota(const std::string& ep_id);
 

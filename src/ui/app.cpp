@@ -182,7 +182,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
         [this](const std::string& url, const std::string& key, const UsageRequest& request) {
             run_in_background<JsonFetch>(
                 this, [url, key] { return http_get_json(url, key, 25); },
-                [this, request](JsonFetch got) { usage()._fetch_usage_done(got.value, got.error, request); });
+                [this, request](JsonFetch got) { usage().fetch_usage_done(got.value, got.error, request); });
         },
         [this](const Endpoint& record, const std::string& key) {
             const std::string id = record.id;
@@ -190,7 +190,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
             const std::string key_fp = Store::key_fingerprint(key);
             run_in_background<QuotaReply>(
                 this, [url, key] { return quota_reply(http_get_json(url, key, 12)); },
-                [this, id, key_fp](QuotaReply got) { usage()._quota_done(id, got.percent, got.status, key_fp); });
+                [this, id, key_fp](QuotaReply got) { usage().quota_done(id, got.percent, got.status, key_fp); });
         });
     show_tab(u8("switch"));
     if (options.check_update) after(options.update_check_delay_ms, "check_update_bg", [this] { check_update_bg(); });

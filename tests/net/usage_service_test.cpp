@@ -116,8 +116,8 @@ TEST_F(UsageServiceTest, BadgesAreFetchedOncePerEndpointAndCachedForTheirKey) {
     usage.refresh_quotas(true);
     EXPECT_EQ(quota_started.size(), 2u);
 
-    usage._quota_done("alpha", 62.5, "ok", Store::key_fingerprint(KEY_A));
-    usage._quota_done("beta", std::nullopt, "bad_key", Store::key_fingerprint(KEY_B));
+    usage.quota_done("alpha", 62.5, "ok", Store::key_fingerprint(KEY_A));
+    usage.quota_done("beta", std::nullopt, "bad_key", Store::key_fingerprint(KEY_B));
     EXPECT_EQ(usage_view.redraws, 2);
     const Endpoint alpha = *store.endpoint("alpha");
     EXPECT_EQ(usage._quota_for(&alpha).percent, 62.5);
@@ -144,7 +144,7 @@ TEST_F(UsageServiceTest, BadgesAreFetchedOncePerEndpointAndCachedForTheirKey) {
 
     // No key stored: no request.
     store.set_endpoint_key("alpha", "");
-    usage._quota_done("alpha", 1.0, "ok", Store::key_fingerprint(KEY_A));
+    usage.quota_done("alpha", 1.0, "ok", Store::key_fingerprint(KEY_A));
     usage.refresh_quotas(true);
     EXPECT_EQ(quota_started.size(), 4u);
 }
@@ -172,10 +172,10 @@ TEST_F(UsageServiceTest, UsagePageUsesCodexsKeyAndOnlyTheNewestReply) {
     EXPECT_EQ(quota_started[0].id, "beta");
 
     // The second reply arrives first; the first one, late, is dropped entirely.
-    usage._fetch_usage_done(ordered_json::parse(QERVO_REPORT), "", usage_started[1].request);
+    usage.fetch_usage_done(ordered_json::parse(QERVO_REPORT), "", usage_started[1].request);
     const auto shown = usage_view.shown.size();
     const std::string raw = usage.usage_raw;
-    usage._fetch_usage_done(ordered_json::parse(R"({"remaining":1,"quota":2})"), "", usage_started[0].request);
+    usage.fetch_usage_done(ordered_json::parse(R"({"remaining":1,"quota":2})"), "", usage_started[0].request);
     EXPECT_EQ(usage_view.shown.size(), shown);
     EXPECT_EQ(usage.usage_raw, raw);
     EXPECT_THAT(host.log_lines(), ElementsAre("用量查詢完成。"));
@@ -187,7 +187,7 @@ TEST_F(UsageServiceTest, UsagePageUsesCodexsKeyAndOnlyTheNewestReply) {
     // Cached with Codex's key, which is not the stored one: no badge until a badge request replaces it.
     EXPECT_EQ(usage.quota_cache.at("alpha").percent, 4.0);
     EXPECT_EQ(quota_of("alpha").status, "");
-    EXPECT_EQ(usage._quota_inflight.count("alpha"), 0u);
+    EXPECT_EQ(usage.quota_inflight.count("alpha"), 0u);
 }
 
 TEST_F(UsageServiceTest, UsagePageMessages) {
@@ -197,8 +197,8 @@ TEST_F(UsageServiceTest, UsagePageMessages) {
     EXPECT_EQ(usage_started[0].key, KEY_A);
     EXPECT_EQ(usage_started[0].url, "https://alpha.example/v1/me/usage");
 
-    usage._fetch_usage_done(std::nullopt, "HTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。",
-                            usage_started[0].request);
+    usage.fetch_usage_done(std::nullopt, "HTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。",
+                           usage_started[0].request);
     EXPECT_EQ(usage_view.shown.back(),
               "查詢失敗：\nHTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。\n\n"
               "「Alpha」目前記住的 Key 被伺服器拒絕了。\n到「帳號與節點」分頁按「編輯」→ API Key 的「設定…」換一把，\n"
@@ -206,16 +206,16 @@ TEST_F(UsageServiceTest, UsagePageMessages) {
     EXPECT_EQ(quota_of("alpha").status, "bad_key");
 
     usage.fetch_usage();
-    usage._fetch_usage_done(std::nullopt, "連線失敗：Connection refused\n（請確認網路，校外可能需要連 VPN）",
-                            usage_started[1].request);
+    usage.fetch_usage_done(std::nullopt, "連線失敗：Connection refused\n（請確認網路，校外可能需要連 VPN）",
+                           usage_started[1].request);
     EXPECT_EQ(usage_view.shown.back(), "查詢失敗：\n連線失敗：Connection refused\n（請確認網路，校外可能需要連 VPN）");
 
     // An array goes through the generic reading under "result"; nothing recognisable gives the message.
     usage.fetch_usage();
-    usage._fetch_usage_done(ordered_json::parse(R"([{"balance":5}])"), "", usage_started[2].request);
+    usage.fetch_usage_done(ordered_json::parse(R"([{"balance":5}])"), "", usage_started[2].request);
     EXPECT_THAT(usage_view.shown.back(), ::testing::StartsWith("report: "));
     usage.fetch_usage();
-    usage._fetch_usage_done(ordered_json::object(), "", usage_started[3].request);
+    usage.fetch_usage_done(ordered_json::object(), "", usage_started[3].request);
     EXPECT_EQ(usage_view.shown.back(), "伺服器沒有回傳可辨識的欄位。");
     EXPECT_EQ(usage.usage_raw, "{}");
     EXPECT_THAT(host.log_lines(),
@@ -239,8 +239,8 @@ TEST_F(UsageServiceTest, ThePagesReplyDoesNotEndARunningBadgeRequest) {
     codex_on_alpha(KEY_A);
     usage.refresh_quotas();  // what a refresh does first: alpha's badge request runs
     usage.fetch_usage();     // and at its end the page asks alpha too
-    usage._fetch_usage_done(ordered_json::parse(QERVO_REPORT), "", usage_started[0].request);
-    EXPECT_EQ(usage._quota_inflight.count("alpha"), 1u);
+    usage.fetch_usage_done(ordered_json::parse(QERVO_REPORT), "", usage_started[0].request);
+    EXPECT_EQ(usage.quota_inflight.count("alpha"), 1u);
     usage.refresh_quotas(true);
     EXPECT_EQ(std::count_if(quota_started.begin(), quota_started.end(), [](auto& q) { return q.id == "alpha"; }), 1);
     EXPECT_EQ(quota_of("alpha").percent, 4.0);

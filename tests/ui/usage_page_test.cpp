@@ -158,7 +158,7 @@ TEST_F(UsagePageTest, ARefreshDuringARunningBadgeRequestSendsNoSecondOne) {
         test::process_until([&] { return server.count_for("/beta/") == 1 && server.count_for("/alpha/") == 1; }));
     app->refresh_quotas();
     app->usage().refresh_quotas(true);
-    ASSERT_TRUE(test::process_until([&] { return app->usage()._quota_inflight.empty(); }, 5000));
+    ASSERT_TRUE(test::process_until([&] { return app->usage().quota_inflight.empty(); }, 5000));
     EXPECT_EQ(server.count_for("/beta/"), 1u);
     EXPECT_EQ(server.count_for("/alpha/"), 1u);
     const QuotaBadge beta = app->_quota_for(*app->store().endpoint("beta"));
@@ -166,7 +166,7 @@ TEST_F(UsagePageTest, ARefreshDuringARunningBadgeRequestSendsNoSecondOne) {
     EXPECT_EQ(beta.percent, 87.5);
     // Fresh now: a plain refresh asks nobody.
     app->refresh_quotas();
-    EXPECT_TRUE(app->usage()._quota_inflight.empty());
+    EXPECT_TRUE(app->usage().quota_inflight.empty());
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ void await_usage(App& app) {
     wait_for([&] {
         const QList<QLabel*> labels = part<UsagePage>(app, "usage_page")->usage_box->findChildren<QLabel*>();
         const QString shown = labels.isEmpty() ? QString() : labels.front()->text();
-        return app.usage()._quota_inflight.empty() && !shown.startsWith(QStringLiteral("查詢「")) &&
+        return app.usage().quota_inflight.empty() && !shown.startsWith(QStringLiteral("查詢「")) &&
                !shown.startsWith(QStringLiteral("尚未查詢"));
     });
 }
