@@ -121,7 +121,7 @@ void UsageService::fetch_usage_done(const std::optional<ordered_json>& reply, co
     session_.host.log("用量查詢完成。");
 }
 
-QuotaBadge UsageService::_quota_for(const Endpoint* record) const {
+QuotaBadge UsageService::quota_for(const Endpoint* record) const {
     if (record == nullptr || record->usage_path.empty()) return {};
     const std::string& id = record->id;
     const std::string key = session_.store.endpoint_key(id);

@@ -103,7 +103,7 @@ public:
                           const UsageRequest& request);
 
     // The badge of an endpoint record (null for none): nothing unless a result exists for its stored key.
-    QuotaBadge _quota_for(const Endpoint* record) const;
+    QuotaBadge quota_for(const Endpoint* record) const;
     // Starts the badge requests that are due: not running already, a key stored, and no fresh result
     // (or `force`). `skip` names an endpoint left out.
     void refresh_quotas(bool force = false, const std::string& skip = {});

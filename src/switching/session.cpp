@@ -50,7 +50,7 @@ std::string percent_text(double percent) {
 
 }  // namespace
 
-QuotaBadge SessionView::_quota_for(const Endpoint&) const { return {}; }
+QuotaBadge SessionView::quota_for(const Endpoint&) const { return {}; }
 
 void SessionView::show_saver(bool, const SaverStatus&) {}
 

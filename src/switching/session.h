@@ -71,7 +71,7 @@ public:
 
     // The quota badge of one endpoint record, for the mode cards and the endpoint list. No quota results
     // exist until the usage page is built: no percentage, empty status.
-    virtual QuotaBadge _quota_for(const Endpoint& record) const;
+    virtual QuotaBadge quota_for(const Endpoint& record) const;
 
 protected:
     SessionView() = default;

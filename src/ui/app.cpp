@@ -443,7 +443,7 @@ void App::refresh_quotas() { usage().refresh_quotas(); }
 
 void App::fetch_usage() { usage().fetch_usage(); }
 
-QuotaBadge App::_quota_for(const Endpoint& record) const { return usage_ ? usage_->_quota_for(&record) : QuotaBadge{}; }
+QuotaBadge App::quota_for(const Endpoint& record) const { return usage_ ? usage_->quota_for(&record) : QuotaBadge{}; }
 
 void App::forget_quota(const std::string& ep_id) { usage().forget_quota(ep_id); }
 

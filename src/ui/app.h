@@ -86,7 +86,7 @@ public:
     UsageService& usage() { return *usage_; }
     void refresh_quotas() override;
     void fetch_usage() override;
-    QuotaBadge _quota_for(const Endpoint& record) const override;
+    QuotaBadge quota_for(const Endpoint& record) const override;
     // An endpoint was deleted or saved in the editor: its badge result is dropped.
     void forget_quota(const std::string& ep_id);
     void drop_quota(const std::string& ep_id) override { forget_quota(ep_id); }

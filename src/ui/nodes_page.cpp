@@ -123,7 +123,7 @@ void NodesPage::rebuild_endpoint_list() {
     Session& session = context_.session();
     const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
     const std::vector<EntityRow> rows = entity_rows(
-        context_.store(), state, [&session](const Endpoint& record) { return session.view()._quota_for(record); });
+        context_.store(), state, [&session](const Endpoint& record) { return session.view().quota_for(record); });
     for (const EntityRow& entity : rows) {
         std::optional<std::pair<QColor, QColor>> badge;
         if (!entity.badge_mode.empty()) {

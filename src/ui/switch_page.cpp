@@ -286,7 +286,7 @@ void SwitchPage::rebuild_mode_buttons() {
     Session& session = context_.session();
     const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
     const std::vector<ModeCardData> cards = mode_cards(
-        context_.store(), state, [&session](const Endpoint& record) { return session.view()._quota_for(record); });
+        context_.store(), state, [&session](const Endpoint& record) { return session.view().quota_for(record); });
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const ModeCardData& entry = cards[i];
         std::function<void()> command;

@@ -91,7 +91,7 @@ protected:
     }
     QuotaBadge quota_of(std::string_view id) const {
         const std::optional<Endpoint> record = store.endpoint(id);
-        return usage._quota_for(record ? &*record : nullptr);
+        return usage.quota_for(record ? &*record : nullptr);
     }
 
     FakeEnv env;
@@ -120,11 +120,11 @@ TEST_F(UsageServiceTest, BadgesAreFetchedOncePerEndpointAndCachedForTheirKey) {
     usage.quota_done("beta", std::nullopt, "bad_key", Store::key_fingerprint(KEY_B));
     EXPECT_EQ(usage_view.redraws, 2);
     const Endpoint alpha = *store.endpoint("alpha");
-    EXPECT_EQ(usage._quota_for(&alpha).percent, 62.5);
-    EXPECT_EQ(usage._quota_for(&alpha).status, "ok");
+    EXPECT_EQ(usage.quota_for(&alpha).percent, 62.5);
+    EXPECT_EQ(usage.quota_for(&alpha).status, "ok");
     EXPECT_EQ(quota_of("beta").status, "bad_key");
     EXPECT_EQ(quota_of("plain").status, "");
-    EXPECT_EQ(usage._quota_for(nullptr).status, "");
+    EXPECT_EQ(usage.quota_for(nullptr).status, "");
 
     // Fresh results are not fetched again until they age or the refresh is forced.
     clock += QUOTA_TTL - 1;

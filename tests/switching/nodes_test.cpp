@@ -48,7 +48,7 @@ public:
     void show_state(const CodexState&) override {}
     void rebuild_mode_buttons() override {}
     void drop_quota(const std::string& id) override { dropped.push_back(id); }
-    QuotaBadge _quota_for(const Endpoint& record) const override {
+    QuotaBadge quota_for(const Endpoint& record) const override {
         const auto it = quotas.find(record.id);
         return it == quotas.end() ? QuotaBadge{} : it->second;
     }
@@ -65,7 +65,7 @@ protected:
     }
     std::vector<EntityRow> rows() const {
         return entity_rows(*store, session->state_obj ? &*session->state_obj : nullptr,
-                           [this](const Endpoint& r) { return view._quota_for(r); });
+                           [this](const Endpoint& r) { return view.quota_for(r); });
     }
     std::string auth_key() const { return parse_json(*bytes_of(auth_path())).value("OPENAI_API_KEY", ""); }
     ordered_json config() const { return parse_toml(*bytes_of(config_path())); }

@@ -41,7 +41,7 @@ public:
     void refresh_saver() override { calls.push_back("refresh_saver"); }
     void maybe_auto_enable_saver() override { calls.push_back("maybe_auto_enable_saver"); }
     void fetch_usage() override { calls.push_back("fetch_usage"); }
-    QuotaBadge _quota_for(const Endpoint& record) const override {
+    QuotaBadge quota_for(const Endpoint& record) const override {
         const auto it = quotas.find(record.id);
         return it == quotas.end() ? QuotaBadge{} : it->second;
     }
@@ -555,14 +555,14 @@ TEST_F(SessionTest, CardSubtitlesShowTheQuotaAndAFailedKey) {
     const auto subtitles = [&] {
         std::vector<std::string> out;
         for (const ModeCardData& card :
-             mode_cards(*store, &*session->state_obj, [&](const Endpoint& r) { return view._quota_for(r); }))
+             mode_cards(*store, &*session->state_obj, [&](const Endpoint& r) { return view.quota_for(r); }))
             if (card.mode == MODE_ENDPOINT) out.push_back(card.subtitle);
         return out;
     };
     view.quotas["qervo"] = {12.4, "ok"};
     view.quotas["node1"] = {87.5, "ok"};
     EXPECT_THAT(subtitles(), ElementsAre("✓ 目前使用中 · 剩餘 12%", "已存 Key · 剩餘 88%"));
-    EXPECT_EQ(mode_cards(*store, nullptr, [&](const Endpoint& r) { return view._quota_for(r); })[1].percent, 12.4);
+    EXPECT_EQ(mode_cards(*store, nullptr, [&](const Endpoint& r) { return view.quota_for(r); })[1].percent, 12.4);
 
     view.quotas["qervo"] = {std::nullopt, "bad_key"};
     view.quotas["node1"] = {std::nullopt, "bad_key"};

@@ -64,8 +64,8 @@ class PictureApp : public App {
 public:
     PictureApp(std::unique_ptr<Store> store, AppOptions options, std::map<std::string, QuotaBadge> quotas)
         : App(std::move(store), options), quotas_(std::move(quotas)) {}
-    QuotaBadge _quota_for(const Endpoint& record) const override {
-        if (quotas_.empty()) return App::_quota_for(record);  // the real badges, from the loopback relay
+    QuotaBadge quota_for(const Endpoint& record) const override {
+        if (quotas_.empty()) return App::quota_for(record);  // the real badges, from the loopback relay
         const auto it = quotas_.find(record.id);
         return it == quotas_.end() ? QuotaBadge{} : it->second;
     }
