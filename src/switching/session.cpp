@@ -116,9 +116,9 @@ void Session::first_run() {
         host.log("⚠ " + store.load_error);
         host.warning(store.load_error);
     }
-    if (!_unreadable_reported) {
+    if (!unreadable_reported) {
         // first_run comes again with "重新偵測"; the file has not changed since.
-        _unreadable_reported = true;
+        unreadable_reported = true;
         for (const std::size_t place : store.unreadable_endpoints)
             host.log("⚠ 設定檔的節點清單（endpoints）第 " + std::to_string(place + 1) +
                      " 筆不是節點資料，工具不會使用它，檔案裡的內容保持原樣。");

@@ -109,7 +109,7 @@ public:
     std::optional<std::filesystem::path> home;  // the Codex home in use; absent until one is chosen
     std::optional<CodexState> state_obj;        // the state read last
     std::string last_save_error;               // the store's save error already logged
-    bool _unreadable_reported = false;          // the store's unreadable endpoint entries were logged
+    bool unreadable_reported = false;          // the store's unreadable endpoint entries were logged
 
     // Reports the store's start-up findings, then takes the remembered Codex home, detects one, or asks
     // for one. Runs shortly after start and again from "重新偵測".

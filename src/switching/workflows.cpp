@@ -91,7 +91,7 @@ ordered_json api_key_patch(std::string_view key) {
 // Codex keeps its login in the system's credential store and would never read what the switch writes
 // into auth.json. Asked before anything is written: nullopt when the user cancels, true when the
 // config.toml edit must also set the store to "file", false when there is nothing to ask.
-std::optional<bool> _ask_login_to_file(Host& host, const CodexState& state) {
+std::optional<bool> ask_login_to_file(Host& host, const CodexState& state) {
     if (!state.login_in_keyring()) return false;
     const std::string setting = std::string(CREDENTIALS_STORE_KEY) + " = \"" + state.credentials_store + "\"";
     const std::string where = state.credentials_store == "keyring"
@@ -107,15 +107,15 @@ std::optional<bool> _ask_login_to_file(Host& host, const CodexState& state) {
 }
 
 // The config.toml part of a "yes" above, inside the switch's own edit.
-void _move_login_to_file(TomlDoc& doc, std::vector<std::string>& notes) {
+void move_login_to_file(TomlDoc& doc, std::vector<std::string>& notes) {
     doc.set_root_key(std::string(CREDENTIALS_STORE_KEY), "file");
     notes.push_back("已把 " + std::string(CREDENTIALS_STORE_KEY) + " 改成 \"file\"（Codex 改從 auth.json 讀登入資料）");
 }
 
 // While a root profile is active, an older Codex takes the provider, model and effort from its table:
 // the keys that table sets get the switch's values too (a provider of nullopt is removed).
-void _note_profile_write(TomlDoc& doc, std::vector<std::string>& notes, const std::optional<std::string>& provider,
-                         const std::string& model, const std::string& effort) {
+void note_profile_write(TomlDoc& doc, std::vector<std::string>& notes, const std::optional<std::string>& provider,
+                        const std::string& model, const std::string& effort) {
     const std::string line =
         write_profile_keys(doc, {{"model_provider", provider}, {"model", model}, {"model_reasoning_effort", effort}});
     if (!line.empty()) notes.push_back(line);
@@ -231,7 +231,7 @@ void run_switch(Session& session, SwitchPlan plan) {
 
     CodexState& state = session.reload_state();
     remember_login(session, state);
-    const std::optional<bool> login_to_file = plan.keeps_login ? false : _ask_login_to_file(host, state);
+    const std::optional<bool> login_to_file = plan.keeps_login ? false : ask_login_to_file(host, state);
     if (!login_to_file) return;
 
     SwitchRun run{state, log_to(host), {}, {}, {}};
@@ -263,7 +263,7 @@ void run_switch(Session& session, SwitchPlan plan) {
             [&](TomlDoc& doc) {
                 plan.edit_config(doc, run);
                 if (!policies_applied) run.apply_policies(doc);
-                if (*login_to_file) _move_login_to_file(doc, run.notes);
+                if (*login_to_file) move_login_to_file(doc, run.notes);
             },
             run.log);
         journal.close();
@@ -366,7 +366,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
         doc.set_root_key("model_provider", provider);
         doc.set_root_key("model", model);
         doc.set_root_key("model_reasoning_effort", effort);
-        _note_profile_write(doc, run.notes, provider, model, effort);
+        note_profile_write(doc, run.notes, provider, model, effort);
         table_created = !doc.find_table(table).has_value();
         doc.update_table(table, endpoint_provider_table(record));
         run.apply_policies(doc);
@@ -451,7 +451,7 @@ void to_chatgpt(Session& session) {
         run.apply_policies(doc);
         doc.set_root_key("model", model);
         doc.set_root_key("model_reasoning_effort", effort);
-        _note_profile_write(doc, run.notes, std::nullopt, model, effort);
+        note_profile_write(doc, run.notes, std::nullopt, model, effort);
     };
     plan.route = "呼叫節點回到 OpenAI 官方。";
     run_switch(session, std::move(plan));
@@ -512,7 +512,7 @@ void to_openai(Session& session) {
         common_cleanup(store, doc, run.notes);
         doc.set_root_key("model", model);
         doc.set_root_key("model_reasoning_effort", effort);
-        _note_profile_write(doc, run.notes, std::nullopt, model, effort);
+        note_profile_write(doc, run.notes, std::nullopt, model, effort);
         run.apply_policies(doc);
     };
     plan.committed = [&](SwitchRun&) { store.mark_auth_seen(SLOT_OPENAI, key); };
