@@ -20,8 +20,8 @@ UpdateChecker::UpdateChecker(Store& store, Host& host, UpdateBannerView& view, S
 
 void UpdateChecker::check_update_bg(bool manual) {
     if (!manual && !store_.update_check_enabled()) return;
-    if (_update_checking) return;
-    _update_checking = true;
+    if (update_checking) return;
+    update_checking = true;
     start_(manual);
 }
 
@@ -32,8 +32,8 @@ std::string UpdateChecker::banner_text(std::string_view version) {
 
 void UpdateChecker::update_checked(const std::string& version, const std::string& url, const std::string& error,
                                    bool manual) {
-    _update_checking = false;
-    _update_url = url.empty() ? std::string(UPDATE_PAGE) : url;
+    update_checking = false;
+    update_url = url.empty() ? std::string(UPDATE_PAGE) : url;
     if (!error.empty()) {
         // Offline, a VPN in the way, the site down: only someone who asked hears about it.
         if (manual) host_.warning("查不到新版本：\n" + error + "\n\n可以自己去看看：\n" + std::string(UPDATE_PAGE));
@@ -45,15 +45,15 @@ void UpdateChecker::update_checked(const std::string& version, const std::string
     }
     if (!manual && version == store_.skipped_update()) return;
     view_.show_update_banner(banner_text(version));
-    _update_ver = version;
+    update_version = version;
     host_.log("發現新版本 v" + version);
 }
 
-void UpdateChecker::open_update_page() { host_.open_url(_update_url.value_or(std::string(UPDATE_PAGE))); }
+void UpdateChecker::open_update_page() { host_.open_url(update_url.value_or(std::string(UPDATE_PAGE))); }
 
 void UpdateChecker::dismiss_update() {
     view_.hide_update_banner();
-    if (_update_ver) store_.skip_update(*_update_ver);
+    if (update_version) store_.skip_update(*update_version);
 }
 
 void UpdateChecker::update_check_toggled(bool on) {

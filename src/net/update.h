@@ -59,9 +59,9 @@ public:
 
     UpdateChecker(Store& store, Host& host, UpdateBannerView& view, Starter start);
 
-    bool _update_checking = false;           // a check is running
-    std::optional<std::string> _update_url;  // what the banner's button opens
-    std::optional<std::string> _update_ver;  // the version the banner announced
+    bool update_checking = false;               // a check is running
+    std::optional<std::string> update_url;      // what the banner's button opens
+    std::optional<std::string> update_version;  // the version the banner announced
 
     // Starts a check unless one is running; an automatic one (not manual) only when the store's flag
     // allows it.

@@ -75,9 +75,9 @@ TEST_F(UpdateCheckerTest, OneCheckAtATimeAndTheAutomaticOneOnlyWhenAllowed) {
     checker.check_update_bg();
     checker.check_update_bg(true);  // the automatic one is still running: nothing, not even a box
     EXPECT_THAT(started, ElementsAre(false));
-    EXPECT_TRUE(checker._update_checking);
+    EXPECT_TRUE(checker.update_checking);
     checker.update_checked("", "", "", false);
-    EXPECT_FALSE(checker._update_checking);
+    EXPECT_FALSE(checker.update_checking);
 
     checker.update_check_toggled(false);
     EXPECT_FALSE(store.get_flag(FLAG_CHECK_UPDATE, true));
@@ -96,7 +96,7 @@ TEST_F(UpdateCheckerTest, FailuresAndUpToDateAreReportedOnlyToWhoAsked) {
     checker.update_checked("", "", "連線失敗：timed out", false);
     checker.update_checked("", "", "", false);
     EXPECT_THAT(host.lines(), IsEmpty());
-    EXPECT_EQ(checker._update_url, std::string(UPDATE_PAGE));
+    EXPECT_EQ(checker.update_url, std::string(UPDATE_PAGE));
 
     checker.update_checked("", "", "HTTP 503 Service Unavailable", true);
     EXPECT_THAT(host.lines(),
@@ -127,7 +127,7 @@ TEST_F(UpdateCheckerTest, ANewerVersionShowsTheBannerUntilItIsSkipped) {
     later.update_checked("1.7.0", zip, "", true);
     later.update_checked("1.8.0", PAGE + "Tollvane-v1.8.0.zip", "", false);
     EXPECT_EQ(later_banner.calls.size(), 2u);
-    EXPECT_EQ(later._update_ver, "1.8.0");
+    EXPECT_EQ(later.update_version, "1.8.0");
 
     // A failed check makes the button open the download page itself.
     later.update_checked("", "", "連線失敗：x", false);

@@ -57,7 +57,7 @@ TEST_F(UpdateUiTest, TheAutomaticCheckShowsTheBannerAndDismissSkipsTheVersion) {
     EXPECT_EQ(child<QLabel>(*app, "update_msg")->text(), BANNER_TEXT);
     EXPECT_EQ(server.request_count(), 1u);
     EXPECT_TRUE(test::log_text(*app).endsWith(QStringLiteral("發現新版本 v9.1.0")));
-    EXPECT_EQ(app->updater()._update_url, server.url("/") + "Tollvane-v9.1.0.zip");
+    EXPECT_EQ(app->updater().update_url, server.url("/") + "Tollvane-v9.1.0.zip");
 
     test::send_click(child(*app, "update_dismiss"));
     EXPECT_FALSE(child(*app, "update_bar")->isVisible());
@@ -67,7 +67,7 @@ TEST_F(UpdateUiTest, TheAutomaticCheckShowsTheBannerAndDismissSkipsTheVersion) {
     app.reset();
     auto again = open_app(true);
     ASSERT_TRUE(
-        test::process_until([&] { return server.request_count() == 2 && !again->updater()._update_checking; }, 8000));
+        test::process_until([&] { return server.request_count() == 2 && !again->updater().update_checking; }, 8000));
     test::process_until([] { return false; }, 100);
     EXPECT_FALSE(child(*again, "update_bar")->isVisible());
 }
