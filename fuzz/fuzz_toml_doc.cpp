@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const auto& t = doc.tables();
                 if (t.size() > 1) {
                     const auto& table = t[1 + ops.next() % (t.size() - 1)];
-                    const size_t cut = doc._cut(table);
+                    const size_t cut = doc.content_end(table);
                     check(cut > table.start && cut <= table.end);
                 }
                 break;

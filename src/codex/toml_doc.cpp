@@ -360,7 +360,7 @@ void TomlDoc::set_table(const TomlPath& path, const TomlValues& values) {
     block.push_back(nl_);
 
     if (const auto table = find_table(path)) {
-        replace_lines(table->start, _cut(*table), std::move(block));
+        replace_lines(table->start, content_end(*table), std::move(block));
     } else {
         const size_t at = tables_.front().end;
         if (at > 0 && !is_blank(lines_[at - 1])) block.insert(block.begin(), nl_);
@@ -382,7 +382,7 @@ bool TomlDoc::remove_table(const TomlPath& path, bool with_children) {
             }
         }
         if (!table) return removed;
-        const size_t cut = _cut(*table);
+        const size_t cut = content_end(*table);
         replace_lines(table->start, cut, {});
         // The kept comment block introduces the next section; keep it apart from what now precedes it.
         if (cut < table->end && table->start > 0 && !is_blank(lines_[table->start - 1]))
@@ -541,7 +541,7 @@ std::optional<TomlSpan> TomlDoc::value_span(size_t first, size_t last, std::stri
     return std::nullopt;
 }
 
-size_t TomlDoc::_cut(const TomlTable& table) const {
+size_t TomlDoc::content_end(const TomlTable& table) const {
     if (table.end >= lines_.size()) return table.end;
     size_t i = table.end;
     while (i > table.start + 1 && is_blank_or_comment(lines_[i - 1])) --i;

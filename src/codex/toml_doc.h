@@ -96,7 +96,7 @@ public:
     std::optional<TomlSpan> value_span(size_t first, size_t last, std::string_view key) const;
     // Where the table's own content ends: a comment block right in front of the next header stays
     // with the next section.
-    size_t _cut(const TomlTable& table) const;
+    size_t content_end(const TomlTable& table) const;
 
 private:
     void reindex();
