@@ -53,7 +53,7 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);  // Escape rejects
 }
 
-DialogFrame _dialog(PageContext& context, const QString& title, const QString& heading, const QString& note) {
+DialogFrame make_dialog(PageContext& context, const QString& title, const QString& heading, const QString& note) {
     QWidget* owner_window = context.main_window();
     auto* win = new Dialog(owner_window);
     win->setObjectName(u8("dialog"));
@@ -109,8 +109,8 @@ DialogFrame _dialog(PageContext& context, const QString& title, const QString& h
 
 std::optional<std::string> choose_account(PageContext& context, const ordered_json& accounts) {
     const DialogFrame frame =
-        _dialog(context, u8("選擇 ChatGPT 帳號"), u8("要切換到哪個帳號？"),
-                u8("這些是本工具在你登入時自動記住的帳號快照。\n要刪除的話到「帳號與節點」分頁。"));
+        make_dialog(context, u8("選擇 ChatGPT 帳號"), u8("要切換到哪個帳號？"),
+                    u8("這些是本工具在你登入時自動記住的帳號快照。\n要刪除的話到「帳號與節點」分頁。"));
     const std::unique_ptr<QDialog> owner(frame.win);
     frame.win->setObjectName(u8("choose_account"));
     frame.body->setMinimumWidth(380);

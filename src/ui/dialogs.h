@@ -39,7 +39,7 @@ struct DialogFrame {
 // Escape closes it. Ten milliseconds after creation it moves to the middle of the main window's width,
 // one third down its free height. The caller fills body and bar (both still without a layout), runs
 // exec() and deletes the dialog afterwards.
-DialogFrame _dialog(PageContext& context, const QString& title, const QString& heading, const QString& note = {});
+DialogFrame make_dialog(PageContext& context, const QString& title, const QString& heading, const QString& note = {});
 
 // The account chooser: one row per saved account (e-mail address to stored entry, in stored order),
 // the first one selected. The chosen address for "切換" (or Enter), nullopt for "取消", Escape or closing.

@@ -58,9 +58,9 @@ EndpointEditor::EndpointEditor(PageContext& context, Dialog* dialog, Endpoint re
 
 EndpointEditor* EndpointEditor::build(PageContext& context, const Endpoint& record, bool is_new,
                                       const std::string& template_key) {
-    const DialogFrame frame =
-        _dialog(context, is_new ? u8("新增節點") : u8("編輯節點"), u8("呼叫節點設定"),
-                is_new ? u8("先選一個範本，再貼上 API Key 就好。") : u8("填名稱和網址就好，其他保持預設通常就能用。"));
+    const DialogFrame frame = make_dialog(
+        context, is_new ? u8("新增節點") : u8("編輯節點"), u8("呼叫節點設定"),
+        is_new ? u8("先選一個範本，再貼上 API Key 就好。") : u8("填名稱和網址就好，其他保持預設通常就能用。"));
     frame.win->setObjectName(u8("endpoint_dialog"));
     auto* editor = new EndpointEditor(context, frame.win, record, is_new);
     auto* body_box = column(frame.body, 0, 0, 0, 0);
@@ -173,7 +173,7 @@ void EndpointEditor::build_fields(QWidget* body) {
     effort->setParent(effort_row);
     field(effort_row);
     set_choices(model, editor_model_choices(context_.store(), catalog_, form.model), form.model);
-    _link_effort(model, effort, catalog_);
+    link_effort(model, effort, catalog_);
 
     label("用量查詢");
     usage = text_field(body, fonts.f_body, form.usage_path);
@@ -181,7 +181,7 @@ void EndpointEditor::build_fields(QWidget* body) {
     field(usage);
     hint("例如 /me/usage，留空代表這個節點沒有");
 
-    auth_box = _check_box(body, u8("需要 API Key 認證（一般都要勾）"), fonts.f_body);
+    auth_box = make_check_box(body, u8("需要 API Key 認證（一般都要勾）"), fonts.f_body);
     auth_box->setObjectName(u8("ep_auth"));
     auth_box->setChecked(form.requires_openai_auth);
     field(auth_box, 6);

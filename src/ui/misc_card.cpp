@@ -15,7 +15,7 @@ MiscCard::MiscCard(QWidget* parent, const FontSet& fonts, std::function<void(con
                    std::function<void()> open_backups)
     : QWidget(parent), fonts_(fonts), clean_one_(std::move(clean_one)) {
     setObjectName(u8("misc_card"));
-    Card card = _card(this, u8("其他資料"), fonts);
+    Card card = make_card(this, u8("其他資料"), fonts);
     backups_button =
         make_button(card.head, u8("備份資料夾"), std::move(open_backups), fonts.f_small, {.padx = 11, .pady = 5});
     backups_button->setObjectName(u8("misc_backups_button"));

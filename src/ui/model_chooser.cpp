@@ -20,7 +20,8 @@ ModelChooser::ModelChooser(PageContext& context, Dialog* dialog, ModelChooserSet
 }
 
 ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup& setup) {
-    const DialogFrame frame = _dialog(context, u8("更換模型"), u8("更換 Codex 使用的模型"), qs(chooser_note(setup)));
+    const DialogFrame frame =
+        make_dialog(context, u8("更換模型"), u8("更換 Codex 使用的模型"), qs(chooser_note(setup)));
     frame.win->setObjectName(u8("model_dialog"));
     auto* chooser = new ModelChooser(context, frame.win, setup);
     chooser->setParent(frame.body);
@@ -46,7 +47,7 @@ ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup&
     chooser->effort->setObjectName(u8("chooser_effort"));
     set_choices(chooser->effort, setup.efforts, setup.effort_value);
     grid->addWidget(pad(chooser->effort, 0, 5, 0, 5), 1, 1);
-    _link_effort(chooser->model, chooser->effort, setup.catalog);
+    link_effort(chooser->model, chooser->effort, setup.catalog);
 
     const auto [default_model, default_effort] = default_choice(setup);
     FlatButton* defaults = make_button(chooser, qs("用預設：" + default_model + " / " + default_effort),

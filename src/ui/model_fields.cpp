@@ -37,7 +37,7 @@ void set_choices(QComboBox* combo, const std::vector<std::string>& choices, cons
     if (combo->currentText() != before) emit combo->currentTextChanged(combo->currentText());
 }
 
-void _link_effort(QComboBox* model, QComboBox* effort, const ModelCatalog& catalog) {
+void link_effort(QComboBox* model, QComboBox* effort, const ModelCatalog& catalog) {
     QObject::connect(model, &QComboBox::currentTextChanged, effort, [effort, catalog](const QString& text) {
         const auto [efforts, value] = linked_effort(catalog, text.toStdString(), effort->currentText().toStdString());
         set_choices(effort, efforts, value);

@@ -21,6 +21,6 @@ void set_choices(QComboBox* combo, const std::vector<std::string>& choices, cons
 
 // Ties the effort drop-down to the model field: whenever the model text changes, the efforts become
 // those of the trimmed model and the effort the one that fits it.
-void _link_effort(QComboBox* model, QComboBox* effort, const ModelCatalog& catalog);
+void link_effort(QComboBox* model, QComboBox* effort, const ModelCatalog& catalog);
 
 }  // namespace tollvane

@@ -32,7 +32,7 @@ NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), c
     auto* holder = new QWidget(this);
     paint(holder, qcolor(BG));
     cards->addWidget(holder);
-    Card card = _card(holder, u8("帳號與節點"), context.fonts());
+    Card card = make_card(holder, u8("帳號與節點"), context.fonts());
     card.frame->setObjectName(u8("nodes_card"));
     FlatButton* add = make_button(card.head, u8("新增節點"), [this] { add_endpoint(); }, context.fonts().f_small,
                                   {.primary = true, .padx = 13, .pady = 5});

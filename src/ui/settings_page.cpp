@@ -57,7 +57,7 @@ SettingsPage::SettingsPage(PageContext& context, UpdateChecker& updater, QWidget
 // writes and the box that turns it on and off.
 void SettingsPage::_build_saver_card() {
     const FontSet& fonts = context_.fonts();
-    Card saver = _card(this, u8("省額度設定"), fonts);
+    Card saver = make_card(this, u8("省額度設定"), fonts);
     saver.frame->setObjectName(u8("saver_card"));
     saver_status_ = plain_label(saver.head, QString(), fonts.f_bold, qcolor(CARD), qcolor(MUTED));
     saver_status_->setObjectName(u8("saver_status"));
@@ -96,7 +96,7 @@ void SettingsPage::_build_saver_card() {
     }
 
     body->addSpacing(12);
-    saver_box_ = _check_box(saver.body, u8("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts.f_body);
+    saver_box_ = make_check_box(saver.body, u8("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts.f_body);
     saver_box_->setObjectName(u8("saver_box"));
     saver_box_->setChecked(true);  // on until the first refresh shows the file
     body->addWidget(saver_box_, 0, Qt::AlignLeft);
@@ -118,7 +118,7 @@ void SettingsPage::update_check_toggled() { updater_.update_check_toggled(update
 
 void SettingsPage::_build_version_card() {
     const FontSet& fonts = context_.fonts();
-    Card card = _card(this, u8("版本"), fonts);
+    Card card = make_card(this, u8("版本"), fonts);
     card.frame->setObjectName(u8("version_card"));
     FlatButton* check = make_button(card.head, u8("檢查更新"), [this] { updater_.check_update_bg(true); },
                                     fonts.f_small, {.padx = 13, .pady = 5});
@@ -134,7 +134,7 @@ void SettingsPage::_build_version_card() {
     body->addWidget(version);
 
     body->addSpacing(8);
-    update_check_box_ = _check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts.f_body);
+    update_check_box_ = make_check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts.f_body);
     update_check_box_->setObjectName(u8("update_check_box"));
     update_check_box_->setChecked(context_.store().get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT));
     body->addWidget(update_check_box_, 0, Qt::AlignLeft);
@@ -157,7 +157,7 @@ void SettingsPage::_build_version_card() {
 
 void SettingsPage::_build_store_card() {
     const FontSet& fonts = context_.fonts();
-    Card card = _card(this, u8("設定檔位置"), fonts);
+    Card card = make_card(this, u8("設定檔位置"), fonts);
     card.frame->setObjectName(u8("store_card"));
     FlatButton* open =
         make_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts.f_small, {.padx = 13, .pady = 5});

@@ -25,7 +25,7 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     : QWidget(parent), fonts_(fonts) {
     setObjectName(u8("skill_page"));
     paint(this, qcolor(BG));
-    Card card = _card(this, u8("Qervo API Skill"), fonts);
+    Card card = make_card(this, u8("Qervo API Skill"), fonts);
     card.frame->setObjectName(u8("skill_card"));
     install_button = make_button(card.head, u8("安裝 / 更新"), commands.install, fonts.f_small,
                                  {.primary = true, .padx = 13, .pady = 5});
@@ -66,7 +66,8 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     body->addWidget(skill_box);
 
     body->addSpacing(10);
-    env_box = _check_box(card.body, u8("切到自訂節點時，把 API Key 與網址寫進 config.toml 的環境變數"), fonts.f_label);
+    env_box =
+        make_check_box(card.body, u8("切到自訂節點時，把 API Key 與網址寫進 config.toml 的環境變數"), fonts.f_label);
     env_box->setObjectName(u8("env_var"));
     env_box->setChecked(env_inject);
     body->addWidget(env_box, 0, Qt::AlignLeft);
@@ -82,9 +83,9 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     auto* links = new QWidget(card.body);
     links->setObjectName(u8("skill_links"));
     paint(links, qcolor(CARD));
-    _link(links, u8("取得 Qervo API Key"), qs(QERVO_KEY_PAGE), fonts, commands.open_url)
+    make_link(links, u8("取得 Qervo API Key"), qs(QERVO_KEY_PAGE), fonts, commands.open_url)
         ->setObjectName(u8("skill_key_link"));
-    _link(links, u8("API 使用教學"), qs(QERVO_GUIDE_PAGE), fonts, commands.open_url)
+    make_link(links, u8("API 使用教學"), qs(QERVO_GUIDE_PAGE), fonts, commands.open_url)
         ->setObjectName(u8("skill_guide_link"));
     body->addWidget(links);
 }
@@ -92,7 +93,7 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
 void SkillPage::show_status(const SkillStatusView& status) {
     std::vector<std::pair<QString, QString>> rows = {{u8("狀態"), qs(status.value)}};
     if (!status.location.empty()) rows.emplace_back(u8("位置"), qs(status.location));
-    _kv_rows(skill_box, rows, fonts_);
+    set_kv_rows(skill_box, rows, fonts_);
     // The first row's value: the grid holds name, value, name, value...
     if (auto* grid = qobject_cast<QGridLayout*>(skill_box->layout())) {
         if (QLayoutItem* cell = grid->itemAtPosition(0, 1)) {

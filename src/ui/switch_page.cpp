@@ -60,7 +60,7 @@ ModeCard::ModeCard(QWidget* parent, const QString& title, const QString& subtitl
     const ModeColor colors = mode_color(mode);
     bg_ = active ? color_of(colors.tint) : qcolor(BTN);
     fg_ = active ? color_of(colors.text) : qcolor(TXT);
-    hover_ = qcolor(_shade(bg_.name().toStdString(), -0.05).c_str());
+    hover_ = qcolor(shade(bg_.name().toStdString(), -0.05).c_str());
     setObjectName(u8("mode_card"));
     setProperty("card_disabled", false);
     setProperty("mode", qs(mode));
@@ -113,7 +113,7 @@ void ModeCard::show_color(const QColor& bg) {
     for (QWidget* part : parts_) paint(part, bg, fg_);
     if (bar_) {
         bar_->set_background(bg);
-        bar_->_draw();
+        bar_->redraw();
     }
 }
 
@@ -153,7 +153,7 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     setObjectName(u8("switch_page"));
     paint(this, qcolor(BG));
     const FontSet& fonts = context.fonts();
-    Card status = _card(this, u8("目前狀態"), fonts);
+    Card status = make_card(this, u8("目前狀態"), fonts);
     FlatButton* refresh_btn = make_button(status.head, u8("重新整理"), [this] { context_.session().refresh(); },
                                           fonts.f_small, {.padx = 11, .pady = 5});
     refresh_btn->setObjectName(u8("refresh_btn"));
@@ -213,7 +213,7 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     foot_box->addWidget(detect_btn, 0, Qt::AlignVCenter);
     body->addWidget(foot);
 
-    Card targets = _card(this, u8("切換到"), fonts, 18);
+    Card targets = make_card(this, u8("切換到"), fonts, 18);
     auto* targets_box = column(targets.body, 0, 0, 0, 0);
     btn_grid_ = card_colored(targets.body);
     btn_grid_->setObjectName(u8("btn_grid"));
@@ -266,7 +266,7 @@ void SwitchPage::show_state(const CodexState& state) {
     paint(pill_, color_of(colors.tint), color_of(colors.text));
     std::vector<std::pair<QString, QString>> rows;
     for (const auto& [name, value] : state.detail_lines()) rows.emplace_back(qs(name), qs(value));
-    _kv_rows(detail_, rows, context_.fonts());
+    set_kv_rows(detail_, rows, context_.fonts());
     adopt_btn_->setVisible(state.mode == MODE_OTHER_API);
 }
 

@@ -48,7 +48,7 @@ UsagePage::UsagePage(PageContext& context, QWidget* page, std::function<std::str
 }
 
 void UsagePage::_build_usage(QWidget* page) {
-    Card card = _card(page, u8("Qervo API 用量"), context_.fonts());
+    Card card = make_card(page, u8("Qervo API 用量"), context_.fonts());
     card.frame->setObjectName(u8("usage_card"));
     FlatButton* query = make_button(card.head, u8("查詢"), [this] { fetch_usage(); }, context_.fonts().f_small,
                                     {.primary = true, .padx = 15, .pady = 5});
@@ -108,7 +108,7 @@ void UsagePage::show_usage_report(const std::vector<UsageRow>& rows, const std::
     std::vector<std::pair<QString, QString>> table;
     table.reserve(rows.size());
     for (const auto& [label, value] : rows) table.emplace_back(qs(label), qs(value));
-    _kv_rows(usage_box, table, context_.fonts());
+    set_kv_rows(usage_box, table, context_.fonts());
     auto* grid = static_cast<QGridLayout*>(usage_box->layout());
     FlatButton* raw = make_button(usage_box, u8("原始 JSON…"), [this] { show_raw_usage(); }, context_.fonts().f_small,
                                   {.padx = 11, .pady = 5});

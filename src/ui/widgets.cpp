@@ -87,7 +87,7 @@ FlatButton* make_button(QWidget* parent, const QString& text, std::function<void
 
 // ---------------------------------------------------------------- check box
 
-QCheckBox* _check_box(QWidget* parent, const QString& text, const QFont& font) {
+QCheckBox* make_check_box(QWidget* parent, const QString& text, const QFont& font) {
     auto* box = new QCheckBox(text, parent);
     box->setFont(font);
     box->setCursor(Qt::PointingHandCursor);
@@ -105,7 +105,7 @@ QCheckBox* _check_box(QWidget* parent, const QString& text, const QFont& font) {
 
 // ---------------------------------------------------------------- colours
 
-std::string _shade(const std::string& color, double amount) {
+std::string shade(const std::string& color, double amount) {
     std::string_view hex = color;
     if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
     const bool hex_ok = hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) {
@@ -138,7 +138,7 @@ Bar::Bar(QWidget* parent, int height) : QWidget(parent), color_(qcolor(ACCENT)),
 void Bar::set(double percent, const QColor& color) {
     percent_ = std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0);
     color_ = color;
-    _draw();
+    redraw();
 }
 
 void Bar::set_background(const QColor& bg) {
@@ -154,7 +154,7 @@ void Bar::rounded(double x0, double x1, const QColor& color) {
     items_.push_back({Item::rect, QRectF(x0 + r, 0, (x1 - r) - (x0 + r), h), color});
 }
 
-void Bar::_draw() {
+void Bar::redraw() {
     items_.clear();
     const int w = width();
     const int h = height();
@@ -181,7 +181,7 @@ void Bar::paintEvent(QPaintEvent*) {
     }
 }
 
-void Bar::resizeEvent(QResizeEvent*) { _draw(); }
+void Bar::resizeEvent(QResizeEvent*) { redraw(); }
 
 // ---------------------------------------------------------------- adding to a box
 
@@ -287,7 +287,7 @@ void add_right(QWidget* row, QWidget* widget) {
 
 // ---------------------------------------------------------------- card, field table, link
 
-Card _card(QWidget* parent, const QString& title, const FontSet& fonts, int pad_bottom) {
+Card make_card(QWidget* parent, const QString& title, const FontSet& fonts, int pad_bottom) {
     // The margins around the border show the page behind, so the holder paints nothing itself.
     auto* holder = new QWidget(parent);
     auto* holder_box = new QVBoxLayout(holder);
@@ -325,8 +325,8 @@ Card _card(QWidget* parent, const QString& title, const FontSet& fonts, int pad_
     return {holder, head, body};
 }
 
-void _kv_rows(QWidget* parent, const std::vector<std::pair<QString, QString>>& rows, const FontSet& fonts,
-              const QFont* value_font) {
+void set_kv_rows(QWidget* parent, const std::vector<std::pair<QString, QString>>& rows, const FontSet& fonts,
+                 const QFont* value_font) {
     // The old contents may include the widget whose handler runs right now: detach, delete later.
     for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         child->hide();
@@ -356,8 +356,8 @@ void _kv_rows(QWidget* parent, const std::vector<std::pair<QString, QString>>& r
     }
 }
 
-QLabel* _link(QWidget* parent, const QString& text, const QString& url, const FontSet& fonts,
-              std::function<void(const QString&)> open_url) {
+QLabel* make_link(QWidget* parent, const QString& text, const QString& url, const FontSet& fonts,
+                  std::function<void(const QString&)> open_url) {
     auto* label = new LinkLabel(
         text, [open_url = std::move(open_url), url] { open_url(url); }, parent);
     label->setTextFormat(Qt::PlainText);

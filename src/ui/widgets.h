@@ -70,7 +70,7 @@ FlatButton* make_button(QWidget* parent, const QString& text, std::function<void
 // Lightens (amount > 0, toward white) or darkens (amount < 0, toward black) a "#rrggbb" colour.
 // Each channel is truncated toward zero and clamped to 0..255; the result is lower-case hex.
 // Text that is not "#" and six hexadecimal digits, or an amount that is not a number, throws ValueError.
-std::string _shade(const std::string& color, double amount);
+std::string shade(const std::string& color, double amount);
 
 // A rounded progress bar drawn by hand: a grey track and, from the left, a fill of at least one
 // whole round end. Draws nothing until it has been laid out, then redraws on every resize.
@@ -89,7 +89,7 @@ public:
     // Stores the percentage clamped to 0..100 (not a number counts as 0) and the colour; redraws.
     void set(double percent, const QColor& color = qcolor(ACCENT));
     // Redraws at the current size; call it after changing the background.
-    void _draw();
+    void redraw();
     void set_background(const QColor& bg);
 
     double percent() const { return percent_; }
@@ -116,17 +116,17 @@ struct Card {
     QWidget* head;
     QWidget* body;
 };
-Card _card(QWidget* parent, const QString& title, const FontSet& fonts, int pad_bottom = 14);
+Card make_card(QWidget* parent, const QString& title, const FontSet& fonts, int pad_bottom = 14);
 
 // Replaces the contents of `parent` with a two-column field table: names in the secondary colour
 // (column at least 118 pixels), values wrapped at 540 pixels. The grid's row `rows.size()` is left
 // free for callers.
-void _kv_rows(QWidget* parent, const std::vector<std::pair<QString, QString>>& rows, const FontSet& fonts,
-              const QFont* value_font = nullptr);
+void set_kv_rows(QWidget* parent, const std::vector<std::pair<QString, QString>>& rows, const FontSet& fonts,
+                 const QFont* value_font = nullptr);
 
 // An underlined link label added at the left of `parent`; a click hands `url` to `open_url`.
-QLabel* _link(QWidget* parent, const QString& text, const QString& url, const FontSet& fonts,
-              std::function<void(const QString&)> open_url);
+QLabel* make_link(QWidget* parent, const QString& text, const QString& url, const FontSet& fonts,
+                  std::function<void(const QString&)> open_url);
 
 // Adds `widget` to the parent's box layout, the way the pages stack their parts: top to bottom
 // (a vertical layout is created when the parent has none), or from the left of a row (a horizontal
@@ -139,7 +139,7 @@ void add_right(QWidget* row, QWidget* widget);
 
 // A check box of the pages: card background (also while pressed), main text colour, white indicator,
 // pointing-hand cursor, no border and no focus ring, anchored left.
-QCheckBox* _check_box(QWidget* parent, const QString& text, const QFont& font);
+QCheckBox* make_check_box(QWidget* parent, const QString& text, const QFont& font);
 
 // Adds a wheel delta to the accumulator and takes whole notches (±120 each) out of it; the rest
 // stays for the next event. Returns the signed number of notches, positive for turns away from the

@@ -57,7 +57,7 @@ std::vector<std::pair<QString, QString>> log_lines(App& app) {
 // Fills a page with cards until it is taller than the page area.
 void fill_page(App& app, const QString& key, int cards) {
     for (int i = 0; i < cards; ++i) {
-        Card card = _card(page_frame(app, key), QStringLiteral("卡片 %1").arg(i), app.fonts());
+        Card card = make_card(page_frame(app, key), QStringLiteral("卡片 %1").arg(i), app.fonts());
         add_top(card.body, new QLabel(QStringLiteral("內容"), card.body));
     }
     app._sync_scroll();

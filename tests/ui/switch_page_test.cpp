@@ -100,7 +100,7 @@ TEST_F(SwitchPageTest, HoverPaintsEveryPartAndLeavingRestoresIt) {
         SCOPED_TRACE(card->mode());
         const QColor bg = card->active() ? hex(mode_color(card->mode()).tint) : qcolor(BTN);
         const QColor fg = card->active() ? hex(mode_color(card->mode()).text) : qcolor(TXT);
-        const QColor hover = qcolor(_shade(bg.name().toStdString(), -0.05).c_str());
+        const QColor hover = qcolor(shade(bg.name().toStdString(), -0.05).c_str());
         EXPECT_EQ(card->hover_background(), hover);
         for (QWidget* part : card->parts()) EXPECT_EQ(back_color(part), bg);
         EXPECT_EQ(text_color(card->title_label()), fg);

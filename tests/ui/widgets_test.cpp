@@ -34,10 +34,10 @@ TEST(Shade, LightensDarkensTruncatesAndClamps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.color) + " " + std::to_string(c.amount));
-        EXPECT_EQ(_shade(c.color, c.amount), c.expected);
+        EXPECT_EQ(shade(c.color, c.amount), c.expected);
     }
-    for (const char* bad : {"#fff", "#gggggg", "", "#1234567"}) EXPECT_THROW(_shade(bad, 0.1), ValueError) << bad;
-    EXPECT_THROW(_shade("#ffffff", std::numeric_limits<double>::quiet_NaN()), ValueError);
+    for (const char* bad : {"#fff", "#gggggg", "", "#1234567"}) EXPECT_THROW(shade(bad, 0.1), ValueError) << bad;
+    EXPECT_THROW(shade("#ffffff", std::numeric_limits<double>::quiet_NaN()), ValueError);
 }
 
 double fill_width(const Bar& bar) {
@@ -169,10 +169,10 @@ TEST(UiFamily, PrefersTheExactUiCutThenThePlainOneThenSegoe) {
 TEST(FieldTable, ReplacesItsContentsAndWrapsLongValues) {
     const FontSet fonts = make_fonts();
     QWidget parent;
-    _kv_rows(&parent, {{QStringLiteral("舊"), QStringLiteral("x")}}, fonts);
+    set_kv_rows(&parent, {{QStringLiteral("舊"), QStringLiteral("x")}}, fonts);
     const QString long_value = QString(200, QChar(0x5b57));  // 200 × 字
-    _kv_rows(&parent, {{QStringLiteral("模式"), QStringLiteral("API Key")}, {QStringLiteral("說明"), long_value}},
-             fonts);
+    set_kv_rows(&parent, {{QStringLiteral("模式"), QStringLiteral("API Key")}, {QStringLiteral("說明"), long_value}},
+                fonts);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto labels = parent.findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(labels.size(), 4);
@@ -197,8 +197,8 @@ TEST(LinkLabel, OpensItsAddressAndHighlightsUnderThePointer) {
     const FontSet fonts = make_fonts();
     QWidget parent;
     QString opened;
-    QLabel* link = _link(&parent, QStringLiteral("取得 Key"), QStringLiteral("https://example.com/keys"), fonts,
-                         [&](const QString& url) { opened = url; });
+    QLabel* link = make_link(&parent, QStringLiteral("取得 Key"), QStringLiteral("https://example.com/keys"), fonts,
+                             [&](const QString& url) { opened = url; });
     EXPECT_TRUE(link->font().underline());
     send_enter(link);
     EXPECT_EQ(link->palette().color(QPalette::WindowText), qcolor(PRIMARY_HOVER));

@@ -89,7 +89,7 @@ void settle(int ms = 60) {
 // The shared widgets on a page that is still empty, so their look can be checked before it exists.
 void widget_sampler(App& app) {
     QWidget* page = part(app, "page_nodes");
-    Card state = _card(page, QStringLiteral("目前狀態"), app.fonts());
+    Card state = make_card(page, QStringLiteral("目前狀態"), app.fonts());
     add_right(state.head, make_button(state.head, QStringLiteral("重新整理"), nullptr, app.fonts().f_small,
                                       {.padx = 11, .pady = 5}));
     add_right(state.head, pad(make_button(state.head, QStringLiteral("更換模型…"), nullptr, app.fonts().f_small,
@@ -97,22 +97,23 @@ void widget_sampler(App& app) {
                               0, 0, 7, 0));
     auto* table = new QWidget(state.body);
     add_top(state.body, table);
-    _kv_rows(table,
-             {{QStringLiteral("API Key"), QStringLiteral("sk-q…3f9a")},
-              {QStringLiteral("呼叫節點"), QStringLiteral("https://relay.tollvane.example/v1")},
-              {QStringLiteral("說明"), QStringLiteral("這是一段很長的說明文字，用來確認欄位值在 540 像素處換行，"
-                                                      "而不是把卡片撐開或被切掉。Long values wrap as well.")}},
-             app.fonts());
-    Card quota = _card(page, QStringLiteral("用量"), app.fonts(), 18);
+    set_kv_rows(table,
+                {{QStringLiteral("API Key"), QStringLiteral("sk-q…3f9a")},
+                 {QStringLiteral("呼叫節點"), QStringLiteral("https://relay.tollvane.example/v1")},
+                 {QStringLiteral("說明"), QStringLiteral("這是一段很長的說明文字，用來確認欄位值在 540 像素處換行，"
+                                                         "而不是把卡片撐開或被切掉。Long values wrap as well.")}},
+                app.fonts());
+    Card quota = make_card(page, QStringLiteral("用量"), app.fonts(), 18);
     auto* bar = new Bar(quota.body, 10);
     add_top(quota.body, bar);
     bar->set(62.5);
     auto* links = new QWidget(quota.body);
     paint(links, qcolor(CARD));
     add_top(quota.body, pad(links, 0, 10, 0, 0));
-    _link(links, QStringLiteral("取得 API Key"), QStringLiteral("https://example.com"), app.fonts(),
-          [](const QString&) {});
-    _link(links, QStringLiteral("使用說明"), QStringLiteral("https://example.com"), app.fonts(), [](const QString&) {});
+    make_link(links, QStringLiteral("取得 API Key"), QStringLiteral("https://example.com"), app.fonts(),
+              [](const QString&) {});
+    make_link(links, QStringLiteral("使用說明"), QStringLiteral("https://example.com"), app.fonts(),
+              [](const QString&) {});
     auto* disabled = make_button(quota.body, QStringLiteral("停用的按鈕"), nullptr, app.fonts().f_small);
     disabled->setEnabled(false);
     add_top(quota.body, pad(disabled, 0, 10, 0, 0));
