@@ -142,11 +142,6 @@ bool ModeCard::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
-ModeCard* _mode_card(QWidget* parent, const QString& title, const QString& subtitle, std::function<void()> command,
-                     bool active, const std::string& mode, std::optional<double> percent, const FontSet& fonts) {
-    return new ModeCard(parent, title, subtitle, std::move(command), active, mode, percent, fonts);
-}
-
 // ---------------------------------------------------------------- the page
 
 SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
@@ -297,8 +292,8 @@ void SwitchPage::rebuild_mode_buttons() {
         } else {
             command = [this] { context_.session().to_openai(); };
         }
-        ModeCard* card = _mode_card(btn_grid_, qs(entry.title), qs(entry.subtitle), std::move(command), entry.active,
-                                    entry.mode, entry.percent, context_.fonts());
+        auto* card = new ModeCard(btn_grid_, qs(entry.title), qs(entry.subtitle), std::move(command), entry.active,
+                                  entry.mode, entry.percent, context_.fonts());
         grid->addWidget(card, static_cast<int>(i / 3), static_cast<int>(i % 3));
         mode_buttons.emplace_back(card);
     }

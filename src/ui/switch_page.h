@@ -63,10 +63,6 @@ private:
     std::vector<QWidget*> parts_;
 };
 
-// Builds one card (it is not placed; the caller puts it into the grid).
-ModeCard* _mode_card(QWidget* parent, const QString& title, const QString& subtitle, std::function<void()> command,
-                     bool active, const std::string& mode, std::optional<double> percent, const FontSet& fonts);
-
 // The "切換" tab: the status card (the mode's pill, the state's detail table, the Codex home with its two
 // buttons) and the "切換到" card with one mode card per target and the notice under them. It shows what
 // the session hands the window; its buttons and cards run the session's workflows.
