@@ -147,7 +147,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     main->addWidget(spacer);
     // The log is built before the page area, so that it keeps its height and the pages take the rest.
     QWidget* log_frame = build_log(this);
-    _scroll_area();
+    build_page_area();
     main->addWidget(page_area_, 1);
     main->addWidget(log_frame);
 
@@ -256,7 +256,7 @@ void App::build_update_bar(QWidget* parent) {
 }
 
 void App::build_tabs(QWidget* wrap) {
-    wrap->setObjectName(u8("_tabwrap"));
+    wrap->setObjectName(u8("tab_wrap"));
     paint(wrap, qcolor(BG));
     auto* box = column(wrap, 20, 0, 20, 0);
     auto* strip = new QWidget(wrap);
@@ -348,7 +348,7 @@ void App::show_tab(const QString& key) {
     for (const QString& k : tab_keys()) paint_tab(k, false);
     for (const auto& [k, page] : pages_) page->setVisible(k == key);
     page_area_->verticalScrollBar()->setValue(0);
-    after(20, "_sync_scroll", [this] { _sync_scroll(); });
+    after(20, "sync_scroll", [this] { sync_scroll(); });
 }
 
 // ---------------------------------------------------------------- log, busy, url
@@ -471,7 +471,7 @@ void App::report_callback_exception(std::exception_ptr error, const std::string&
 
 // ---------------------------------------------------------------- page area
 
-QWidget* App::_scroll_area() {
+QWidget* App::build_page_area() {
     page_area_ = new QScrollArea(this);
     page_area_->setObjectName(u8("page_area"));
     page_area_->setFrameShape(QFrame::NoFrame);
@@ -494,26 +494,26 @@ QWidget* App::_scroll_area() {
     return page_host_;
 }
 
-void App::_sync_scroll() {
+void App::sync_scroll() {
     if (QLayout* layout = page_host_->layout()) layout->activate();
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(page_area_, &request);
 }
 
-QWidget* App::_widget_path_at(const QPoint& global) const { return QApplication::widgetAt(global); }
+QWidget* App::widget_at(const QPoint& global) const { return QApplication::widgetAt(global); }
 
-bool App::_wheel_should_scroll(const QWidget* widget) const {
+bool App::wheel_should_scroll(const QWidget* widget) const {
     if (!widget) return false;
     if (widget->window() != this) return false;  // dialogs, drop-down lists and other windows scroll themselves
     if (widget == log_box_ || log_box_->isAncestorOf(widget)) return false;
     return true;
 }
 
-bool App::_wheel(const QWidget* under, int delta) {
-    if (!_wheel_should_scroll(under)) return false;
+bool App::handle_wheel(const QWidget* under, int delta) {
+    if (!wheel_should_scroll(under)) return false;
     QScrollBar* bar = page_area_->verticalScrollBar();
     if (bar->maximum() <= bar->minimum()) return true;  // the page fits: nothing to scroll
-    const int steps = wheel_steps(_wheel_acc, delta);
+    const int steps = wheel_steps(wheel_remainder, delta);
     if (steps != 0) {
         const int unit = std::max(1, page_area_->viewport()->height() / 10);
         bar->setValue(bar->value() - steps * unit);
@@ -528,11 +528,11 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
         if (delta == 0) return false;
-        return _wheel(_widget_path_at(wheel->globalPosition().toPoint()), delta);
+        return handle_wheel(widget_at(wheel->globalPosition().toPoint()), delta);
     }
     if (watched == page_host_ && event->type() == QEvent::LayoutRequest) {
         // Let the layout settle first, then follow the new height.
-        QTimer::singleShot(0, this, [this] { _sync_scroll(); });
+        QTimer::singleShot(0, this, [this] { sync_scroll(); });
     }
     return QWidget::eventFilter(watched, event);
 }

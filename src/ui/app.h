@@ -119,15 +119,15 @@ public:
     void report_callback_exception(std::exception_ptr error, const std::string& where);
 
     // ---- page area
-    int _wheel_acc = 0;  // wheel remainder of the page area
-    void _sync_scroll();
+    int wheel_remainder = 0;  // of the page area: turns short of a whole notch
+    void sync_scroll();
     // The widget under a screen point, null when none.
-    QWidget* _widget_path_at(const QPoint& global) const;
+    QWidget* widget_at(const QPoint& global) const;
     // Whether a wheel turn over `widget` scrolls the page area: only inside this window, never over
     // the log.
-    bool _wheel_should_scroll(const QWidget* widget) const;
+    bool wheel_should_scroll(const QWidget* widget) const;
     // One wheel event over `under`; true when the page area took it (whether or not it moved).
-    bool _wheel(const QWidget* under, int delta);
+    bool handle_wheel(const QWidget* under, int delta);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,7 +143,7 @@ private:
     void build_update_bar(QWidget* parent);
     void build_tabs(QWidget* parent);
     QWidget* build_log(QWidget* parent);
-    QWidget* _scroll_area();
+    QWidget* build_page_area();
     void paint_tab(const QString& key, bool hover);
 
     // Created first, before any widget: the pages read it while they are built.

@@ -73,7 +73,7 @@ EndpointEditor* EndpointEditor::build(PageContext& context, const Endpoint& reco
         picker->setObjectName(u8("template_row"));
         box->addWidget(picker);
         box->addSpacing(14);
-        editor->_template_row(picker, template_key);
+        editor->build_template_row(picker, template_key);
     }
     auto* fields = card_widget(editor);
     box->addWidget(fields);
@@ -206,7 +206,7 @@ void EndpointEditor::build_fields(QWidget* body) {
     grid->addWidget(pad(provider, 0, 10, 0, 0), r, 1);
 }
 
-void EndpointEditor::_template_row(QWidget* body, const std::string& template_key) {
+void EndpointEditor::build_template_row(QWidget* body, const std::string& template_key) {
     const FontSet& fonts = context_.fonts();
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);

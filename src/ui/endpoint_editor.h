@@ -35,7 +35,7 @@ public:
     Dialog* dialog() const { return dialog_; }
 
     // The template picker of a new endpoint.
-    void _template_row(QWidget* body, const std::string& template_key);
+    void build_template_row(QWidget* body, const std::string& template_key);
     // Fills the fields from a template and repaints the picker.
     void pick_template(const std::string& key);
     // "設定…": a new pending key through the masked prompt.

@@ -57,8 +57,9 @@ NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), c
     cards->addWidget(misc_card_);
 }
 
-QWidget* NodesPage::_entity_row(QWidget* parent, const QString& title, std::optional<std::pair<QColor, QColor>> badge,
-                                const std::vector<RowLine>& lines, const std::vector<RowButton>& buttons) {
+QWidget* NodesPage::add_entity_row(QWidget* parent, const QString& title,
+                                   std::optional<std::pair<QColor, QColor>> badge, const std::vector<RowLine>& lines,
+                                   const std::vector<RowButton>& buttons) {
     const FontSet& fonts = context_.fonts();
     auto* outer = new QWidget(parent);
     outer->setObjectName(u8("entity_row"));
@@ -163,7 +164,7 @@ void NodesPage::rebuild_endpoint_list() {
                  [this, what = b.caption, command = std::move(command)] { context_.after(0, what, command); },
                  b.primary});
         }
-        _entity_row(ep_box, qs(entity.title), badge, lines, buttons);
+        add_entity_row(ep_box, qs(entity.title), badge, lines, buttons);
     }
     if (rows.empty()) {
         QLabel* none = plain_label(ep_box, qs(NO_ENTITIES), context_.fonts().f_label, qcolor(CARD), qcolor(MUTED));

@@ -34,8 +34,8 @@ public:
     };
     // One bordered row in `parent`: buttons at the right, the title (with the " 使用中 " badge in
     // `badge` = (text colour, tint) when given) and the lines at the left.
-    QWidget* _entity_row(QWidget* parent, const QString& title, std::optional<std::pair<QColor, QColor>> badge,
-                         const std::vector<RowLine>& lines, const std::vector<RowButton>& buttons);
+    QWidget* add_entity_row(QWidget* parent, const QString& title, std::optional<std::pair<QColor, QColor>> badge,
+                            const std::vector<RowLine>& lines, const std::vector<RowButton>& buttons);
 
     // Rebuilds the list from the store and the current state, then the other-data card's list.
     void rebuild_endpoint_list();

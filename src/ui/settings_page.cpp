@@ -48,14 +48,14 @@ SettingsPage::SettingsPage(PageContext& context, UpdateChecker& updater, QWidget
     : QWidget(parent), context_(context), updater_(updater) {
     setObjectName(u8("settings_page"));
     paint(this, qcolor(BG));
-    _build_saver_card();
-    _build_version_card();
-    _build_store_card();
+    build_saver_card();
+    build_version_card();
+    build_store_card();
 }
 
 // The saver's card: the state of config.toml in the head row, what the saver does, the two settings it
 // writes and the box that turns it on and off.
-void SettingsPage::_build_saver_card() {
+void SettingsPage::build_saver_card() {
     const FontSet& fonts = context_.fonts();
     Card saver = make_card(this, u8("省額度設定"), fonts);
     saver.frame->setObjectName(u8("saver_card"));
@@ -116,7 +116,7 @@ void SettingsPage::show_saver(bool ticked, const SaverStatus& status) {
 
 void SettingsPage::update_check_toggled() { updater_.update_check_toggled(update_check_box_->isChecked()); }
 
-void SettingsPage::_build_version_card() {
+void SettingsPage::build_version_card() {
     const FontSet& fonts = context_.fonts();
     Card card = make_card(this, u8("版本"), fonts);
     card.frame->setObjectName(u8("version_card"));
@@ -155,7 +155,7 @@ void SettingsPage::_build_version_card() {
 
 // ---------------------------------------------------------------- "設定檔位置"
 
-void SettingsPage::_build_store_card() {
+void SettingsPage::build_store_card() {
     const FontSet& fonts = context_.fonts();
     Card card = make_card(this, u8("設定檔位置"), fonts);
     card.frame->setObjectName(u8("store_card"));

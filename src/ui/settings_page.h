@@ -33,9 +33,9 @@ public:
     QCheckBox* update_check_box() const { return update_check_box_; }
 
 private:
-    void _build_saver_card();
-    void _build_version_card();
-    void _build_store_card();
+    void build_saver_card();
+    void build_version_card();
+    void build_store_card();
 
     PageContext& context_;
     UpdateChecker& updater_;

@@ -44,10 +44,10 @@ UsagePage::UsagePage(PageContext& context, QWidget* page, std::function<std::str
     setObjectName(QStringLiteral("usage_page"));
     paint(this, qcolor(BG));
     add_top(page, this);
-    _build_usage(this);
+    build_card(this);
 }
 
-void UsagePage::_build_usage(QWidget* page) {
+void UsagePage::build_card(QWidget* page) {
     Card card = make_card(page, u8("Qervo API 用量"), context_.fonts());
     card.frame->setObjectName(u8("usage_card"));
     FlatButton* query = make_button(card.head, u8("查詢"), [this] { fetch_usage(); }, context_.fonts().f_small,

@@ -40,7 +40,7 @@ public:
     void redraw_badges() override;
 
 private:
-    void _build_usage(QWidget* page);
+    void build_card(QWidget* page);
     void clear_box();
 
     PageContext& context_;

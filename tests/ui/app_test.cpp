@@ -60,7 +60,7 @@ void fill_page(App& app, const QString& key, int cards) {
         Card card = make_card(page_frame(app, key), QStringLiteral("卡片 %1").arg(i), app.fonts());
         add_top(card.body, new QLabel(QStringLiteral("內容"), card.body));
     }
-    app._sync_scroll();
+    app.sync_scroll();
     QCoreApplication::processEvents();
 }
 
@@ -134,8 +134,8 @@ TEST_F(AppTest, ScrollBarOnlyWhenThePageDoesNotFit) {
     EXPECT_FALSE(bar->isVisible());
     // Nothing to scroll: the wheel does nothing and keeps no remainder.
     QWidget* header = child(app, QStringLiteral("header"));
-    EXPECT_TRUE(app._wheel(header, -40));
-    EXPECT_EQ(app._wheel_acc, 0);
+    EXPECT_TRUE(app.handle_wheel(header, -40));
+    EXPECT_EQ(app.wheel_remainder, 0);
 
     fill_page(app, QStringLiteral("switch"), 20);
     EXPECT_TRUE(test::process_until([&] { return bar->isVisible() && bar->maximum() > 0; }));
@@ -167,21 +167,21 @@ TEST_F(AppTest, WheelScrollsThePageFromTheMainWindowOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(app._wheel_should_scroll(c.under), c.scrolls);
+        EXPECT_EQ(app.wheel_should_scroll(c.under), c.scrolls);
         bar->setValue(5 * unit);
-        app._wheel_acc = 0;
-        EXPECT_EQ(app._wheel(c.under, -120), c.scrolls);
+        app.wheel_remainder = 0;
+        EXPECT_EQ(app.handle_wheel(c.under, -120), c.scrolls);
         EXPECT_EQ(bar->value(), c.scrolls ? 6 * unit : 5 * unit);
     }
     // +40 three times is one step up; the remainder is kept.
     bar->setValue(5 * unit);
-    app._wheel_acc = 0;
-    for (int i = 0; i < 3; ++i) app._wheel(over_page, 40);
+    app.wheel_remainder = 0;
+    for (int i = 0; i < 3; ++i) app.handle_wheel(over_page, 40);
     EXPECT_EQ(bar->value(), 4 * unit);
-    app._wheel(over_page, 60);
-    app._wheel(over_page, -60);
+    app.handle_wheel(over_page, 60);
+    app.handle_wheel(over_page, -60);
     EXPECT_EQ(bar->value(), 4 * unit);
-    EXPECT_EQ(app._wheel_acc, 0);
+    EXPECT_EQ(app.wheel_remainder, 0);
 }
 
 TEST_F(AppTest, RealWheelEventsAreDecidedByTheWidgetUnderThePointer) {
@@ -197,7 +197,7 @@ TEST_F(AppTest, RealWheelEventsAreDecidedByTheWidgetUnderThePointer) {
         QCoreApplication::sendEvent(app.windowHandle(), &wheel);
     };
     QWidget* header = child(app, QStringLiteral("header"));
-    ASSERT_EQ(app._widget_path_at(header->mapToGlobal(QPoint(5, 5))), header);
+    ASSERT_EQ(app.widget_at(header->mapToGlobal(QPoint(5, 5))), header);
     bar->setValue(0);
     turn(header, -120);
     EXPECT_EQ(bar->value(), unit);  // one unit, not one more from the scroll area's own handling
