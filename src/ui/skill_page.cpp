@@ -68,7 +68,7 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     body->addSpacing(10);
     env_box =
         make_check_box(card.body, u8("切到自訂節點時，把 API Key 與網址寫進 config.toml 的環境變數"), fonts.f_label);
-    env_box->setObjectName(u8("env_var"));
+    env_box->setObjectName(u8("env_box"));
     env_box->setChecked(env_inject);
     body->addWidget(env_box, 0, Qt::AlignLeft);
     // clicked, not toggled: only the user's change is a decision to store and log.
