@@ -28,10 +28,6 @@ public:
     // "開啟資料夾": the folder of the profile store.
     void open_store_dir();
 
-    QCheckBox* saver_box() const { return saver_box_; }
-    QLabel* saver_status() const { return saver_status_; }
-    QCheckBox* update_check_box() const { return update_check_box_; }
-
 private:
     void build_saver_card();
     void build_version_card();

@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 using test::ModalAnswerer;
 
 using test::back_color;
+using test::child;
 using test::text_color;
 
 void press_key(QWidget* w, int key) {
@@ -150,8 +151,8 @@ TEST_F(SwitchingUiTest, SaverCardShowsTheFileWithoutRunningItsToggle) {
         dialog->reject();
     });
     open_home();
-    QCheckBox* saver = settings_page()->saver_box();
-    QLabel* status = settings_page()->saver_status();
+    QCheckBox* saver = child<QCheckBox>(*settings_page(), QStringLiteral("saver_box"));
+    QLabel* status = child<QLabel>(*settings_page(), QStringLiteral("saver_status"));
     EXPECT_TRUE(saver->isChecked());
     EXPECT_EQ(status->text(), QStringLiteral("✓ 已啟用"));
     EXPECT_EQ(text_color(status), QColor(QStringLiteral("#046c4e")));
@@ -181,7 +182,7 @@ TEST_F(SwitchingUiTest, SaverCardShowsTheFileWithoutRunningItsToggle) {
 TEST_F(SwitchingUiTest, TickingTheSaverBoxWritesTheFileAndConfirms) {
     test::write_codex_file(codex, "config.toml", "model_context_window = 128000\n");
     open_home();
-    QCheckBox* saver = settings_page()->saver_box();
+    QCheckBox* saver = child<QCheckBox>(*settings_page(), QStringLiteral("saver_box"));
     ASSERT_FALSE(saver->isChecked());
     QString box_text;
     ModalAnswerer answer([&](QDialog* dialog) {
@@ -194,7 +195,7 @@ TEST_F(SwitchingUiTest, TickingTheSaverBoxWritesTheFileAndConfirms) {
     EXPECT_EQ(box_text, QStringLiteral("省額度設定已啟用。\n\n請重新啟動 Codex App 讓設定生效。"));
     EXPECT_EQ(read("config.toml"), "model_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n");
     EXPECT_TRUE(saver->isChecked());
-    EXPECT_EQ(settings_page()->saver_status()->text(), QStringLiteral("✓ 已啟用"));
+    EXPECT_EQ(child<QLabel>(*settings_page(), QStringLiteral("saver_status"))->text(), QStringLiteral("✓ 已啟用"));
     EXPECT_TRUE(app.store().get_flag(FLAG_SAVER, false));
 }
 
