@@ -27,11 +27,12 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     paint(this, qcolor(BG));
     Card card = make_card(this, u8("Qervo API Skill"), fonts);
     card.frame->setObjectName(u8("skill_card"));
-    install_button = make_button(card.head, u8("安裝 / 更新"), commands.install, fonts.f_small,
-                                 {.primary = true, .padx = 13, .pady = 5});
+    FlatButton* install_button = make_button(card.head, u8("安裝 / 更新"), commands.install, fonts.f_small,
+                                             {.primary = true, .padx = 13, .pady = 5});
     install_button->setObjectName(u8("skill_install"));
     add_right(card.head, install_button);
-    remove_button = make_button(card.head, u8("移除"), commands.uninstall, fonts.f_small, {.padx = 11, .pady = 5});
+    FlatButton* remove_button =
+        make_button(card.head, u8("移除"), commands.uninstall, fonts.f_small, {.padx = 11, .pady = 5});
     remove_button->setObjectName(u8("skill_remove"));
     add_right(card.head, pad(remove_button, 0, 0, 7, 0));
 
@@ -60,19 +61,19 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     body->addWidget(border);
 
     body->addSpacing(12);
-    skill_box = new QWidget(card.body);
-    skill_box->setObjectName(u8("skill_box"));
-    paint(skill_box, qcolor(CARD));
-    body->addWidget(skill_box);
+    skill_box_ = new QWidget(card.body);
+    skill_box_->setObjectName(u8("skill_box"));
+    paint(skill_box_, qcolor(CARD));
+    body->addWidget(skill_box_);
 
     body->addSpacing(10);
-    env_box =
+    env_box_ =
         make_check_box(card.body, u8("切到自訂節點時，把 API Key 與網址寫進 config.toml 的環境變數"), fonts.f_label);
-    env_box->setObjectName(u8("env_box"));
-    env_box->setChecked(env_inject);
-    body->addWidget(env_box, 0, Qt::AlignLeft);
+    env_box_->setObjectName(u8("env_box"));
+    env_box_->setChecked(env_inject);
+    body->addWidget(env_box_, 0, Qt::AlignLeft);
     // clicked, not toggled: only the user's change is a decision to store and log.
-    connect(env_box, &QCheckBox::clicked, this, [toggled = commands.env_toggled](bool on) { toggled(on); });
+    connect(env_box_, &QCheckBox::clicked, this, [toggled = commands.env_toggled](bool on) { toggled(on); });
     QLabel* names = plain_label(
         card.body, u8("        QERVO_API_KEY / OPENAI_API_KEY / OPENAI_BASE_URL，切回其他模式時會自動移除。"),
         fonts.f_label, qcolor(CARD), qcolor(MUTED));
@@ -93,9 +94,9 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
 void SkillPage::show_status(const SkillStatusView& status) {
     std::vector<std::pair<QString, QString>> rows = {{u8("狀態"), qs(status.value)}};
     if (!status.location.empty()) rows.emplace_back(u8("位置"), qs(status.location));
-    set_kv_rows(skill_box, rows, fonts_);
+    set_kv_rows(skill_box_, rows, fonts_);
     // The first row's value: the grid holds name, value, name, value...
-    if (auto* grid = qobject_cast<QGridLayout*>(skill_box->layout())) {
+    if (auto* grid = qobject_cast<QGridLayout*>(skill_box_->layout())) {
         if (QLayoutItem* cell = grid->itemAtPosition(0, 1)) {
             if (auto* value = qobject_cast<QLabel*>(cell->widget())) {
                 value->setObjectName(u8("skill_status_value"));
@@ -107,8 +108,8 @@ void SkillPage::show_status(const SkillStatusView& status) {
 }
 
 void SkillPage::set_env_inject(bool on) {
-    const QSignalBlocker quiet(env_box);
-    env_box->setChecked(on);
+    const QSignalBlocker quiet(env_box_);
+    env_box_->setChecked(on);
 }
 
 }  // namespace tollvane

@@ -12,8 +12,6 @@ class QCheckBox;
 
 namespace tollvane {
 
-class FlatButton;
-
 // The "Skill" tab: the skill card with its two buttons, a notice, the status area, the exposure check
 // box and two links. It only draws; the decisions behind the buttons live in the core.
 class SkillPage : public QWidget {
@@ -32,13 +30,10 @@ public:
     // Sets the exposure box without running its command.
     void set_env_inject(bool on);
 
-    FlatButton* install_button = nullptr;
-    FlatButton* remove_button = nullptr;
-    QWidget* skill_box = nullptr;
-    QCheckBox* env_box = nullptr;
-
 private:
     const FontSet& fonts_;
+    QWidget* skill_box_ = nullptr;  // the status area
+    QCheckBox* env_box_ = nullptr;  // the exposure box
 };
 
 }  // namespace tollvane

@@ -66,8 +66,10 @@ protected:
         return misc()->misc_box->findChild<QWidget*>(QStringLiteral("misc_row_") + QString::fromUtf8(id),
                                                      Qt::FindDirectChildrenOnly);
     }
-    QLabel* status_value() { return skill_page()->skill_box->findChild<QLabel*>(QStringLiteral("skill_status_value")); }
-    int status_rows() { return static_cast<QGridLayout*>(skill_page()->skill_box->layout())->rowCount(); }
+    QWidget* skill_box() { return test::child(*skill_page(), QStringLiteral("skill_box")); }
+    QLabel* status_value() { return skill_box()->findChild<QLabel*>(QStringLiteral("skill_status_value")); }
+    int status_rows() { return static_cast<QGridLayout*>(skill_box()->layout())->rowCount(); }
+    QCheckBox* env_box() { return test::child<QCheckBox>(*skill_page(), QStringLiteral("env_box")); }
 };
 
 TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {
@@ -76,19 +78,19 @@ TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {
     EXPECT_EQ(status_value()->text(), QStringLiteral("○  尚未安裝"));
     EXPECT_EQ(text_color(status_value()), QColor(QStringLiteral("#9a5b06")));
     EXPECT_EQ(status_value()->font().bold(), app.fonts().f_bold.bold());
-    EXPECT_EQ(skill_page()->skill_box->findChildren<QLabel*>().size(), 2);  // no location row
+    EXPECT_EQ(skill_box()->findChildren<QLabel*>().size(), 2);  // no location row
 
     std::vector<QString> texts;
     {
         auto answer = press(QMessageBox::Ok, &texts);
-        skill_page()->install_button->click();
+        test::child<FlatButton>(*skill_page(), QStringLiteral("skill_install"))->click();
     }
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Qervo API Skill 已安裝到：\n")));
     settle();
     EXPECT_TRUE(status_value()->text().startsWith(QStringLiteral("✓  已安裝（")));
     EXPECT_EQ(text_color(status_value()), QColor(QStringLiteral("#046c4e")));
-    EXPECT_EQ(skill_page()->skill_box->findChildren<QLabel*>().size(), 4);
+    EXPECT_EQ(skill_box()->findChildren<QLabel*>().size(), 4);
     EXPECT_TRUE(fs::exists(skill_path(codex)));
 
     test::write_file(skill_path(codex), "edited\n");
@@ -100,7 +102,7 @@ TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {
     texts.clear();
     {
         auto answer = press(QMessageBox::Yes, &texts);
-        skill_page()->remove_button->click();
+        test::child<FlatButton>(*skill_page(), QStringLiteral("skill_remove"))->click();
     }
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("要移除 Qervo API Skill 嗎？")));
@@ -110,7 +112,7 @@ TEST_F(MaintenanceUiTest, SkillPageShowsTheStateAndInstallsAndRemoves) {
 }
 
 TEST_F(MaintenanceUiTest, ExposureBoxStoresTheUsersChoiceOnly) {
-    QCheckBox* box = skill_page()->env_box;
+    QCheckBox* box = env_box();
     EXPECT_TRUE(box->isChecked());  // the stored default
     box->click();
     EXPECT_FALSE(app.store().get_flag(FLAG_ENV_INJECT, true));
@@ -169,7 +171,7 @@ TEST_F(MaintenanceUiTest, OtherDataCardShowsDirtyPlacesAndErasesThem) {
         misc_row("env")->findChild<FlatButton*>(QStringLiteral("misc_clean"))->click();
         settle();
     }
-    EXPECT_FALSE(skill_page()->env_box->isChecked());
+    EXPECT_FALSE(env_box()->isChecked());
     EXPECT_FALSE(app.store().get_flag(FLAG_ENV_INJECT, true));
     EXPECT_EQ(test::read_file(codex / "config.toml").find(KEY), std::string::npos);
     settle();
