@@ -16,18 +16,18 @@ MiscCard::MiscCard(QWidget* parent, const FontSet& fonts, std::function<void(con
     : QWidget(parent), fonts_(fonts), clean_one_(std::move(clean_one)) {
     setObjectName(u8("misc_card"));
     Card card = make_card(this, u8("其他資料"), fonts);
-    backups_button =
+    FlatButton* backups_button =
         make_button(card.head, u8("備份資料夾"), std::move(open_backups), fonts.f_small, {.padx = 11, .pady = 5});
     backups_button->setObjectName(u8("misc_backups_button"));
     add_right(card.head, backups_button);
-    misc_box = card.body;
-    misc_box->setObjectName(u8("misc_box"));
-    column(misc_box, 0, 0, 0, 0);
+    misc_box_ = card.body;
+    misc_box_->setObjectName(u8("misc_box"));
+    column(misc_box_, 0, 0, 0, 0);
 }
 
 void MiscCard::clear() {
     // The button whose click led here may be among the rows: detach now, delete later.
-    for (QWidget* child : misc_box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* child : misc_box_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         child->hide();
         child->setParent(nullptr);
         child->deleteLater();
@@ -36,7 +36,7 @@ void MiscCard::clear() {
 
 void MiscCard::rebuild(const std::vector<MiscRow>& rows, const QColor& badge_fg, const QColor& badge_bg) {
     clear();
-    auto* box = static_cast<QVBoxLayout*>(misc_box->layout());
+    auto* box = static_cast<QVBoxLayout*>(misc_box_->layout());
     // The title column is 18 characters wide; a longer title widens it for every row, so that no
     // title runs into its detail.
     const QFontMetrics metrics(fonts_.f_label);
@@ -44,7 +44,7 @@ void MiscCard::rebuild(const std::vector<MiscRow>& rows, const QColor& badge_fg,
     for (const MiscRow& r : rows) title_width = std::max(title_width, metrics.horizontalAdvance(qs(r.title)) + 12);
     bool first = true;
     for (const MiscRow& r : rows) {
-        auto* item = new QWidget(misc_box);
+        auto* item = new QWidget(misc_box_);
         item->setObjectName(u8("misc_row_") + qs(r.id));
         paint(item, qcolor(CARD));
         auto* item_box = column(item, 0, first ? 0 : 3, 0, 0);

@@ -12,8 +12,6 @@
 
 namespace tollvane {
 
-class FlatButton;
-
 // The "其他資料" card: one row per place where plaintext credentials can lie, each with its state,
 // and a "清除" button and an explanation when something was found. The head row's "備份資料夾"
 // button opens the backup folder. The card only draws; the scan and the erasing live in the core.
@@ -28,12 +26,10 @@ public:
     // Removes every row (no Codex home).
     void clear();
 
-    QWidget* misc_box = nullptr;           // the rows
-    FlatButton* backups_button = nullptr;  // "備份資料夾"
-
 private:
     const FontSet& fonts_;
     std::function<void(const std::string&)> clean_one_;
+    QWidget* misc_box_ = nullptr;  // the rows
 };
 
 }  // namespace tollvane

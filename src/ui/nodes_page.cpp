@@ -46,11 +46,11 @@ NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), c
     caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body->addWidget(caption);
     body->addSpacing(10);
-    ep_box = new QWidget(card.body);
-    ep_box->setObjectName(u8("ep_box"));
-    paint(ep_box, qcolor(CARD));
-    column(ep_box, 0, 0, 0, 0);
-    body->addWidget(ep_box);
+    ep_box_ = new QWidget(card.body);
+    ep_box_->setObjectName(u8("ep_box"));
+    paint(ep_box_, qcolor(CARD));
+    column(ep_box_, 0, 0, 0, 0);
+    body->addWidget(ep_box_);
 
     misc_card_ = new MiscCard(
         this, context.fonts(), [this](const std::string& id) { clean_one(id); }, [this] { open_backups(); });
@@ -114,10 +114,10 @@ QWidget* NodesPage::add_entity_row(QWidget* parent, const QString& title,
 }
 
 void NodesPage::rebuild_endpoint_list() {
-    for (QWidget* old : ep_box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* old : ep_box_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         // A row whose button led here may still be handling the click: detach it now, delete it later.
         old->hide();
-        ep_box->layout()->removeWidget(old);
+        ep_box_->layout()->removeWidget(old);
         old->setParent(nullptr);
         old->deleteLater();
     }
@@ -164,12 +164,12 @@ void NodesPage::rebuild_endpoint_list() {
                  [this, what = b.caption, command = std::move(command)] { context_.after(0, what, command); },
                  b.primary});
         }
-        add_entity_row(ep_box, qs(entity.title), badge, lines, buttons);
+        add_entity_row(ep_box_, qs(entity.title), badge, lines, buttons);
     }
     if (rows.empty()) {
-        QLabel* none = plain_label(ep_box, qs(NO_ENTITIES), context_.fonts().f_label, qcolor(CARD), qcolor(MUTED));
+        QLabel* none = plain_label(ep_box_, qs(NO_ENTITIES), context_.fonts().f_label, qcolor(CARD), qcolor(MUTED));
         none->setObjectName(u8("no_entities"));
-        ep_box->layout()->addWidget(none);
+        ep_box_->layout()->addWidget(none);
     }
     rebuild_misc_list();
 }

@@ -23,20 +23,6 @@ class NodesPage : public QWidget {
 public:
     NodesPage(PageContext& context, QWidget* parent);
 
-    struct RowLine {
-        QString text;
-        bool mono = false;
-    };
-    struct RowButton {
-        QString caption;
-        std::function<void()> command;
-        bool primary = false;
-    };
-    // One bordered row in `parent`: buttons at the right, the title (with the " 使用中 " badge in
-    // `badge` = (text colour, tint) when given) and the lines at the left.
-    QWidget* add_entity_row(QWidget* parent, const QString& title, std::optional<std::pair<QColor, QColor>> badge,
-                            const std::vector<RowLine>& lines, const std::vector<RowButton>& buttons);
-
     // Rebuilds the list from the store and the current state, then the other-data card's list.
     void rebuild_endpoint_list();
 
@@ -54,11 +40,23 @@ public:
     void clean_one(const std::string& id);
     void open_backups();
 
-    QWidget* ep_box = nullptr;  // the entity list
-    MiscCard* misc_card() const { return misc_card_; }
-
 private:
+    struct RowLine {
+        QString text;
+        bool mono = false;
+    };
+    struct RowButton {
+        QString caption;
+        std::function<void()> command;
+        bool primary = false;
+    };
+    // One bordered row in `parent`: buttons at the right, the title (with the " 使用中 " badge in
+    // `badge` = (text colour, tint) when given) and the lines at the left.
+    QWidget* add_entity_row(QWidget* parent, const QString& title, std::optional<std::pair<QColor, QColor>> badge,
+                            const std::vector<RowLine>& lines, const std::vector<RowButton>& buttons);
+
     PageContext& context_;
+    QWidget* ep_box_ = nullptr;  // the entity list
     MiscCard* misc_card_ = nullptr;
 };
 

@@ -55,16 +55,17 @@ protected:
         fs::create_directories(codex);
         WindowTest::open_home();
     }
-    MiscCard* misc() { return nodes_page()->misc_card(); }
+    MiscCard* misc() { return test::child<MiscCard>(*nodes_page(), QStringLiteral("misc_card")); }
+    QWidget* misc_box() { return test::child(*misc(), QStringLiteral("misc_box")); }
     std::vector<QWidget*> rows() {
         std::vector<QWidget*> out;
-        for (QWidget* w : misc()->misc_box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget* w : misc_box()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (w->objectName().startsWith(QStringLiteral("misc_row_"))) out.push_back(w);
         return out;
     }
     QWidget* misc_row(const char* id) {
-        return misc()->misc_box->findChild<QWidget*>(QStringLiteral("misc_row_") + QString::fromUtf8(id),
-                                                     Qt::FindDirectChildrenOnly);
+        return misc_box()->findChild<QWidget*>(QStringLiteral("misc_row_") + QString::fromUtf8(id),
+                                               Qt::FindDirectChildrenOnly);
     }
     QWidget* skill_box() { return test::child(*skill_page(), QStringLiteral("skill_box")); }
     QLabel* status_value() { return skill_box()->findChild<QLabel*>(QStringLiteral("skill_status_value")); }
@@ -186,10 +187,10 @@ TEST_F(MaintenanceUiTest, FolderButtonsOpenTheirFolders) {
                          for (const std::string& arg : args) opened.back() += " " + arg;
                      },
                      [&](const fs::path& path) { opened.push_back(path_to_utf8(path)); }});
-    misc()->backups_button->click();  // no Codex home: nothing
+    test::child<FlatButton>(*misc(), QStringLiteral("misc_backups_button"))->click();  // no Codex home: nothing
     EXPECT_TRUE(opened.empty());
     open_home();
-    misc()->backups_button->click();
+    test::child<FlatButton>(*misc(), QStringLiteral("misc_backups_button"))->click();
     EXPECT_TRUE(fs::is_directory(codex / "_switcher_backups"));
     auto* open_store = app.findChild<FlatButton*>(QStringLiteral("store_open"));
     ASSERT_NE(open_store, nullptr);

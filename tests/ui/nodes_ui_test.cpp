@@ -59,10 +59,11 @@ protected:
     FlatButton* template_button(EndpointEditor* editor, const char* key) {
         return editor->dialog()->findChild<FlatButton*>(QStringLiteral("template_") + QString::fromUtf8(key));
     }
+    QWidget* ep_box() { return test::child(*nodes_page(), QStringLiteral("ep_box")); }
     QStringList row_titles() {
         QStringList out;
         // Rows replaced by a rebuild are detached at once; new ones are shown from the event loop.
-        for (QLabel* l : nodes_page()->ep_box->findChildren<QLabel*>(QStringLiteral("entity_title"))) out << l->text();
+        for (QLabel* l : ep_box()->findChildren<QLabel*>(QStringLiteral("entity_title"))) out << l->text();
         return out;
     }
 
@@ -219,7 +220,7 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     open_home();
     app.show_tab(QStringLiteral("nodes"));
     EXPECT_EQ(row_titles(), (QStringList{u8("amy@example.com"), u8("Qervo API 節點")}));
-    QList<QLabel*> badges = nodes_page()->ep_box->findChildren<QLabel*>(QStringLiteral("entity_badge"));
+    QList<QLabel*> badges = ep_box()->findChildren<QLabel*>(QStringLiteral("entity_badge"));
     ASSERT_EQ(badges.size(), 1);
     EXPECT_EQ(badges[0]->text(), QStringLiteral(" 使用中 "));
     EXPECT_EQ(back_color(badges[0]), QColor(QStringLiteral("#f0e7fe")));
@@ -236,7 +237,7 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
                 dialog->accept();  // the re-apply's closing box
             }
         });
-        QList<FlatButton*> edit = nodes_page()->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+        QList<FlatButton*> edit = ep_box()->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
         ASSERT_EQ(edit.size(), 3);
         edit[1]->click();
         ASSERT_TRUE(test::process_until([&] { return save.count() > 0 && !QApplication::activeModalWidget(); }));
@@ -250,7 +251,7 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     ModalAnswerer yes([](QDialog* dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->button(QMessageBox::Yes)->click();
     });
-    QList<FlatButton*> buttons = nodes_page()->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+    QList<FlatButton*> buttons = ep_box()->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
     ASSERT_EQ(buttons.size(), 3);
     buttons[0]->click();
     // The row buttons act from the event loop; a loaded machine may need more than one turn.
@@ -259,12 +260,12 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     EXPECT_EQ(row_titles(), (QStringList{u8("Qervo API 節點")}));
 
     // "刪除" on the endpoint row leaves an empty list.
-    buttons = nodes_page()->ep_box->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
+    buttons = ep_box()->findChildren<FlatButton*>(QStringLiteral("entity_btn"));
     for (FlatButton* b : buttons)
         if (b->text() == QStringLiteral("刪除")) b->click();
     test::process_until([&] { return row_titles().isEmpty(); }, 5000);
     EXPECT_EQ(row_titles(), QStringList());
-    QLabel* none = nodes_page()->ep_box->findChild<QLabel*>(QStringLiteral("no_entities"));
+    QLabel* none = ep_box()->findChild<QLabel*>(QStringLiteral("no_entities"));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), QStringLiteral("還沒有記住任何帳號或節點。"));
     EXPECT_EQ(switch_page()->pill()->text(), QStringLiteral("API Key（未登記的節點）"));
