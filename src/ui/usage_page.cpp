@@ -62,40 +62,40 @@ void UsagePage::build_card(QWidget* page) {
     auto* body = new QVBoxLayout(card.body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    usage_box = new QWidget(card.body);
-    usage_box->setObjectName(u8("usage_box"));
-    paint(usage_box, qcolor(CARD));
-    body->addWidget(usage_box);
+    usage_box_ = new QWidget(card.body);
+    usage_box_->setObjectName(u8("usage_box"));
+    paint(usage_box_, qcolor(CARD));
+    body->addWidget(usage_box_);
 
-    usage_bar = new Bar(card.body, 10);
-    usage_bar->setObjectName(u8("usage_bar"));
-    usage_bar->set_background(qcolor(CARD));
-    body->addWidget(pad(usage_bar, 0, 16, 0, 0));
-    usage_note = plain_label(card.body, QString(), context_.fonts().f_label, qcolor(CARD), qcolor(SUB));
-    usage_note->setObjectName(u8("usage_note"));
-    usage_note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    body->addWidget(pad(usage_note, 0, 6, 0, 0));
-    usage_bar->parentWidget()->hide();
-    usage_note->parentWidget()->hide();
+    usage_bar_ = new Bar(card.body, 10);
+    usage_bar_->setObjectName(u8("usage_bar"));
+    usage_bar_->set_background(qcolor(CARD));
+    body->addWidget(pad(usage_bar_, 0, 16, 0, 0));
+    usage_note_ = plain_label(card.body, QString(), context_.fonts().f_label, qcolor(CARD), qcolor(SUB));
+    usage_note_->setObjectName(u8("usage_note"));
+    usage_note_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    body->addWidget(pad(usage_note_, 0, 6, 0, 0));
+    usage_bar_->parentWidget()->hide();
+    usage_note_->parentWidget()->hide();
 }
 
 void UsagePage::clear_box() {
     // The old contents may hold the button whose click runs right now: detach, delete later.
-    for (QWidget* child : usage_box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* child : usage_box_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         child->hide();
         child->setParent(nullptr);
         child->deleteLater();
     }
-    delete usage_box->layout();
+    delete usage_box_->layout();
 }
 
 void UsagePage::show_usage_message(const std::string& text) {
     clear_box();
-    usage_bar->parentWidget()->hide();
-    usage_note->parentWidget()->hide();
-    auto* box = new QVBoxLayout(usage_box);
+    usage_bar_->parentWidget()->hide();
+    usage_note_->parentWidget()->hide();
+    auto* box = new QVBoxLayout(usage_box_);
     box->setContentsMargins(0, 0, 0, 0);
-    QLabel* label = plain_label(usage_box, qs(text), context_.fonts().f_small, qcolor(CARD), qcolor(SUB));
+    QLabel* label = plain_label(usage_box_, qs(text), context_.fonts().f_small, qcolor(CARD), qcolor(SUB));
     label->setObjectName(u8("usage_message"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -108,26 +108,26 @@ void UsagePage::show_usage_report(const std::vector<UsageRow>& rows, const std::
     std::vector<std::pair<QString, QString>> table;
     table.reserve(rows.size());
     for (const auto& [label, value] : rows) table.emplace_back(qs(label), qs(value));
-    set_kv_rows(usage_box, table, context_.fonts());
-    auto* grid = static_cast<QGridLayout*>(usage_box->layout());
-    FlatButton* raw = make_button(usage_box, u8("原始 JSON…"), [this] { show_raw_usage(); }, context_.fonts().f_small,
+    set_kv_rows(usage_box_, table, context_.fonts());
+    auto* grid = static_cast<QGridLayout*>(usage_box_->layout());
+    FlatButton* raw = make_button(usage_box_, u8("原始 JSON…"), [this] { show_raw_usage(); }, context_.fonts().f_small,
                                   {.padx = 11, .pady = 5});
     raw->setObjectName(u8("usage_raw_button"));
     grid->addWidget(pad(raw, 0, 12, 0, 0), static_cast<int>(rows.size()), 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
 
     if (!bar) {
-        usage_bar->parentWidget()->hide();
-        usage_note->parentWidget()->hide();
+        usage_bar_->parentWidget()->hide();
+        usage_note_->parentWidget()->hide();
         return;
     }
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.1f", bar->percent);
     const QColor color = QColor::fromString(qs(bar->color));
-    usage_note->setText(u8("額度剩餘 ") + QString::fromLatin1(percent) + u8("%"));
-    paint(usage_note, qcolor(CARD), color);
-    usage_bar->parentWidget()->show();
-    usage_note->parentWidget()->show();
-    usage_bar->set(bar->percent, color);
+    usage_note_->setText(u8("額度剩餘 ") + QString::fromLatin1(percent) + u8("%"));
+    paint(usage_note_, qcolor(CARD), color);
+    usage_bar_->parentWidget()->show();
+    usage_note_->parentWidget()->show();
+    usage_bar_->set(bar->percent, color);
 }
 
 void UsagePage::redraw_badges() {

@@ -25,10 +25,6 @@ public:
     // text for "原始 JSON…".
     UsagePage(PageContext& context, QWidget* page, std::function<std::string()> raw_reply);
 
-    QWidget* usage_box = nullptr;  // the card's content area
-    Bar* usage_bar = nullptr;
-    QLabel* usage_note = nullptr;
-
     // The card's "查詢" button.
     void fetch_usage();
     // A window with the last reply's JSON text; each call opens another.
@@ -45,6 +41,9 @@ private:
 
     PageContext& context_;
     std::function<std::string()> raw_reply_;
+    QWidget* usage_box_ = nullptr;  // the card's content area
+    Bar* usage_bar_ = nullptr;
+    QLabel* usage_note_ = nullptr;
 };
 
 }  // namespace tollvane

@@ -62,13 +62,14 @@ protected:
     }
 
     UsagePage* page() const { return test::child<UsagePage>(*app, QStringLiteral("usage_page")); }
+    QWidget* usage_box() const { return test::child(*page(), QStringLiteral("usage_box")); }
+    Bar* usage_bar() const { return test::child<Bar>(*page(), QStringLiteral("usage_bar")); }
+    QLabel* usage_note() const { return test::child<QLabel>(*page(), QStringLiteral("usage_note")); }
     QString message() const {
-        auto* label = page()->usage_box->findChild<QLabel*>(QStringLiteral("usage_message"));
+        auto* label = usage_box()->findChild<QLabel*>(QStringLiteral("usage_message"));
         return label ? label->text() : QString();
     }
-    FlatButton* raw_button() const {
-        return page()->usage_box->findChild<FlatButton*>(QStringLiteral("usage_raw_button"));
-    }
+    FlatButton* raw_button() const { return usage_box()->findChild<FlatButton*>(QStringLiteral("usage_raw_button")); }
     void click_query() { test::send_click(app->findChild<QWidget*>(QStringLiteral("usage_query"))); }
 
     test::TempDir dir;
@@ -85,10 +86,10 @@ TEST_F(UsagePageTest, AReportShowsItsRowsBarNoteAndRawReply) {
     click_query();
     EXPECT_EQ(message(), QStringLiteral("查詢「Alpha 節點」的用量中…"));
     ASSERT_TRUE(test::process_until([&] { return raw_button() != nullptr; }, 5000));
-    EXPECT_TRUE(page()->usage_bar->isVisible());
-    EXPECT_EQ(page()->usage_note->text(), QStringLiteral("額度剩餘 4.0%"));
-    EXPECT_EQ(page()->usage_note->palette().color(QPalette::WindowText), QColor(QStringLiteral("#dc2626")));
-    EXPECT_DOUBLE_EQ(page()->usage_bar->percent(), 4.0);
+    EXPECT_TRUE(usage_bar()->isVisible());
+    EXPECT_EQ(usage_note()->text(), QStringLiteral("額度剩餘 4.0%"));
+    EXPECT_EQ(usage_note()->palette().color(QPalette::WindowText), QColor(QStringLiteral("#dc2626")));
+    EXPECT_DOUBLE_EQ(usage_bar()->percent(), 4.0);
     EXPECT_TRUE(test::log_text(*app).endsWith(QStringLiteral("用量查詢完成。")));
 
     QWidget* raw = page()->show_raw_usage();
@@ -128,7 +129,7 @@ TEST_F(UsagePageTest, ARejectedKeyShowsTheHintAndMarksTheBadge) {
                              "{\"error\":\"invalid api key\"}\n\n"
                              "「Alpha 節點」目前記住的 Key 被伺服器拒絕了。\n"
                              "到「帳號與節點」分頁按「編輯」→ API Key 的「設定…」換一把，\n或按「刪除」再重新新增。"));
-    EXPECT_FALSE(page()->usage_bar->isVisible());
+    EXPECT_FALSE(usage_bar()->isVisible());
     EXPECT_EQ(app->quota_for(*app->store().endpoint("alpha")).status, "bad_key");
     EXPECT_TRUE(test::log_text(*app).contains(
         QStringLiteral("用量查詢失敗：HTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。")));
@@ -141,10 +142,10 @@ TEST_F(UsagePageTest, OfTwoQuickQueriesOnlyTheSecondReplyIsShownAndCached) {
     ASSERT_TRUE(test::process_until([&] { return alpha_count == 1; }));
     click_query();
     ASSERT_TRUE(test::process_until([&] { return raw_button() != nullptr; }, 5000));
-    EXPECT_EQ(page()->usage_note->text(), QStringLiteral("額度剩餘 4.0%"));
+    EXPECT_EQ(usage_note()->text(), QStringLiteral("額度剩餘 4.0%"));
     // The first reply arrives later and changes nothing.
     test::process_until([] { return false; }, 1200);
-    EXPECT_EQ(page()->usage_note->text(), QStringLiteral("額度剩餘 4.0%"));
+    EXPECT_EQ(usage_note()->text(), QStringLiteral("額度剩餘 4.0%"));
     EXPECT_EQ(app->usage().quota_cache.at("alpha").percent, 4.0);
     EXPECT_EQ(alpha_count, 2);
 }

@@ -190,7 +190,7 @@ bool wait_for(const std::function<bool()>& done, int ms = 5000) {
 // Waits until the usage page and every badge have their replies.
 void await_usage(App& app) {
     wait_for([&] {
-        const QList<QLabel*> labels = part<UsagePage>(app, "usage_page")->usage_box->findChildren<QLabel*>();
+        const QList<QLabel*> labels = part(app, "usage_box")->findChildren<QLabel*>();
         const QString shown = labels.isEmpty() ? QString() : labels.front()->text();
         return app.usage().quota_inflight.empty() && !shown.startsWith(QStringLiteral("查詢「")) &&
                !shown.startsWith(QStringLiteral("尚未查詢"));
