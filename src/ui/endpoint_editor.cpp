@@ -129,31 +129,31 @@ void EndpointEditor::build_fields(QWidget* body) {
     };
 
     label("名稱");
-    name = text_field(body, fonts.f_body, form.name);
-    name->setObjectName(u8("ep_name"));
-    field(name);
+    name_ = text_field(body, fonts.f_body, form.name);
+    name_->setObjectName(u8("ep_name"));
+    field(name_);
     hint("顯示在切換按鈕上");
 
     label("呼叫網址");
-    url = text_field(body, fonts.f_body, form.base_url);
-    url->setObjectName(u8("ep_url"));
-    field(url);
+    url_ = text_field(body, fonts.f_body, form.base_url);
+    url_->setObjectName(u8("ep_url"));
+    field(url_);
     hint("到 /v1 為止，結尾不用斜線");
 
     label("API 格式");
-    wire = model_combo(body, fonts.f_body, 32, false);
-    wire->setObjectName(u8("ep_wire"));
+    wire_ = model_combo(body, fonts.f_body, 32, false);
+    wire_->setObjectName(u8("ep_wire"));
     std::vector<std::string> wires(WIRE_APIS.begin(), WIRE_APIS.end());
-    set_choices(wire, wires, form.wire_api);
-    field(pad(wire, 0, 0, 0, 0));
+    set_choices(wire_, wires, form.wire_api);
+    field(pad(wire_, 0, 0, 0, 0));
     grid->itemAtPosition(r - 1, 1)->widget()->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     label("模型");
     auto* model_row = card_widget(body);
     auto* model_box = row(model_row, 0, 0, 0, 0);
-    model = model_combo(model_row, fonts.f_body, 24, true);
-    model->setObjectName(u8("ep_model"));
-    model_box->addWidget(model);
+    model_ = model_combo(model_row, fonts.f_body, 24, true);
+    model_->setObjectName(u8("ep_model"));
+    model_box->addWidget(model_);
     model_box->addSpacing(6);
     FlatButton* fetch =
         make_button(model_row, u8("更新清單"), [this] { fetch_models_for(); }, fonts.f_small, {.padx = 10, .pady = 4});
@@ -163,35 +163,35 @@ void EndpointEditor::build_fields(QWidget* body) {
     field(model_row);
 
     label("推理強度");
-    effort = model_combo(body, fonts.f_body, 32, false);
-    effort->setObjectName(u8("ep_effort"));
-    set_choices(effort, efforts_for(catalog_, form.model), form.effort);
+    effort_ = model_combo(body, fonts.f_body, 32, false);
+    effort_->setObjectName(u8("ep_effort"));
+    set_choices(effort_, efforts_for(catalog_, form.model), form.effort);
     auto* effort_row = card_widget(body);
     auto* effort_box = row(effort_row, 0, 0, 0, 0);
-    effort_box->addWidget(effort);
+    effort_box->addWidget(effort_);
     effort_box->addStretch(1);
-    effort->setParent(effort_row);
+    effort_->setParent(effort_row);
     field(effort_row);
-    set_choices(model, editor_model_choices(context_.store(), catalog_, form.model), form.model);
-    link_effort(model, effort, catalog_);
+    set_choices(model_, editor_model_choices(context_.store(), catalog_, form.model), form.model);
+    link_effort(model_, effort_, catalog_);
 
     label("用量查詢");
-    usage = text_field(body, fonts.f_body, form.usage_path);
-    usage->setObjectName(u8("ep_usage"));
-    field(usage);
+    usage_ = text_field(body, fonts.f_body, form.usage_path);
+    usage_->setObjectName(u8("ep_usage"));
+    field(usage_);
     hint("例如 /me/usage，留空代表這個節點沒有");
 
-    auth_box = make_check_box(body, u8("需要 API Key 認證（一般都要勾）"), fonts.f_body);
-    auth_box->setObjectName(u8("ep_auth"));
-    auth_box->setChecked(form.requires_openai_auth);
-    field(auth_box, 6);
+    auth_box_ = make_check_box(body, u8("需要 API Key 認證（一般都要勾）"), fonts.f_body);
+    auth_box_->setObjectName(u8("ep_auth"));
+    auth_box_->setChecked(form.requires_openai_auth);
+    field(auth_box_, 6);
 
     label("API Key", 14);
     auto* key_row = card_widget(body);
     auto* key_box = row(key_row, 0, 0, 0, 0);
-    key_label = plain_label(key_row, qs(mask_key(pending_key_)), fonts.f_mono_s, qcolor(CARD), qcolor(TXT));
-    key_label->setObjectName(u8("ep_key"));
-    key_box->addWidget(key_label, 0, Qt::AlignVCenter);
+    key_label_ = plain_label(key_row, qs(mask_key(pending_key_)), fonts.f_mono_s, qcolor(CARD), qcolor(TXT));
+    key_label_->setObjectName(u8("ep_key"));
+    key_box->addWidget(key_label_, 0, Qt::AlignVCenter);
     key_box->addSpacing(10);
     FlatButton* set_key =
         make_button(key_row, u8("設定…"), [this] { enter_key(); }, fonts.f_small, {.padx = 10, .pady = 4});
@@ -235,31 +235,31 @@ void EndpointEditor::build_template_row(QWidget* body, const std::string& templa
     buttons_box->addStretch(1);
     right_box->addWidget(buttons);
 
-    template_note = plain_label(right, QString(), fonts.f_label, qcolor(CARD), qcolor(MUTED));
-    template_note->setObjectName(u8("template_note"));
-    template_note->setWordWrap(true);
-    template_note->setFixedWidth(460);
-    template_note->setContentsMargins(0, 7, 0, 0);
-    right_box->addWidget(template_note);
+    template_note_ = plain_label(right, QString(), fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    template_note_->setObjectName(u8("template_note"));
+    template_note_->setWordWrap(true);
+    template_note_->setFixedWidth(460);
+    template_note_->setContentsMargins(0, 7, 0, 0);
+    right_box->addWidget(template_note_);
 
     QFont link_font = fonts.f_small;
     link_font.setUnderline(true);
-    template_link = plain_label(right, u8("到這裡取得 Key →"), link_font, qcolor(CARD), qcolor(ACCENT));
-    template_link->setObjectName(u8("template_link"));
-    template_link->setCursor(Qt::PointingHandCursor);
-    template_link->setContentsMargins(0, 4, 0, 0);
-    template_link->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    template_link->installEventFilter(this);
-    right_box->addWidget(template_link, 0, Qt::AlignLeft);
+    template_link_ = plain_label(right, u8("到這裡取得 Key →"), link_font, qcolor(CARD), qcolor(ACCENT));
+    template_link_->setObjectName(u8("template_link"));
+    template_link_->setCursor(Qt::PointingHandCursor);
+    template_link_->setContentsMargins(0, 4, 0, 0);
+    template_link_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    template_link_->installEventFilter(this);
+    right_box->addWidget(template_link_, 0, Qt::AlignLeft);
     grid->addWidget(right, 0, 1);
     (void)template_key;  // picked once the fields exist
 }
 
 bool EndpointEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == template_link) {
+    if (watched == template_link_) {
         if (event->type() == QEvent::MouseButtonPress && !key_page_.empty()) context_.open_url(qs(key_page_));
-        if (event->type() == QEvent::Enter) paint(template_link, qcolor(CARD), qcolor(PRIMARY_HOVER));
-        if (event->type() == QEvent::Leave) paint(template_link, qcolor(CARD), qcolor(ACCENT));
+        if (event->type() == QEvent::Enter) paint(template_link_, qcolor(CARD), qcolor(PRIMARY_HOVER));
+        if (event->type() == QEvent::Leave) paint(template_link_, qcolor(CARD), qcolor(ACCENT));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -267,18 +267,18 @@ bool EndpointEditor::eventFilter(QObject* watched, QEvent* event) {
 void EndpointEditor::pick_template(const std::string& key) {
     const NodeTemplate& tmpl = node_template(key);
     const EndpointForm form = template_form(tmpl);
-    name->setText(qs(form.name));
-    url->setText(qs(form.base_url));
-    usage->setText(qs(form.usage_path));
-    for (QLineEdit* field : {name, url, usage}) field->setCursorPosition(0);
-    wire->setCurrentText(qs(form.wire_api));
-    model->setEditText(qs(form.model));                                                   // the link runs first...
-    if (effort->findText(qs(form.effort)) >= 0) effort->setCurrentText(qs(form.effort));  // ...then the effort
-    auth_box->setChecked(form.requires_openai_auth);
+    name_->setText(qs(form.name));
+    url_->setText(qs(form.base_url));
+    usage_->setText(qs(form.usage_path));
+    for (QLineEdit* field : {name_, url_, usage_}) field->setCursorPosition(0);
+    wire_->setCurrentText(qs(form.wire_api));
+    model_->setEditText(qs(form.model));                                                    // the link runs first...
+    if (effort_->findText(qs(form.effort)) >= 0) effort_->setCurrentText(qs(form.effort));  // ...then the effort
+    auth_box_->setChecked(form.requires_openai_auth);
 
-    template_note->setText(qs(tmpl.note));
+    template_note_->setText(qs(tmpl.note));
     key_page_ = tmpl.key_page;
-    template_link->setVisible(!key_page_.empty());
+    template_link_->setVisible(!key_page_.empty());
 
     for (const auto& [button_key, button] : template_buttons_) {
         if (!button->isEnabled()) continue;  // a taken template keeps its look
@@ -291,23 +291,23 @@ void EndpointEditor::pick_template(const std::string& key) {
 }
 
 void EndpointEditor::enter_key() {
-    const std::optional<std::string> key = enter_endpoint_key(context_.session(), record_, name->text().toStdString());
+    const std::optional<std::string> key = enter_endpoint_key(context_.session(), record_, name_->text().toStdString());
     dialog_->activateWindow();
     dialog_->raise();
     if (!key) return;
     pending_key_ = *key;
-    key_label->setText(qs(mask_key(pending_key_)));
+    key_label_->setText(qs(mask_key(pending_key_)));
 }
 
 void EndpointEditor::save() {
     EndpointForm form;
-    form.name = name->text().toStdString();
-    form.base_url = url->text().toStdString();
-    form.wire_api = wire->currentText().toStdString();
-    form.model = model->currentText().toStdString();
-    form.effort = effort->currentText().toStdString();
-    form.usage_path = usage->text().toStdString();
-    form.requires_openai_auth = auth_box->isChecked();
+    form.name = name_->text().toStdString();
+    form.base_url = url_->text().toStdString();
+    form.wire_api = wire_->currentText().toStdString();
+    form.model = model_->currentText().toStdString();
+    form.effort = effort_->currentText().toStdString();
+    form.usage_path = usage_->text().toStdString();
+    form.requires_openai_auth = auth_box_->isChecked();
     Dialog* win = dialog_;
     save_endpoint(context_.session(), record_, form, pending_key_, [win] { win->accept(); });
 }
@@ -315,15 +315,15 @@ void EndpointEditor::save() {
 void EndpointEditor::fetch_models_for() {
     Session& session = context_.session();
     const std::optional<ModelFetchRequest> request =
-        model_fetch_request(session, record_, url->text().toStdString(), pending_key_);
+        model_fetch_request(session, record_, url_->text().toStdString(), pending_key_);
     if (!request) return;
-    QPointer<QComboBox> combo = model;
+    QPointer<QComboBox> combo = model_;
     PageContext* context = &context_;
     const std::string name_text = request->name;
     // The request gets plain copies; the reply comes back to the user-interface thread, and only while the
     // dialog's drop-down still exists: a reply for a closed dialog is dropped, its list not stored.
     run_in_background<JsonFetch>(
-        model, [request = *request] { return http_get_json(request.url, request.key, MODEL_LIST_TIMEOUT); },
+        model_, [request = *request] { return http_get_json(request.url, request.key, MODEL_LIST_TIMEOUT); },
         [combo, context, name_text](JsonFetch reply) {
             // Gone, or hidden by "儲存" while the save's own boxes still run the event loop.
             if (!combo || !combo->isVisible()) return;

@@ -34,8 +34,6 @@ public:
 
     Dialog* dialog() const { return dialog_; }
 
-    // The template picker of a new endpoint.
-    void build_template_row(QWidget* body, const std::string& template_key);
     // Fills the fields from a template and repaints the picker.
     void pick_template(const std::string& key);
     // "設定…": a new pending key through the masked prompt.
@@ -47,22 +45,13 @@ public:
 
     std::string pending_key() const { return pending_key_; }
 
-    QLineEdit* name = nullptr;
-    QLineEdit* url = nullptr;
-    QComboBox* wire = nullptr;
-    QComboBox* model = nullptr;
-    QComboBox* effort = nullptr;
-    QLineEdit* usage = nullptr;
-    QCheckBox* auth_box = nullptr;
-    QLabel* key_label = nullptr;
-    QLabel* template_note = nullptr;
-    QLabel* template_link = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     EndpointEditor(PageContext& context, Dialog* dialog, Endpoint record, bool is_new);
+    // The template picker of a new endpoint.
+    void build_template_row(QWidget* body, const std::string& template_key);
     void build_fields(QWidget* body);
 
     PageContext& context_;
@@ -73,6 +62,16 @@ private:
     std::string pending_key_;
     std::string key_page_;
     std::vector<std::pair<std::string, FlatButton*>> template_buttons_;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* url_ = nullptr;
+    QComboBox* wire_ = nullptr;
+    QComboBox* model_ = nullptr;
+    QComboBox* effort_ = nullptr;
+    QLineEdit* usage_ = nullptr;
+    QCheckBox* auth_box_ = nullptr;
+    QLabel* key_label_ = nullptr;
+    QLabel* template_note_ = nullptr;
+    QLabel* template_link_ = nullptr;
 };
 
 }  // namespace tollvane

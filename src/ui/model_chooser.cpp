@@ -38,16 +38,16 @@ ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup&
         grid->addWidget(l, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
     };
     label("模型", 0);
-    chooser->model = model_combo(chooser, fonts.f_body, 30, setup.typed_ids);
-    chooser->model->setObjectName(u8("chooser_model"));
-    set_choices(chooser->model, setup.choices, setup.model);
-    grid->addWidget(pad(chooser->model, 0, 5, 0, 5), 0, 1);
+    chooser->model_ = model_combo(chooser, fonts.f_body, 30, setup.typed_ids);
+    chooser->model_->setObjectName(u8("chooser_model"));
+    set_choices(chooser->model_, setup.choices, setup.model);
+    grid->addWidget(pad(chooser->model_, 0, 5, 0, 5), 0, 1);
     label("推理強度", 1);
-    chooser->effort = model_combo(chooser, fonts.f_body, 30, false);
-    chooser->effort->setObjectName(u8("chooser_effort"));
-    set_choices(chooser->effort, setup.efforts, setup.effort_value);
-    grid->addWidget(pad(chooser->effort, 0, 5, 0, 5), 1, 1);
-    link_effort(chooser->model, chooser->effort, setup.catalog);
+    chooser->effort_ = model_combo(chooser, fonts.f_body, 30, false);
+    chooser->effort_->setObjectName(u8("chooser_effort"));
+    set_choices(chooser->effort_, setup.efforts, setup.effort_value);
+    grid->addWidget(pad(chooser->effort_, 0, 5, 0, 5), 1, 1);
+    link_effort(chooser->model_, chooser->effort_, setup.catalog);
 
     const auto [default_model, default_effort] = default_choice(setup);
     FlatButton* defaults = make_button(chooser, qs("用預設：" + default_model + " / " + default_effort),
@@ -80,18 +80,18 @@ void ModelChooser::change_model(PageContext& context) {
 
 void ModelChooser::use_default() {
     const auto [default_model, default_effort] = default_choice(setup_);
-    if (model->isEditable()) {
-        model->setEditText(qs(default_model));
+    if (model_->isEditable()) {
+        model_->setEditText(qs(default_model));
     } else {
-        model->setCurrentText(qs(default_model));
+        model_->setCurrentText(qs(default_model));
     }
-    effort->setCurrentText(qs(default_effort));
+    effort_->setCurrentText(qs(default_effort));
 }
 
 void ModelChooser::apply() {
     Dialog* win = dialog_;
-    apply_model_choice(context_.session(), setup_, model->currentText().toStdString(),
-                       effort->currentText().toStdString(), [win] { win->accept(); });
+    apply_model_choice(context_.session(), setup_, model_->currentText().toStdString(),
+                       effort_->currentText().toStdString(), [win] { win->accept(); });
 }
 
 }  // namespace tollvane

@@ -28,15 +28,14 @@ public:
     // "套用".
     void apply();
 
-    QComboBox* model = nullptr;
-    QComboBox* effort = nullptr;
-
 private:
     ModelChooser(PageContext& context, Dialog* dialog, ModelChooserSetup setup);
 
     PageContext& context_;
     Dialog* dialog_;
     ModelChooserSetup setup_;
+    QComboBox* model_ = nullptr;
+    QComboBox* effort_ = nullptr;
 };
 
 }  // namespace tollvane

@@ -41,6 +41,12 @@ using test::ModalAnswerer;
 using test::back_color;
 using test::text_color;
 
+// A field of an editor or a chooser, by object name.
+template <typename T>
+T* part(QWidget* parent, const char* name) {
+    return test::child<T>(*parent, QString::fromUtf8(name));
+}
+
 QStringList items(QComboBox* combo) {
     QStringList out;
     for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
@@ -87,17 +93,18 @@ TEST_F(NodesUiTest, PickerPreselectsQervoAndPaintsThePickedTemplate) {
     EXPECT_EQ(qervo->hover(), qcolor(PRIMARY_HOVER));
     EXPECT_EQ(blank->rest(), qcolor(BTN));
     EXPECT_EQ(blank->text(), QStringLiteral("其他"));
-    EXPECT_EQ(editor->name->text(), QStringLiteral("Qervo API 節點"));
-    EXPECT_EQ(editor->usage->text(), QStringLiteral("/me/usage"));
-    EXPECT_TRUE(editor->template_link->isVisible());
-    EXPECT_EQ(editor->template_note->text(), QStringLiteral("Qervo的中轉站，用學校發的 Key，可以查剩餘額度。"));
+    EXPECT_EQ(part<QLineEdit>(editor, "ep_name")->text(), QStringLiteral("Qervo API 節點"));
+    EXPECT_EQ(part<QLineEdit>(editor, "ep_usage")->text(), QStringLiteral("/me/usage"));
+    EXPECT_TRUE(part<QLabel>(editor, "template_link")->isVisible());
+    EXPECT_EQ(part<QLabel>(editor, "template_note")->text(),
+              QStringLiteral("Qervo的中轉站，用學校發的 Key，可以查剩餘額度。"));
     EXPECT_EQ(editor->dialog()->windowTitle(), QStringLiteral("新增節點"));
 
     blank->click();
-    EXPECT_EQ(editor->name->text(), QString());
-    EXPECT_EQ(editor->url->text(), QStringLiteral("https://"));
-    EXPECT_EQ(editor->usage->text(), QString());
-    EXPECT_FALSE(editor->template_link->isVisible());
+    EXPECT_EQ(part<QLineEdit>(editor, "ep_name")->text(), QString());
+    EXPECT_EQ(part<QLineEdit>(editor, "ep_url")->text(), QStringLiteral("https://"));
+    EXPECT_EQ(part<QLineEdit>(editor, "ep_usage")->text(), QString());
+    EXPECT_FALSE(part<QLabel>(editor, "template_link")->isVisible());
     EXPECT_EQ(blank->rest(), qcolor(ACCENT));
     EXPECT_EQ(qervo->rest(), qcolor(BTN));
     EXPECT_EQ(qervo->hover(), qcolor(BTN_HOVER));
@@ -119,7 +126,7 @@ TEST_F(NodesUiTest, TakenTemplateIsMarkedAndCannotBePicked) {
     test::send_enter(qervo);
     EXPECT_EQ(qervo->bg(), qcolor(BTN));  // a disabled button keeps its colour
     qervo->click();
-    EXPECT_EQ(editor->url->text(), QStringLiteral("https://"));
+    EXPECT_EQ(part<QLineEdit>(editor, "ep_url")->text(), QStringLiteral("https://"));
     EXPECT_EQ(template_button(editor, "blank")->rest(), qcolor(ACCENT));
 }
 
@@ -128,16 +135,18 @@ TEST_F(NodesUiTest, TakenTemplateIsMarkedAndCannotBePicked) {
 TEST_F(NodesUiTest, EffortListFollowsTheModelInEditorAndChooser) {
     EndpointEditor* editor = editor_for(*app.store().endpoint("qervo"), false, {});
     EXPECT_EQ(editor->dialog()->windowTitle(), QStringLiteral("編輯節點"));
-    EXPECT_EQ(editor->model->currentText(), QStringLiteral("gpt-5.6-luna"));
-    EXPECT_EQ(items(editor->effort), (QStringList{u8("low"), u8("medium"), u8("high"), u8("xhigh"), u8("max")}));
-    editor->effort->setCurrentText(QStringLiteral("max"));
+    QComboBox* model = part<QComboBox>(editor, "ep_model");
+    QComboBox* effort = part<QComboBox>(editor, "ep_effort");
+    EXPECT_EQ(model->currentText(), QStringLiteral("gpt-5.6-luna"));
+    EXPECT_EQ(items(effort), (QStringList{u8("low"), u8("medium"), u8("high"), u8("xhigh"), u8("max")}));
+    effort->setCurrentText(QStringLiteral("max"));
 
-    editor->model->setEditText(QStringLiteral("gpt-5.6-sol"));  // typing
-    EXPECT_TRUE(items(editor->effort).contains(QStringLiteral("ultra")));
-    EXPECT_EQ(editor->effort->currentText(), QStringLiteral("max"));
-    editor->model->setEditText(QStringLiteral(" my-own-model "));
-    EXPECT_EQ(items(editor->effort), (QStringList{u8("low"), u8("medium"), u8("high"), u8("xhigh")}));
-    EXPECT_EQ(editor->effort->currentText(), QStringLiteral("high"));
+    model->setEditText(QStringLiteral("gpt-5.6-sol"));  // typing
+    EXPECT_TRUE(items(effort).contains(QStringLiteral("ultra")));
+    EXPECT_EQ(effort->currentText(), QStringLiteral("max"));
+    model->setEditText(QStringLiteral(" my-own-model "));
+    EXPECT_EQ(items(effort), (QStringList{u8("low"), u8("medium"), u8("high"), u8("xhigh")}));
+    EXPECT_EQ(effort->currentText(), QStringLiteral("high"));
 
     test::write_api_key(codex, "sk-relay-0123456789abcdef");
     test::write_codex_file(codex, "config.toml",
@@ -147,12 +156,14 @@ TEST_F(NodesUiTest, EffortListFollowsTheModelInEditorAndChooser) {
     ASSERT_TRUE(setup);
     ModelChooser* chooser = ModelChooser::build(app, *setup);
     dialogs.emplace_back(chooser->dialog());
-    EXPECT_TRUE(chooser->model->isEditable());
-    EXPECT_EQ(chooser->effort->currentText(), QStringLiteral("ultra"));
-    chooser->model->setCurrentText(QStringLiteral("gpt-5.6-luna"));
-    EXPECT_EQ(chooser->effort->currentText(), QStringLiteral("high"));
+    QComboBox* chooser_model = part<QComboBox>(chooser, "chooser_model");
+    QComboBox* chooser_effort = part<QComboBox>(chooser, "chooser_effort");
+    EXPECT_TRUE(chooser_model->isEditable());
+    EXPECT_EQ(chooser_effort->currentText(), QStringLiteral("ultra"));
+    chooser_model->setCurrentText(QStringLiteral("gpt-5.6-luna"));
+    EXPECT_EQ(chooser_effort->currentText(), QStringLiteral("high"));
     chooser->findChild<FlatButton*>(QStringLiteral("chooser_default"))->click();
-    EXPECT_EQ(chooser->model->currentText(), QStringLiteral("gpt-5.6-luna"));
+    EXPECT_EQ(chooser_model->currentText(), QStringLiteral("gpt-5.6-luna"));
     EXPECT_EQ(chooser->findChild<FlatButton*>(QStringLiteral("chooser_default"))->text(),
               QStringLiteral("用預設：gpt-5.6-luna / high"));
 }
@@ -164,7 +175,7 @@ TEST_F(NodesUiTest, ChooserInChatGptModeOffersOnlyCodexsList) {
     ASSERT_TRUE(setup);
     ModelChooser* chooser = ModelChooser::build(app, *setup);
     dialogs.emplace_back(chooser->dialog());
-    EXPECT_FALSE(chooser->model->isEditable());
+    EXPECT_FALSE(part<QComboBox>(chooser, "chooser_model")->isEditable());
     EXPECT_EQ(chooser->dialog()->windowTitle(), QStringLiteral("更換模型"));
 }
 
@@ -189,7 +200,7 @@ TEST_F(NodesUiTest, EscapeClosesTheEditorWithoutSaving) {
 TEST_F(NodesUiTest, SaveWithABadNameKeepsTheDialogAndItsInput) {
     app.store().save_endpoints({});
     EndpointEditor* editor = editor_for(Endpoint::from_json({{"id", "node1"}}), true, "blank");
-    editor->url->setText(QStringLiteral("https://relay.example.net/v1"));
+    part<QLineEdit>(editor, "ep_url")->setText(QStringLiteral("https://relay.example.net/v1"));
     QString box_text;
     {
         ModalAnswerer answer([&](QDialog* dialog) {
@@ -200,10 +211,10 @@ TEST_F(NodesUiTest, SaveWithABadNameKeepsTheDialogAndItsInput) {
     }
     EXPECT_EQ(box_text, QStringLiteral("名稱不能空白。"));
     EXPECT_TRUE(editor->dialog()->isVisible());
-    EXPECT_EQ(editor->url->text(), QStringLiteral("https://relay.example.net/v1"));
+    EXPECT_EQ(part<QLineEdit>(editor, "ep_url")->text(), QStringLiteral("https://relay.example.net/v1"));
     EXPECT_TRUE(app.store().endpoint_list().empty());
 
-    editor->name->setText(QStringLiteral("Relay"));
+    part<QLineEdit>(editor, "ep_name")->setText(QStringLiteral("Relay"));
     editor->dialog()->findChild<FlatButton*>(QStringLiteral("editor_save"))->click();
     EXPECT_FALSE(editor->dialog()->isVisible());
     ASSERT_EQ(app.store().endpoint_list().size(), 1u);
@@ -310,7 +321,7 @@ TEST_F(NodesUiTest, UpdateListAsksTheEndpointAndShowsWhatCameBack) {
             Endpoint::from_json({{"id", "node9"}, {"name", "Lab"}, {"base_url", server.url("/v1/")}});
         app.store().set_endpoint_key("node9", "sk-lab-0123456789abcdef");
         EndpointEditor* editor = editor_for(record, false, {});
-        editor->model->setEditText(c.model_before);
+        part<QComboBox>(editor, "ep_model")->setEditText(c.model_before);
         QString box;
         ModalAnswerer answer([&](QDialog* dialog) {
             // Only the boxes: the editor itself is modal too, and closing it drops the reply.
@@ -326,14 +337,14 @@ TEST_F(NodesUiTest, UpdateListAsksTheEndpointAndShowsWhatCameBack) {
             [&] { return !box.isEmpty() || test::log_text(app).count(u8("提供 2 個可用模型")) > logged_before; }, 5000);
 
         EXPECT_EQ(box, c.box);
-        EXPECT_EQ(editor->model->currentText(), c.model_after);
+        EXPECT_EQ(part<QComboBox>(editor, "ep_model")->currentText(), c.model_after);
         EXPECT_EQ(app.store().get_model_list().empty(), !c.stored);
         ASSERT_EQ(server.request_count(), 1u);
         EXPECT_EQ(server.requests()[0].target, "/v1/models");
         EXPECT_EQ(server.requests()[0].header("authorization"), "Bearer sk-lab-0123456789abcdef");
         if (c.stored) {
             EXPECT_EQ(app.store().get_model_list(), (std::vector<std::string>{"gpt-5-codex", "gpt-lab"}));
-            EXPECT_TRUE(items(editor->model).contains(u8("gpt-lab")));
+            EXPECT_TRUE(items(part<QComboBox>(editor, "ep_model")).contains(u8("gpt-lab")));
         }
     }
     EXPECT_TRUE(test::log_text(app).contains(u8("模型清單查詢失敗：HTTP 401 Unauthorized。")));
@@ -348,7 +359,7 @@ TEST_F(NodesUiTest, UpdateListSendsTheStoredKeyToATypedServerOnlyAfterAYes) {
     app.store().set_endpoint_key("node9", key);
     EndpointEditor* editor =
         editor_for(Endpoint::from_json({{"id", "node9"}, {"name", "Lab"}, {"base_url", saved.url("/v1")}}), false, {});
-    editor->url->setText(QString::fromStdString(typed.url("/v1")));
+    part<QLineEdit>(editor, "ep_url")->setText(QString::fromStdString(typed.url("/v1")));
     const QString server = QStringLiteral("127.0.0.1:") + QString::number(typed.port());
 
     for (const bool yes : {false, true}) {
