@@ -267,14 +267,14 @@ void SwitchPage::show_state(const CodexState& state) {
 
 void SwitchPage::rebuild_mode_buttons() {
     auto* grid = static_cast<QGridLayout*>(btn_grid_->layout());
-    for (const QPointer<QWidget>& old : mode_buttons) {
+    for (const QPointer<QWidget>& old : mode_buttons_) {
         if (!old) continue;
         // The card whose click led here may still be handling it: remove it now, delete it later.
         old->hide();
         grid->removeWidget(old);
         old->deleteLater();
     }
-    mode_buttons.clear();
+    mode_buttons_.clear();
     for (QWidget* filler : btn_grid_->findChildren<QWidget*>(u8("card_filler"), Qt::FindDirectChildrenOnly))
         delete filler;
 
@@ -295,7 +295,7 @@ void SwitchPage::rebuild_mode_buttons() {
         auto* card = new ModeCard(btn_grid_, qs(entry.title), qs(entry.subtitle), std::move(command), entry.active,
                                   entry.mode, entry.percent, context_.fonts());
         grid->addWidget(card, static_cast<int>(i / 3), static_cast<int>(i % 3));
-        mode_buttons.emplace_back(card);
+        mode_buttons_.emplace_back(card);
     }
     // With fewer than three cards the empty columns keep their share, gap included.
     // (An empty widget, not a spacer: the grid leaves no gap beside a spacer.)
@@ -312,7 +312,7 @@ void SwitchPage::rebuild_mode_buttons() {
 void SwitchPage::set_busy(bool busy) {
     busy_ = busy;
     const Qt::CursorShape card_cursor = busy ? Qt::WaitCursor : Qt::PointingHandCursor;
-    for (const QPointer<QWidget>& card : mode_buttons) {
+    for (const QPointer<QWidget>& card : mode_buttons_) {
         if (!card) continue;  // rebuilt meanwhile
         card->setProperty("card_disabled", busy);
         card->setCursor(card_cursor);

@@ -39,12 +39,6 @@ public:
     QColor hover_background() const { return hover_; }
     // The colour every part shows now.
     QColor shown() const { return shown_; }
-    QLabel* title_label() const { return title_; }
-    QLabel* subtitle_label() const { return subtitle_; }
-    QWidget* holder() const { return holder_; }
-    Bar* bar() const { return bar_; }  // null without a percentage
-    // The frame and everything in it that reacts to the pointer.
-    const std::vector<QWidget*>& parts() const { return parts_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,18 +76,11 @@ public:
     // "更換模型…": the model chooser of the current mode.
     void change_model();
 
-    QLabel* pill() const { return pill_; }
-    QWidget* detail() const { return detail_; }
-    FlatButton* adopt_button() const { return adopt_btn_; }
-    QLabel* home_label() const { return lbl_home_; }
-    QWidget* card_grid() const { return btn_grid_; }
-
-    // The mode cards, in grid order. A card reads its dynamic property "card_disabled" before acting on
-    // a click; set_busy sets it. A card deleted meanwhile reads as null.
-    std::vector<QPointer<QWidget>> mode_buttons;
-
 private:
     PageContext& context_;
+    // The mode cards, in grid order. A card reads its dynamic property "card_disabled" before acting on
+    // a click; set_busy sets it. A card deleted meanwhile reads as null.
+    std::vector<QPointer<QWidget>> mode_buttons_;
     QLabel* pill_ = nullptr;
     QWidget* detail_ = nullptr;
     FlatButton* adopt_btn_ = nullptr;

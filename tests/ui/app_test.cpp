@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <vector>
 
 #include "switching/host.h"
 #include "ui/application.h"
@@ -237,12 +238,13 @@ TEST_F(AppTest, LogRepaintsWithoutRunningTimers) {
 }
 
 TEST_F(AppTest, BusyStateDisablesCardsAndShowsTheBusyCursor) {
-    auto* page = page_frame(app, QStringLiteral("switch"));
-    auto* card = new QWidget(page);
-    auto* part = new QLabel(QStringLiteral("ChatGPT 登入帳號"), card);
-    auto* gone = new QWidget(page);
-    child<SwitchPage>(app, QStringLiteral("switch_page"))->mode_buttons = {card, gone};
-    delete gone;  // a card rebuilt meanwhile is skipped
+    auto* page = child<SwitchPage>(app, QStringLiteral("switch_page"));
+    page->rebuild_mode_buttons();
+    const std::vector<ModeCard*> cards = test::mode_cards_of(*page);
+    ASSERT_GE(cards.size(), 2u);
+    ModeCard* card = cards.front();
+    auto* part = child<QLabel>(*card, QStringLiteral("card_title"));
+    delete cards.back();  // a card rebuilt meanwhile is skipped
 
     app.set_busy(true);
     EXPECT_EQ(app.cursor().shape(), Qt::WaitCursor);

@@ -279,7 +279,8 @@ TEST_F(NodesUiTest, PageListsRowsAndItsButtonsAct) {
     QLabel* none = ep_box()->findChild<QLabel*>(QStringLiteral("no_entities"));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), QStringLiteral("還沒有記住任何帳號或節點。"));
-    EXPECT_EQ(switch_page()->pill()->text(), QStringLiteral("API Key（未登記的節點）"));
+    EXPECT_EQ(test::child<QLabel>(*switch_page(), QStringLiteral("pill"))->text(),
+              QStringLiteral("API Key（未登記的節點）"));
 }
 
 // ---------------------------------------------------------------- model list from a loopback server

@@ -23,9 +23,20 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::back_color;
+using test::child;
 using test::text_color;
 QColor hex(std::string_view text) {
     return QColor::fromString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// A card's parts by object name, and all of them: everything in a card reacts to the pointer.
+QLabel* title_of(ModeCard* card) { return test::child<QLabel>(*card, QStringLiteral("card_title")); }
+QLabel* subtitle_of(ModeCard* card) { return test::child<QLabel>(*card, QStringLiteral("card_subtitle")); }
+QWidget* holder_of(ModeCard* card) { return test::child(*card, QStringLiteral("card_holder")); }
+std::vector<QWidget*> parts_of(ModeCard* card) {
+    std::vector<QWidget*> out{card};
+    for (QWidget* part : card->findChildren<QWidget*>()) out.push_back(part);
+    return out;
 }
 
 class SwitchPageTest : public test::WindowTest {
@@ -37,22 +48,18 @@ protected:
                 Endpoint::from_json({{"id", "node" + std::to_string(i)}, {"name", "節點 " + std::to_string(i)}}));
         app.store().save_endpoints(list);
     }
-    std::vector<ModeCard*> cards() {
-        std::vector<ModeCard*> out;
-        for (const QPointer<QWidget>& w : switch_page()->mode_buttons) out.push_back(qobject_cast<ModeCard*>(w.data()));
-        return out;
-    }
     int log_count(const QString& text) { return static_cast<int>(test::log_text(app).count(text)); }
 };
 
 TEST_F(SwitchPageTest, BeforeAHomeIsChosenThePageWaits) {
     SwitchPage* page = switch_page();
-    EXPECT_EQ(page->pill()->text(), QStringLiteral("讀取中…"));
-    EXPECT_EQ(back_color(page->pill()), QColor(QStringLiteral("#e9ecf1")));
-    EXPECT_EQ(text_color(page->pill()), QColor(QStringLiteral("#4b5563")));
-    EXPECT_EQ(page->home_label()->text(), QStringLiteral("尋找中…"));
-    EXPECT_TRUE(page->mode_buttons.empty());
-    EXPECT_FALSE(page->adopt_button()->isVisible());
+    QLabel* pill = child<QLabel>(*page, QStringLiteral("pill"));
+    EXPECT_EQ(pill->text(), QStringLiteral("讀取中…"));
+    EXPECT_EQ(back_color(pill), QColor(QStringLiteral("#e9ecf1")));
+    EXPECT_EQ(text_color(pill), QColor(QStringLiteral("#4b5563")));
+    EXPECT_EQ(child<QLabel>(*page, QStringLiteral("lbl_home"))->text(), QStringLiteral("尋找中…"));
+    EXPECT_TRUE(cards().empty());
+    EXPECT_FALSE(child<FlatButton>(*page, QStringLiteral("adopt_btn"))->isVisible());
 }
 
 TEST_F(SwitchPageTest, CardsFillThreeEqualColumnsRowByRow) {
@@ -79,9 +86,9 @@ TEST_F(SwitchPageTest, CardsFillThreeEqualColumnsRowByRow) {
             EXPECT_EQ(r.top() - all[i - 3]->geometry().bottom() - 1, 6);
         }
     }
-    EXPECT_NEAR(3 * all[0]->width() + 12, switch_page()->card_grid()->width(), 2);
-    EXPECT_EQ(all[0]->subtitle_label()->text(), QStringLiteral("✓ 目前使用中"));
-    EXPECT_EQ(all[1]->title_label()->text(), QStringLiteral("Qervo API 節點"));
+    EXPECT_NEAR(3 * all[0]->width() + 12, child(*switch_page(), QStringLiteral("btn_grid"))->width(), 2);
+    EXPECT_EQ(subtitle_of(all[0])->text(), QStringLiteral("✓ 目前使用中"));
+    EXPECT_EQ(title_of(all[1])->text(), QStringLiteral("Qervo API 節點"));
 }
 
 TEST_F(SwitchPageTest, TwoCardsStillTakeAThirdOfTheWidthEach) {
@@ -89,7 +96,7 @@ TEST_F(SwitchPageTest, TwoCardsStillTakeAThirdOfTheWidthEach) {
     open_home();
     const std::vector<ModeCard*> all = cards();
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_NEAR(all[0]->width(), (switch_page()->card_grid()->width() - 12) / 3, 2);
+    EXPECT_NEAR(all[0]->width(), (child(*switch_page(), QStringLiteral("btn_grid"))->width() - 12) / 3, 2);
     EXPECT_NEAR(all[1]->width(), all[0]->width(), 1);
 }
 
@@ -102,18 +109,18 @@ TEST_F(SwitchPageTest, HoverPaintsEveryPartAndLeavingRestoresIt) {
         const QColor fg = card->active() ? hex(mode_color(card->mode()).text) : qcolor(TXT);
         const QColor hover = qcolor(shade(bg.name().toStdString(), -0.05).c_str());
         EXPECT_EQ(card->hover_background(), hover);
-        for (QWidget* part : card->parts()) EXPECT_EQ(back_color(part), bg);
-        EXPECT_EQ(text_color(card->title_label()), fg);
-        EXPECT_EQ(card->title_label()->cursor().shape(), Qt::PointingHandCursor);
+        for (QWidget* part : parts_of(card)) EXPECT_EQ(back_color(part), bg);
+        EXPECT_EQ(text_color(title_of(card)), fg);
+        EXPECT_EQ(title_of(card)->cursor().shape(), Qt::PointingHandCursor);
 
-        test::send_enter(card->subtitle_label());
-        for (QWidget* part : card->parts()) EXPECT_EQ(back_color(part), hover);
-        test::send_leave(card->subtitle_label());
-        for (QWidget* part : card->parts()) EXPECT_EQ(back_color(part), bg);
-        test::send_enter(card->holder());
-        EXPECT_EQ(back_color(card->title_label()), hover);
+        test::send_enter(subtitle_of(card));
+        for (QWidget* part : parts_of(card)) EXPECT_EQ(back_color(part), hover);
+        test::send_leave(subtitle_of(card));
+        for (QWidget* part : parts_of(card)) EXPECT_EQ(back_color(part), bg);
+        test::send_enter(holder_of(card));
+        EXPECT_EQ(back_color(title_of(card)), hover);
         test::send_leave(card);
-        EXPECT_EQ(back_color(card->title_label()), bg);
+        EXPECT_EQ(back_color(title_of(card)), bg);
     }
     EXPECT_TRUE(cards()[0]->active());
 }
@@ -124,7 +131,7 @@ TEST_F(SwitchPageTest, ACardIgnoresClicksWhileBusy) {
     test::ModalAnswerer cancel([](QDialog* dialog) { dialog->reject(); });
     const QString no_key = QStringLiteral("未提供 API Key，取消切換。");
     app.set_busy(true);
-    for (ModeCard* card : cards()) test::send_click(card->title_label());
+    for (ModeCard* card : cards()) test::send_click(title_of(card));
     EXPECT_EQ(cancel.count(), 0);
     EXPECT_EQ(cards()[0]->cursor().shape(), Qt::WaitCursor);
 
@@ -134,9 +141,9 @@ TEST_F(SwitchPageTest, ACardIgnoresClicksWhileBusy) {
     EXPECT_EQ(cancel.count(), 0);
 
     app.set_busy(false);
-    test::send_click(cards()[1]->subtitle_label());  // a press on a label counts once, not again on the frame
+    test::send_click(subtitle_of(cards()[1]));  // a press on a label counts once, not again on the frame
     EXPECT_EQ(log_count(no_key), 1);
-    test::send_click(cards()[1]->holder());
+    test::send_click(holder_of(cards()[1]));
     EXPECT_EQ(log_count(no_key), 2);
     EXPECT_EQ(cancel.count(), 2);
 }
@@ -175,12 +182,14 @@ TEST_F(SwitchPageTest, PillShowsTheModeInItsColoursAndTheAdoptButtonOnlyForAnUnk
         open_home();
         ASSERT_EQ(app.session().state_obj->mode, c.mode);
         SwitchPage* page = switch_page();
-        EXPECT_EQ(page->pill()->text(), c.pill);
-        EXPECT_EQ(back_color(page->pill()), hex(mode_color(c.mode).tint));
-        EXPECT_EQ(text_color(page->pill()), hex(mode_color(c.mode).text));
-        EXPECT_EQ(page->adopt_button()->isVisible(), c.mode == MODE_OTHER_API);
-        EXPECT_EQ(page->home_label()->text(), QString::fromStdString(native_path_text(codex)));
-        EXPECT_FALSE(page->detail()->findChildren<QLabel*>().isEmpty());
+        QLabel* pill = child<QLabel>(*page, QStringLiteral("pill"));
+        EXPECT_EQ(pill->text(), c.pill);
+        EXPECT_EQ(back_color(pill), hex(mode_color(c.mode).tint));
+        EXPECT_EQ(text_color(pill), hex(mode_color(c.mode).text));
+        EXPECT_EQ(child<FlatButton>(*page, QStringLiteral("adopt_btn"))->isVisible(), c.mode == MODE_OTHER_API);
+        EXPECT_EQ(child<QLabel>(*page, QStringLiteral("lbl_home"))->text(),
+                  QString::fromStdString(native_path_text(codex)));
+        EXPECT_FALSE(child(*page, QStringLiteral("detail"))->findChildren<QLabel*>().isEmpty());
     }
 }
 

@@ -212,9 +212,9 @@ TEST_F(SwitchingUiTest, EndpointCardSwitchesCodex) {
         dialog->accept();
     });
 
-    ModeCard* qervo = qobject_cast<ModeCard*>(switch_page()->mode_buttons.at(1).data());
+    ModeCard* qervo = cards().at(1);
     ASSERT_NE(qervo, nullptr);
-    test::send_click(qervo->title_label());
+    test::send_click(child<QLabel>(*qervo, QStringLiteral("card_title")));
 
     EXPECT_EQ(
         box_text,
@@ -224,10 +224,11 @@ TEST_F(SwitchingUiTest, EndpointCardSwitchesCodex) {
     const ordered_json config = parse_toml(read("config.toml"));
     EXPECT_EQ(config["model_provider"], "custom");
     EXPECT_EQ(config["model_providers"]["custom"]["base_url"], relay_url);
-    EXPECT_EQ(switch_page()->pill()->text(), QStringLiteral("API Key（Qervo API 節點）"));
+    EXPECT_EQ(child<QLabel>(*switch_page(), QStringLiteral("pill"))->text(),
+              QStringLiteral("API Key（Qervo API 節點）"));
     EXPECT_EQ(app.cursor().shape(), Qt::ArrowCursor);  // no longer busy
     test::process_until([] { return false; }, 30);     // the replaced cards go
-    ModeCard* active = qobject_cast<ModeCard*>(switch_page()->mode_buttons.at(1).data());
+    ModeCard* active = cards().at(1);
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(active->active());
     EXPECT_FALSE(active->property("card_disabled").toBool());

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QLayout>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "endpoints/endpoints.h"
 #include "store/store.h"
@@ -17,6 +20,16 @@
 #include "ui/ui_test_util.h"
 
 namespace tollvane::test {
+
+// The Switch page's mode cards, in grid order.
+inline std::vector<ModeCard*> mode_cards_of(QWidget& switch_page) {
+    std::vector<ModeCard*> out;
+    QLayout* grid = child(switch_page, QStringLiteral("btn_grid"))->layout();
+    for (int i = 0; i < grid->count(); ++i) {
+        if (auto* card = qobject_cast<ModeCard*>(grid->itemAt(i)->widget())) out.push_back(card);
+    }
+    return out;
+}
 
 // The window as tests open it. The first-run sequence would look for the real user's Codex home and
 // open boxes: tests choose the home themselves. The update check runs only where a test serves its page.
@@ -59,6 +72,7 @@ protected:
     NodesPage* nodes_page() { return child<NodesPage>(app, QStringLiteral("nodes_page")); }
     SkillPage* skill_page() { return child<SkillPage>(app, QStringLiteral("skill_page")); }
     SettingsPage* settings_page() { return child<SettingsPage>(app, QStringLiteral("settings_page")); }
+    std::vector<ModeCard*> cards() { return mode_cards_of(*switch_page()); }
 
     std::unique_ptr<LoopbackServer> relay_;  // before the window, so that it outlives its requests
     TempDir dir;
