@@ -171,8 +171,8 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
         [this](bool on) { env_toggled(session(), on); },
         [this](const QString& url) { open_url(url); },
     };
-    skill_page_ = new SkillPage(pages_.at(u8("skill")), fonts(), std::move(skill_commands),
-                                store_->get_flag(FLAG_ENV_INJECT, FLAG_ENV_INJECT_DEFAULT));
+    skill_page_ =
+        new SkillPage(pages_.at(u8("skill")), fonts(), std::move(skill_commands), store_->env_exposure_enabled());
     add_top(pages_.at(u8("skill")), skill_page_);
     settings_page_ = new SettingsPage(*this, *updater_, pages_.at(u8("settings")));
     add_top(pages_.at(u8("settings")), settings_page_);

@@ -136,7 +136,7 @@ void SettingsPage::build_version_card() {
     body->addSpacing(8);
     update_check_box_ = make_check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts.f_body);
     update_check_box_->setObjectName(u8("update_check_box"));
-    update_check_box_->setChecked(context_.store().get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT));
+    update_check_box_->setChecked(context_.store().update_check_enabled());
     body->addWidget(update_check_box_, 0, Qt::AlignLeft);
     // clicked, not toggled: only the user's click stores the flag.
     connect(update_check_box_, &QCheckBox::clicked, this, [this] { update_check_toggled(); });
