@@ -83,7 +83,7 @@ void BM_CodexHomeRefresh(benchmark::State& state) {
     view.session = &session;
     session.home = home.dir / ".codex";
     session.refresh();  // the first one learns the key; the measured ones find nothing new
-    if (session.state_obj->mode != MODE_ENDPOINT) state.SkipWithError("the home is not in endpoint mode");
+    if (session.state_obj->mode != Mode::endpoint) state.SkipWithError("the home is not in endpoint mode");
     for (auto _ : state) session.refresh();
     state.SetComplexityN(state.range(0));
 }

@@ -76,13 +76,13 @@ std::string expiry_text(chrono::sys_seconds expires, chrono::system_clock::time_
 
 }  // namespace
 
-std::string_view mode_label(std::string_view mode) {
+std::string_view mode_label(Mode mode) {
     for (const auto& [id, label] : MODE_LABEL)
         if (id == mode) return label;
     return MODE_LABEL[0].second;
 }
 
-ModeColor mode_color(std::string_view mode) {
+ModeColor mode_color(Mode mode) {
     for (const auto& [id, color] : MODE_COLOR)
         if (id == mode) return color;
     return MODE_COLOR[0].second;
@@ -202,7 +202,7 @@ void CodexState::read_config() {
 }
 
 void CodexState::classify() {
-    mode = MODE_UNKNOWN;
+    mode = Mode::unknown;
     endpoint.reset();
     email.clear();
     plan.clear();
@@ -251,7 +251,7 @@ void CodexState::classify() {
 
     const bool key_mode = login == "apikey" && !api_key.empty();
     if (login == "chatgpt" && has_id_token) {
-        mode = MODE_CHATGPT;
+        mode = Mode::chatgpt;
         const ordered_json claims = decode_jwt_payload(member_text(tokens, "id_token"));
         email = member_text(claims, "email");
         if (const ordered_json* ns = json_member(claims, OPENAI_AUTH_CLAIM); ns && ns->is_object())
@@ -259,33 +259,33 @@ void CodexState::classify() {
         account_id = member_text(tokens, "account_id");
         token_expires = expiry_from_claim(json_member(claims, "exp"));
     } else if (key_mode && !config_error.empty()) {
-        mode = MODE_UNKNOWN;  // the key is there, but where it goes cannot be told
+        mode = Mode::unknown;  // the key is there, but where it goes cannot be told
     } else if (key_mode && (endpoint = match_endpoint(endpoints, base_url))) {
-        mode = MODE_ENDPOINT;
+        mode = Mode::endpoint;
     } else if (key_mode && !base_url.empty() && !contains(base_url, OPENAI_API_HOST)) {
-        mode = MODE_OTHER_API;
+        mode = Mode::other_api;
     } else if (key_mode) {
-        mode = MODE_OPENAI_API;  // no base URL means Codex's default, OpenAI itself
+        mode = Mode::openai_api;  // no base URL means Codex's default, OpenAI itself
     } else if (login.empty()) {
-        mode = MODE_LOGGED_OUT;
+        mode = Mode::logged_out;
     } else {
-        mode = MODE_UNKNOWN;
+        mode = Mode::unknown;
     }
 }
 
 DetailLines CodexState::detail_lines(chrono::system_clock::time_point now) const {
     DetailLines rows;
-    if (mode == MODE_CHATGPT) {
+    if (mode == Mode::chatgpt) {
         rows.emplace_back("登入帳號", email.empty() ? std::string("（無法從 token 取得）") : email);
         if (!plan.empty()) rows.emplace_back("方案", plan);
         if (token_expires) rows.emplace_back("Token 到期", expiry_text(*token_expires, now));
-    } else if (mode == MODE_OPENAI_API || mode == MODE_ENDPOINT || mode == MODE_OTHER_API) {
+    } else if (mode == Mode::openai_api || mode == Mode::endpoint || mode == Mode::other_api) {
         rows.emplace_back("API Key", mask_key(api_key));
         rows.emplace_back("呼叫節點", base_url.empty() ? std::string(OPENAI_OFFICIAL_URL) + "（預設）" : base_url);
         if (!provider_name.empty())
             rows.emplace_back("provider",
                               wire_api.empty() ? provider_name : provider_name + "（wire_api=" + wire_api + "）");
-    } else if (mode == MODE_LOGGED_OUT) {
+    } else if (mode == Mode::logged_out) {
         rows.emplace_back("說明", "auth.json 不存在或沒有登入資料");
     }
     if (!model.empty()) rows.emplace_back("模型", effort.empty() ? model : model + "／" + effort);

@@ -10,44 +10,38 @@
 #include <vector>
 
 #include "codex/codex_profiles.h"
+#include "codex/mode.h"
 #include "endpoints/endpoints.h"
 #include "util/json_util.h"
 
 namespace tollvane {
-
-inline constexpr std::string_view MODE_UNKNOWN = "unknown";
-inline constexpr std::string_view MODE_LOGGED_OUT = "logged_out";
-inline constexpr std::string_view MODE_CHATGPT = "chatgpt";
-inline constexpr std::string_view MODE_OPENAI_API = "openai_api";
-inline constexpr std::string_view MODE_ENDPOINT = "endpoint";
-inline constexpr std::string_view MODE_OTHER_API = "other_api";
 
 struct ModeColor {
     std::string_view text;  // text colour
     std::string_view tint;  // background
 };
 
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 6> MODE_LABEL = {{
-    {MODE_UNKNOWN, "無法判斷"},
-    {MODE_LOGGED_OUT, "尚未登入"},
-    {MODE_CHATGPT, "ChatGPT 登入帳號"},
-    {MODE_OPENAI_API, "API Key（原生 OpenAI）"},
-    {MODE_ENDPOINT, "API Key"},
-    {MODE_OTHER_API, "API Key（未登記的節點）"},
+inline constexpr std::array<std::pair<Mode, std::string_view>, 6> MODE_LABEL = {{
+    {Mode::unknown, "無法判斷"},
+    {Mode::logged_out, "尚未登入"},
+    {Mode::chatgpt, "ChatGPT 登入帳號"},
+    {Mode::openai_api, "API Key（原生 OpenAI）"},
+    {Mode::endpoint, "API Key"},
+    {Mode::other_api, "API Key（未登記的節點）"},
 }};
 
-inline constexpr std::array<std::pair<std::string_view, ModeColor>, 6> MODE_COLOR = {{
-    {MODE_UNKNOWN, {"#4b5563", "#e9ecf1"}},
-    {MODE_LOGGED_OUT, {"#9a5b06", "#fdf0dc"}},
-    {MODE_CHATGPT, {"#046c4e", "#e2f5ee"}},
-    {MODE_OPENAI_API, {"#1b4fd8", "#e7edfd"}},
-    {MODE_ENDPOINT, {"#6521cc", "#f0e7fe"}},
-    {MODE_OTHER_API, {"#9a5b06", "#fdf0dc"}},
+inline constexpr std::array<std::pair<Mode, ModeColor>, 6> MODE_COLOR = {{
+    {Mode::unknown, {"#4b5563", "#e9ecf1"}},
+    {Mode::logged_out, {"#9a5b06", "#fdf0dc"}},
+    {Mode::chatgpt, {"#046c4e", "#e2f5ee"}},
+    {Mode::openai_api, {"#1b4fd8", "#e7edfd"}},
+    {Mode::endpoint, {"#6521cc", "#f0e7fe"}},
+    {Mode::other_api, {"#9a5b06", "#fdf0dc"}},
 }};
 
-// Lookups in the two tables; an unknown identifier gives the entry of MODE_UNKNOWN.
-std::string_view mode_label(std::string_view mode);
-ModeColor mode_color(std::string_view mode);
+// Lookups in the two tables; a value outside them gives the entry of Mode::unknown.
+std::string_view mode_label(Mode mode);
+ModeColor mode_color(Mode mode);
 
 // The result of reading config.toml's bytes: the text without byte-order mark, whether there was one,
 // and an error text for the user (empty when fine). A file that is not UTF-8 is always an error, never
@@ -94,7 +88,7 @@ public:
     ordered_json config = ordered_json::object();
     std::string config_error;
 
-    std::string mode{MODE_UNKNOWN};
+    Mode mode = Mode::unknown;
     std::optional<Endpoint> endpoint;
     std::string email;
     std::string plan;

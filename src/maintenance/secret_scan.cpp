@@ -11,7 +11,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "codex/codex_state.h"
 #include "files/backup.h"
 #include "platform/platform.h"
 #include "policies/env_policy.h"
@@ -322,9 +321,9 @@ std::vector<ScanItem> scan_secrets(const fs::path& codex_home) {
     return {scan_backups(codex_home), scan_env(codex_home), scan_auth(codex_home)};
 }
 
-std::vector<MiscRow> misc_rows(const std::vector<ScanItem>& items, std::string_view mode) {
+std::vector<MiscRow> misc_rows(const std::vector<ScanItem>& items, Mode mode) {
     const bool signed_in =
-        mode == MODE_CHATGPT || mode == MODE_OPENAI_API || mode == MODE_ENDPOINT || mode == MODE_OTHER_API;
+        mode == Mode::chatgpt || mode == Mode::openai_api || mode == Mode::endpoint || mode == Mode::other_api;
     struct RowText {
         std::string_view id, title, explanation;
         bool badge_rule;
@@ -335,7 +334,7 @@ std::vector<MiscRow> misc_rows(const std::vector<ScanItem>& items, std::string_v
          signed_in},
         {CLEAN_ENV, "config.toml 的環境變數",
          "Qervo Skill 畫圖時優先讀這裡的 Key（沒有的話會改讀 auth.json）。切離節點時會自動移除。",
-         mode == MODE_ENDPOINT},
+         mode == Mode::endpoint},
     };
     std::vector<MiscRow> rows;
     for (const RowText& kind : kinds) {

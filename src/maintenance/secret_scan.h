@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codex/mode.h"
+
 namespace tollvane {
 
 inline constexpr std::string_view CLEAN_BACKUPS = "backups";
@@ -72,8 +74,8 @@ struct MiscRow {
     bool badge = false;  // the " 使用中 " badge in the current mode's colours
 };
 
-// The rows in the order backups, auth, env, from the scan's items and the current mode (empty when
+// The rows in the order backups, auth, env, from the scan's items and the current mode (unknown when
 // there is no current state).
-std::vector<MiscRow> misc_rows(const std::vector<ScanItem>& items, std::string_view mode);
+std::vector<MiscRow> misc_rows(const std::vector<ScanItem>& items, Mode mode);
 
 }  // namespace tollvane

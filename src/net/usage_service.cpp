@@ -42,7 +42,7 @@ UsageService::UsageService(Session& session, UsageView& view, UsageStarter start
 
 std::optional<Endpoint> UsageService::usage_endpoint() const {
     const std::optional<CodexState>& state = session_.state_obj;
-    if (state && state->mode == MODE_ENDPOINT && state->endpoint && !state->endpoint->usage_path.empty()) {
+    if (state && state->mode == Mode::endpoint && state->endpoint && !state->endpoint->usage_path.empty()) {
         return *state->endpoint;
     }
     for (const Endpoint& record : session_.store.endpoint_list()) {
@@ -64,7 +64,7 @@ void UsageService::fetch_usage() {
     // What Codex actually sends wins over what the store remembers.
     std::string key;
     const std::optional<CodexState>& state = session_.state_obj;
-    if (state && state->mode == MODE_ENDPOINT && state->endpoint && state->endpoint->id == id &&
+    if (state && state->mode == Mode::endpoint && state->endpoint && state->endpoint->id == id &&
         !state->api_key.empty()) {
         key = state->api_key;
     } else {

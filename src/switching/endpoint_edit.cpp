@@ -19,7 +19,7 @@ EndpointList others_of(const Store& store, const std::string& id) {
 
 bool in_use(const Session& session, const std::string& id) {
     const std::optional<CodexState>& state = session.state_obj;
-    return state && state->mode == MODE_ENDPOINT && state->endpoint && state->endpoint->has_id(id);
+    return state && state->mode == Mode::endpoint && state->endpoint && state->endpoint->has_id(id);
 }
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -172,7 +172,7 @@ bool save_endpoint(Session& session, const Endpoint& opened, const EndpointForm&
 }
 
 std::string delete_question(const CodexState* state, const Endpoint& record) {
-    const bool active = state && state->mode == MODE_ENDPOINT && state->endpoint && state->endpoint->has_id(record.id);
+    const bool active = state && state->mode == Mode::endpoint && state->endpoint && state->endpoint->has_id(record.id);
     std::string warning =
         active ? "⚠ 這是 Codex 目前正在用的節點。\n\n"
                  "刪掉之後 Codex 還是會繼續打這個網址，但工具就不認得它了，狀態會顯示成「未登記的節點」。\n\n"

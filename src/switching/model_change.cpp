@@ -20,8 +20,8 @@ std::string chooser_note(const ModelChooserSetup& setup) {
 
 std::optional<ModelChooserSetup> model_chooser_setup(Session& session) {
     const std::optional<CodexState>& state = session.state_obj;
-    const bool offered = state && (state->mode == MODE_CHATGPT || state->mode == MODE_OPENAI_API ||
-                                   state->mode == MODE_ENDPOINT || state->mode == MODE_OTHER_API);
+    const bool offered = state && (state->mode == Mode::chatgpt || state->mode == Mode::openai_api ||
+                                   state->mode == Mode::endpoint || state->mode == Mode::other_api);
     if (!session.home || !offered) {
         session.host.info("目前沒有登入任何模式，先切換到一種模式再換模型。");
         return std::nullopt;
@@ -30,19 +30,19 @@ std::optional<ModelChooserSetup> model_chooser_setup(Session& session) {
     setup.mode = state->mode;
     setup.catalog = codex_model_catalog(*session.home);
     setup.place = std::string(mode_label(state->mode));
-    if (state->mode == MODE_ENDPOINT && state->endpoint) {
+    if (state->mode == Mode::endpoint && state->endpoint) {
         setup.endpoint_id = state->endpoint->id;
         const std::string& name = state->endpoint->name;
         if (!name.empty()) setup.place = name;
     }
     setup.model = state->model.empty() ? std::string(NODE_DEFAULT_MODEL) : state->model;
     setup.effort = state->effort.empty() ? std::string(NODE_DEFAULT_EFFORT) : state->effort;
-    const bool relay = state->mode == MODE_ENDPOINT || state->mode == MODE_OTHER_API;
+    const bool relay = state->mode == Mode::endpoint || state->mode == Mode::other_api;
     setup.default_model = relay ? NODE_DEFAULT_MODEL : OPENAI_DEFAULT_MODEL;
     setup.default_effort = NODE_DEFAULT_EFFORT;
-    setup.typed_ids = state->mode != MODE_CHATGPT;
+    setup.typed_ids = state->mode != Mode::chatgpt;
     const std::vector<std::string> fetched =
-        state->mode == MODE_ENDPOINT ? session.store.get_model_list() : std::vector<std::string>{};
+        state->mode == Mode::endpoint ? session.store.get_model_list() : std::vector<std::string>{};
     setup.choices = model_choices(setup.catalog, fetched, setup.model);
     // A read-only list must still hold what "用預設" picks, or the button would do nothing.
     if (!setup.typed_ids &&
@@ -96,7 +96,7 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
         return false;
     }
 
-    if (setup.mode == MODE_ENDPOINT && !setup.endpoint_id.empty()) {
+    if (setup.mode == Mode::endpoint && !setup.endpoint_id.empty()) {
         EndpointList list = store.endpoint_list();
         for (Endpoint& record : list) {
             if (!record.has_id(setup.endpoint_id)) continue;
@@ -107,7 +107,7 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
         store.save_endpoints(list);
         store.mark_config_seen(endpoint_slot(setup.endpoint_id), model + "|" + effort);
     } else {
-        store.set_model(setup.mode, model, effort);
+        store.set_model(mode_name(setup.mode), model, effort);
     }
 
     host.log("模型改成 " + model + " / " + effort + "（" + setup.place + "）");

@@ -16,7 +16,7 @@ namespace tollvane {
 
 // Everything the chooser shows, fixed when it opens.
 struct ModelChooserSetup {
-    std::string mode;
+    Mode mode = Mode::unknown;
     std::string endpoint_id;  // mode endpoint with a matched endpoint; else empty
     std::string place;        // the mode's label, or the endpoint's name
     std::string model;        // current model and effort

@@ -21,15 +21,15 @@ std::string account_meta(const ordered_json& entry) {
 
 std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, const QuotaLookup& quota_for) {
     std::vector<EntityRow> rows;
-    const std::string mode = state ? state->mode : std::string();
+    const Mode mode = state ? state->mode : Mode::unknown;
     const std::string current_endpoint =
-        state && mode == MODE_ENDPOINT && state->endpoint ? state->endpoint->id : std::string();
+        state && mode == Mode::endpoint && state->endpoint ? state->endpoint->id : std::string();
 
     const ordered_json accounts = store.accounts();
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
         EntityRow row;
         row.title = it.key();
-        if (mode == MODE_CHATGPT && state->email == it.key()) row.badge_mode = std::string(MODE_CHATGPT);
+        if (mode == Mode::chatgpt && state->email == it.key()) row.badge_mode = Mode::chatgpt;
         std::string line = "ChatGPT 登入帳號";
         const std::string meta = account_meta(it.value());
         if (!meta.empty()) line += " · " + meta;
@@ -38,10 +38,10 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
         rows.push_back(std::move(row));
     }
 
-    if (mode == MODE_CHATGPT && !state->email.empty() && !accounts.contains(state->email)) {
+    if (mode == Mode::chatgpt && !state->email.empty() && !accounts.contains(state->email)) {
         EntityRow row;
         row.title = state->email;
-        row.badge_mode = std::string(MODE_CHATGPT);
+        row.badge_mode = Mode::chatgpt;
         row.lines.push_back({"目前登入中 · 工具沒有記住，之後就沒辦法一鍵切回"});
         row.buttons.push_back({"記住", EntityAction::remember_current_account, "", true});
         rows.push_back(std::move(row));
@@ -50,7 +50,7 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
     if (const std::string key = store.get_key("openai"); !key.empty()) {
         EntityRow row;
         row.title = "OpenAI 官方 API";
-        if (mode == MODE_OPENAI_API) row.badge_mode = std::string(MODE_OPENAI_API);
+        if (mode == Mode::openai_api) row.badge_mode = Mode::openai_api;
         std::string line = "已存 Key " + mask_key(key);
         if (!key_mismatch(key, true, "", store).empty())
             line += "\u3000⚠ 不像 OpenAI 官方的 Key，可能是節點的 Key 貼錯地方";
@@ -63,7 +63,7 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
         const std::string& id = record.id;
         EntityRow row;
         row.title = record.title();
-        if (!current_endpoint.empty() && id == current_endpoint) row.badge_mode = std::string(MODE_ENDPOINT);
+        if (!current_endpoint.empty() && id == current_endpoint) row.badge_mode = Mode::endpoint;
         row.lines.push_back({record.base_url, true});
         // What a switch writes: a record without a model or with another API format (written by hand or by
         // an old version) gets the defaults.
@@ -98,7 +98,7 @@ void forget_account(Session& session, const std::string& email) {
 void remember_current_account(Session& session) {
     if (session.home) {
         const CodexState& state = session.reload_state();
-        if (state.mode == MODE_CHATGPT && !state.email.empty() && state.auth.is_object()) {
+        if (state.mode == Mode::chatgpt && !state.email.empty() && state.auth.is_object()) {
             session.store.remember_account(state.email, state.auth, state.plan);
             session.host.log("已記住 ChatGPT 帳號 " + state.email + "（加密保存，之後可一鍵切回）");
         }

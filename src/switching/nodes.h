@@ -5,6 +5,7 @@
 // lines and buttons. The page draws the rows; the operations run over the session, so every text and
 // every rule runs headless.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct EntityLine {
 
 struct EntityRow {
     std::string title;
-    std::string badge_mode;  // the mode whose colours the " 使用中 " badge takes; empty: no badge
+    std::optional<Mode> badge_mode;  // the mode whose colours the " 使用中 " badge takes; none: no badge
     std::vector<EntityLine> lines;
     std::vector<EntityButton> buttons;
 };

@@ -55,7 +55,7 @@ QuotaBadge SessionView::quota_for(const Endpoint&) const { return {}; }
 void SessionView::show_saver(bool, const SaverStatus&) {}
 
 std::string pill_text(const CodexState& state) {
-    if (state.mode == MODE_ENDPOINT && state.endpoint) return "API Key（" + state.endpoint->title() + "）";
+    if (state.mode == Mode::endpoint && state.endpoint) return "API Key（" + state.endpoint->title() + "）";
     return std::string(mode_label(state.mode));
 }
 
@@ -66,9 +66,9 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
         QuotaBadge quota;
     };
     std::vector<Draft> drafts;
-    auto draft = [](std::string_view mode, std::string id, std::string title, std::string hint) {
+    auto draft = [](Mode mode, std::string id, std::string title, std::string hint) {
         Draft d;
-        d.card.mode = std::string(mode);
+        d.card.mode = mode;
         d.card.endpoint_id = std::move(id);
         d.card.title = std::move(title);
         d.hint = std::move(hint);
@@ -76,22 +76,22 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
     };
 
     const std::size_t accounts = store.accounts().size();
-    drafts.push_back(draft(MODE_CHATGPT, "", "ChatGPT 登入帳號",
+    drafts.push_back(draft(Mode::chatgpt, "", "ChatGPT 登入帳號",
                            accounts > 0 ? "已存 " + std::to_string(accounts) + " 個帳號" : "需在 Codex 中登入"));
     for (const Endpoint& record : store.endpoint_list()) {
         const std::string id = record.id;
-        Draft d = draft(MODE_ENDPOINT, id, record.title(), store.endpoint_key(id).empty() ? "需輸入 Key" : "已存 Key");
+        Draft d = draft(Mode::endpoint, id, record.title(), store.endpoint_key(id).empty() ? "需輸入 Key" : "已存 Key");
         if (quota_for) d.quota = quota_for(record);
         drafts.push_back(std::move(d));
     }
-    drafts.push_back(draft(MODE_OPENAI_API, "", "OpenAI 官方 API",
+    drafts.push_back(draft(Mode::openai_api, "", "OpenAI 官方 API",
                            store.get_key("openai").empty() ? "需 OpenAI 官方的 Key" : "已存 Key"));
 
     std::vector<ModeCardData> cards;
     for (Draft& d : drafts) {
         ModeCardData& card = d.card;
         card.active = state && state->mode == card.mode &&
-                      (card.mode != MODE_ENDPOINT || (state->endpoint && state->endpoint->has_id(card.endpoint_id)));
+                      (card.mode != Mode::endpoint || (state->endpoint && state->endpoint->has_id(card.endpoint_id)));
         if (d.quota.status == QUOTA_BAD_KEY) {
             card.subtitle = card.active ? "✓ 目前使用中 · Key 已失效" : "⚠ Key 已失效";
         } else {
@@ -209,7 +209,7 @@ void Session::refresh() {
     view_.refresh_saver();
     view_.maybe_auto_enable_saver();
     // The hooks above may have replaced the current state; the usage follows the newest one.
-    if (state_obj && state_obj->mode == MODE_ENDPOINT && state_obj->endpoint &&
+    if (state_obj && state_obj->mode == Mode::endpoint && state_obj->endpoint &&
         !state_obj->endpoint->usage_path.empty())
         view_.fetch_usage();
 }
@@ -274,7 +274,7 @@ void Session::learn(const CodexState& state) {
     // A file that could not be read tells nothing reliable about what changed.
     if (!state.config_error.empty() || !state.auth_error.empty()) return;
 
-    if (state.mode == MODE_CHATGPT && !state.email.empty() && state.auth.is_object() &&
+    if (state.mode == Mode::chatgpt && !state.email.empty() && state.auth.is_object() &&
         !store.is_forgotten(state.email)) {
         if (store.account_auth(state.email) != state.auth) {
             store.save_account(state.email, state.auth, state.plan);
@@ -282,7 +282,7 @@ void Session::learn(const CodexState& state) {
         }
     }
 
-    const bool on_endpoint = state.mode == MODE_ENDPOINT && state.endpoint.has_value();
+    const bool on_endpoint = state.mode == Mode::endpoint && state.endpoint.has_value();
     const std::string id = on_endpoint ? state.endpoint->id : std::string();
     // Names and models come from the files and the store: shown scrubbed, like every such text.
     const std::string name = on_endpoint ? scrub_secrets(state.endpoint->title()) : std::string();
@@ -294,7 +294,7 @@ void Session::learn(const CodexState& state) {
         host.log("已記住「" + name + "」的 API Key");
     }
 
-    if (state.mode == MODE_OPENAI_API && !state.api_key.empty() && store.auth_changed(SLOT_OPENAI, state.api_key)) {
+    if (state.mode == Mode::openai_api && !state.api_key.empty() && store.auth_changed(SLOT_OPENAI, state.api_key)) {
         store.set_key("openai", state.api_key);
         store.mark_auth_seen(SLOT_OPENAI, state.api_key);
         host.log("已記住目前的 OpenAI API Key");
@@ -318,8 +318,8 @@ void Session::learn(const CodexState& state) {
             store.mark_config_seen(slot, seen_now);
             host.log("已記住「" + name + "」目前的模型 " + scrub_secrets(state.model));
         }
-    } else if ((state.mode == MODE_CHATGPT || state.mode == MODE_OPENAI_API) && !state.model.empty()) {
-        store.set_model(state.mode, state.model, state.effort);
+    } else if ((state.mode == Mode::chatgpt || state.mode == Mode::openai_api) && !state.model.empty()) {
+        store.set_model(mode_name(state.mode), state.model, state.effort);
     }
 }
 

@@ -81,8 +81,8 @@ protected:
 
 // One mode card as the Switch page shows it.
 struct ModeCardData {
-    std::string mode;         // MODE_CHATGPT, MODE_ENDPOINT or MODE_OPENAI_API
-    std::string endpoint_id;  // endpoint cards only
+    Mode mode = Mode::unknown;  // chatgpt, endpoint or openai_api
+    std::string endpoint_id;    // endpoint cards only
     std::string title;
     std::string subtitle;
     bool active = false;

@@ -167,7 +167,7 @@ bool key_ok(Session& session, std::string_view key, bool for_openai, std::string
 void remember_login(Session& session, const CodexState& state) {
     Store& store = session.store;
     if (session.half_switched) return;
-    if (state.mode != MODE_CHATGPT || state.email.empty()) return;
+    if (state.mode != Mode::chatgpt || state.email.empty()) return;
     if (!state.auth.is_object() || !state.auth_error.empty()) return;
     if (store.is_forgotten(state.email)) return;
     if (store.account_auth(state.email) == state.auth) return;
@@ -410,9 +410,9 @@ void to_chatgpt(Session& session) {
 
     // Only keeping the current login leaves auth.json alone.
     const CodexState& before = session.reload_state();
-    const bool keeps_login = chosen && before.mode == MODE_CHATGPT && before.email == *chosen;
-    const std::string model = store.get_model(MODE_CHATGPT, OPENAI_DEFAULT_MODEL);
-    const std::string effort = store.get_effort(MODE_CHATGPT, NODE_DEFAULT_EFFORT);
+    const bool keeps_login = chosen && before.mode == Mode::chatgpt && before.email == *chosen;
+    const std::string model = store.get_model(mode_name(Mode::chatgpt), OPENAI_DEFAULT_MODEL);
+    const std::string effort = store.get_effort(mode_name(Mode::chatgpt), NODE_DEFAULT_EFFORT);
 
     SwitchPlan plan;
     plan.title = chosen ? "切換到 ChatGPT 帳號 " + *chosen : std::string("登出");
@@ -499,8 +499,8 @@ void to_openai(Session& session) {
         return;
     }
 
-    const std::string model = store.get_model(MODE_OPENAI_API, OPENAI_DEFAULT_MODEL);
-    const std::string effort = store.get_effort(MODE_OPENAI_API, NODE_DEFAULT_EFFORT);
+    const std::string model = store.get_model(mode_name(Mode::openai_api), OPENAI_DEFAULT_MODEL);
+    const std::string effort = store.get_effort(mode_name(Mode::openai_api), NODE_DEFAULT_EFFORT);
 
     SwitchPlan plan;
     plan.title = "切換到 OpenAI 官方 API";

@@ -127,8 +127,8 @@ void NodesPage::rebuild_endpoint_list() {
         context_.store(), state, [&session](const Endpoint& record) { return session.view().quota_for(record); });
     for (const EntityRow& entity : rows) {
         std::optional<std::pair<QColor, QColor>> badge;
-        if (!entity.badge_mode.empty()) {
-            const ModeColor colors = mode_color(entity.badge_mode);
+        if (entity.badge_mode) {
+            const ModeColor colors = mode_color(*entity.badge_mode);
             badge = std::make_pair(color_of(colors.text), color_of(colors.tint));
         }
         std::vector<RowLine> lines;
@@ -200,12 +200,12 @@ void NodesPage::rebuild_misc_list() {
         return;
     }
     const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
-    const std::string mode = state ? state->mode : std::string();
+    const Mode mode = state ? state->mode : Mode::unknown;
     QColor fg, bg;
-    for (const auto& [name, colors] : MODE_COLOR) {
-        if (name != mode) continue;
-        fg = QColor::fromString(qs(colors.text));
-        bg = QColor::fromString(qs(colors.tint));
+    if (state) {
+        const ModeColor colors = mode_color(mode);
+        fg = color_of(colors.text);
+        bg = color_of(colors.tint);
     }
     misc_card_->rebuild(misc_rows(scan_secrets(*session.home), mode), fg, bg);
 }

@@ -55,7 +55,7 @@ protected:
 // ---------------------------------------------------------------- one card
 
 ModeCard::ModeCard(QWidget* parent, const QString& title, const QString& subtitle, std::function<void()> command,
-                   bool active, const std::string& mode, std::optional<double> percent, const FontSet& fonts)
+                   bool active, Mode mode, std::optional<double> percent, const FontSet& fonts)
     : QFrame(parent), command_(std::move(command)), mode_(mode), active_(active) {
     const ModeColor colors = mode_color(mode);
     bg_ = active ? color_of(colors.tint) : qcolor(BTN);
@@ -63,7 +63,7 @@ ModeCard::ModeCard(QWidget* parent, const QString& title, const QString& subtitl
     hover_ = qcolor(shade(bg_.name().toStdString(), -0.05).c_str());
     setObjectName(u8("mode_card"));
     setProperty("card_disabled", false);
-    setProperty("mode", qs(mode));
+    setProperty("mode", qs(mode_name(mode)));
     // Every card of the grid gets the same width, whatever its text.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -262,7 +262,7 @@ void SwitchPage::show_state(const CodexState& state) {
     std::vector<std::pair<QString, QString>> rows;
     for (const auto& [name, value] : state.detail_lines()) rows.emplace_back(qs(name), qs(value));
     set_kv_rows(detail_, rows, context_.fonts());
-    adopt_btn_->setVisible(state.mode == MODE_OTHER_API);
+    adopt_btn_->setVisible(state.mode == Mode::other_api);
 }
 
 void SwitchPage::rebuild_mode_buttons() {
@@ -285,9 +285,9 @@ void SwitchPage::rebuild_mode_buttons() {
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const ModeCardData& entry = cards[i];
         std::function<void()> command;
-        if (entry.mode == MODE_CHATGPT) {
+        if (entry.mode == Mode::chatgpt) {
             command = [this] { context_.session().to_chatgpt(); };
-        } else if (entry.mode == MODE_ENDPOINT) {
+        } else if (entry.mode == Mode::endpoint) {
             command = [this, id = entry.endpoint_id] { context_.session().to_endpoint(id); };
         } else {
             command = [this] { context_.session().to_openai(); };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "codex/mode.h"
 #include "ui/theme.h"
 
 class QLabel;
@@ -31,9 +32,9 @@ class ModeCard : public QFrame {
     Q_OBJECT
 public:
     ModeCard(QWidget* parent, const QString& title, const QString& subtitle, std::function<void()> command, bool active,
-             const std::string& mode, std::optional<double> percent, const FontSet& fonts);
+             Mode mode, std::optional<double> percent, const FontSet& fonts);
 
-    const std::string& mode() const { return mode_; }
+    Mode mode() const { return mode_; }
     bool active() const { return active_; }
     QColor background() const { return bg_; }
     QColor hover_background() const { return hover_; }
@@ -47,7 +48,7 @@ private:
     void show_color(const QColor& bg);
 
     std::function<void()> command_;
-    std::string mode_;
+    Mode mode_;
     bool active_;
     QColor bg_, hover_, fg_, shown_;
     QLabel* title_ = nullptr;

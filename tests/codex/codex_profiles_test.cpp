@@ -37,18 +37,21 @@ TEST_F(ProfileStateTest, OlderCodexValuesComeFromTheActiveTable) {
     struct Case {
         const char* name;
         std::string profile_table;
-        std::string provider, model, effort, mode;
+        std::string provider, model, effort;
+        Mode mode;
         std::string row;
     };
     const Case cases[] = {
         {"all three", "model_provider = \"other\"\nmodel = \"p-m\"\nmodel_reasoning_effort = \"high\"\n", "other",
-         "p-m", "high", "other_api", "work（[profiles.work] 設定了 model_provider、model、model_reasoning_effort）"},
-        {"provider only", "model_provider = \"other\"\n", "other", "root-m", "low", "other_api",
+         "p-m", "high", Mode::other_api,
+         "work（[profiles.work] 設定了 model_provider、model、model_reasoning_effort）"},
+        {"provider only", "model_provider = \"other\"\n", "other", "root-m", "low", Mode::other_api,
          "work（[profiles.work] 設定了 model_provider）"},
-        {"model only", "model = \"p-m\"\n", "relay", "p-m", "low", "endpoint", "work（[profiles.work] 設定了 model）"},
-        {"effort only", "model_reasoning_effort = \"xhigh\"\n", "relay", "root-m", "xhigh", "endpoint",
+        {"model only", "model = \"p-m\"\n", "relay", "p-m", "low", Mode::endpoint,
+         "work（[profiles.work] 設定了 model）"},
+        {"effort only", "model_reasoning_effort = \"xhigh\"\n", "relay", "root-m", "xhigh", Mode::endpoint,
          "work（[profiles.work] 設定了 model_reasoning_effort）"},
-        {"none of them", "approval_policy = \"never\"\n", "relay", "root-m", "low", "endpoint",
+        {"none of them", "approval_policy = \"never\"\n", "relay", "root-m", "low", Mode::endpoint,
          "work（[profiles.work] 沒有設定模型或 provider）"},
     };
     for (const auto& c : cases) {

@@ -22,12 +22,18 @@ std::string jwt(const ordered_json& claims) {
 const std::string AUTH_CLAIM(OPENAI_AUTH_CLAIM);
 
 TEST(ModeTables, LabelsAndColours) {
-    EXPECT_EQ(mode_label(MODE_OPENAI_API), "API Key（原生 OpenAI）");
-    EXPECT_EQ(mode_label(MODE_OTHER_API), "API Key（未登記的節點）");
-    EXPECT_EQ(mode_label("nonsense"), "無法判斷");
-    EXPECT_EQ(mode_color(MODE_ENDPOINT).text, "#6521cc");
-    EXPECT_EQ(mode_color(MODE_ENDPOINT).tint, "#f0e7fe");
-    EXPECT_EQ(mode_color(MODE_OTHER_API).tint, mode_color(MODE_LOGGED_OUT).tint);
+    // The names are keys in profiles.json: a changed one loses the model remembered under it.
+    const std::pair<Mode, std::string_view> names[] = {
+        {Mode::unknown, "unknown"},       {Mode::logged_out, "logged_out"}, {Mode::chatgpt, "chatgpt"},
+        {Mode::openai_api, "openai_api"}, {Mode::endpoint, "endpoint"},     {Mode::other_api, "other_api"},
+    };
+    for (const auto& [mode, name] : names) EXPECT_EQ(mode_name(mode), name);
+    EXPECT_EQ(mode_label(Mode::openai_api), "API Key（原生 OpenAI）");
+    EXPECT_EQ(mode_label(Mode::other_api), "API Key（未登記的節點）");
+    EXPECT_EQ(mode_label(static_cast<Mode>(99)), "無法判斷");
+    EXPECT_EQ(mode_color(Mode::endpoint).text, "#6521cc");
+    EXPECT_EQ(mode_color(Mode::endpoint).tint, "#f0e7fe");
+    EXPECT_EQ(mode_color(Mode::other_api).tint, mode_color(Mode::logged_out).tint);
 }
 
 TEST(ReadConfigFile, DecodesBytes) {
@@ -108,35 +114,35 @@ TEST_F(CodexStateTest, ClassificationRows) {
     struct Case {
         const char* what;
         std::optional<std::string> auth, config;
-        std::string mode;
+        Mode mode;
         std::string base_url;
     };
     const Case cases[] = {
-        {"no files", std::nullopt, std::nullopt, "logged_out", ""},
-        {"whitespace auth", " \n\t", std::nullopt, "logged_out", ""},
-        {"auth without login data", R"({"last_refresh": null})", std::nullopt, "logged_out", ""},
-        {"chatgpt", R"({"auth_mode": "chatgpt", "tokens": {"id_token": ")" + token + R"("}})", std::nullopt, "chatgpt",
-         ""},
+        {"no files", std::nullopt, std::nullopt, Mode::logged_out, ""},
+        {"whitespace auth", " \n\t", std::nullopt, Mode::logged_out, ""},
+        {"auth without login data", R"({"last_refresh": null})", std::nullopt, Mode::logged_out, ""},
+        {"chatgpt", R"({"auth_mode": "chatgpt", "tokens": {"id_token": ")" + token + R"("}})", std::nullopt,
+         Mode::chatgpt, ""},
         {"chatgpt inferred", R"({"OPENAI_API_KEY": null, "tokens": {"id_token": ")" + token + R"("}})", std::nullopt,
-         "chatgpt", ""},
+         Mode::chatgpt, ""},
         {"chatgpt without id_token", R"({"auth_mode": "chatgpt", "tokens": {"access_token": "x"}})", std::nullopt,
-         "unknown", ""},
-        {"key with broken config", key_auth, "model = \n", "unknown", ""},
-        {"key with UTF-16 config", key_auth, std::string("\xFF\xFEm\0", 4), "unknown", ""},
-        {"key, stored endpoint", key_auth, relay_config, "endpoint", "HTTPS://Relay.Test/v1/"},
-        {"key, unregistered relay", key_auth, "openai_base_url = \"https://other.test/v1\"\n", "other_api",
+         Mode::unknown, ""},
+        {"key with broken config", key_auth, "model = \n", Mode::unknown, ""},
+        {"key with UTF-16 config", key_auth, std::string("\xFF\xFEm\0", 4), Mode::unknown, ""},
+        {"key, stored endpoint", key_auth, relay_config, Mode::endpoint, "HTTPS://Relay.Test/v1/"},
+        {"key, unregistered relay", key_auth, "openai_base_url = \"https://other.test/v1\"\n", Mode::other_api,
          "https://other.test/v1"},
-        {"key inferred, no base url", R"({"OPENAI_API_KEY": "sk-x"})", std::nullopt, "openai_api", ""},
-        {"key, official url", key_auth, "openai_base_url = \"" + official + "\"\n", "openai_api", official},
+        {"key inferred, no base url", R"({"OPENAI_API_KEY": "sk-x"})", std::nullopt, Mode::openai_api, ""},
+        {"key, official url", key_auth, "openai_base_url = \"" + official + "\"\n", Mode::openai_api, official},
         {"reserved provider table ignored", key_auth,
-         "model_provider = \"OpenAI\"\n[model_providers.OpenAI]\nbase_url = \"https://relay.test/v1\"\n", "openai_api",
-         ""},
+         "model_provider = \"OpenAI\"\n[model_providers.OpenAI]\nbase_url = \"https://relay.test/v1\"\n",
+         Mode::openai_api, ""},
         {"reserved provider, root url", key_auth,
          "model_provider = \"openai\"\nopenai_base_url = \"https://relay.test/v1\"\n"
          "[model_providers.openai]\nbase_url = \"https://elsewhere.test/v1\"\n",
-         "endpoint", "https://relay.test/v1"},
-        {"apikey without key", R"({"auth_mode": "apikey", "OPENAI_API_KEY": ""})", std::nullopt, "unknown", ""},
-        {"other auth_mode", R"({"auth_mode": "agent"})", std::nullopt, "unknown", ""},
+         Mode::endpoint, "https://relay.test/v1"},
+        {"apikey without key", R"({"auth_mode": "apikey", "OPENAI_API_KEY": ""})", std::nullopt, Mode::unknown, ""},
+        {"other auth_mode", R"({"auth_mode": "agent"})", std::nullopt, Mode::unknown, ""},
     };
     const EndpointList endpoints = {relay("node1", "https://relay.test/v1")};
     for (const auto& c : cases) {
@@ -149,7 +155,7 @@ TEST_F(CodexStateTest, ClassificationRows) {
         const CodexState s = state(endpoints);
         EXPECT_EQ(s.mode, c.mode);
         EXPECT_EQ(s.base_url, c.base_url);
-        EXPECT_EQ(s.endpoint.has_value(), c.mode == "endpoint");
+        EXPECT_EQ(s.endpoint.has_value(), c.mode == Mode::endpoint);
         if (s.endpoint) {
             EXPECT_EQ(s.endpoint->id, "node1");
         }
@@ -160,9 +166,9 @@ TEST_F(CodexStateTest, DefaultEndpointsOnlyWhenNoListIsGiven) {
     auth(R"({"OPENAI_API_KEY": "sk-x"})");
     config("model_provider = \"custom\"\n[model_providers.custom]\nbase_url = \"" + std::string(QERVO_BASE_URL) +
            "\"\nwire_api = \"responses\"\n");
-    EXPECT_EQ(state().mode, MODE_ENDPOINT);
+    EXPECT_EQ(state().mode, Mode::endpoint);
     EXPECT_EQ(state().endpoint.value().id, "qervo");
-    EXPECT_EQ(state(EndpointList{}).mode, MODE_OTHER_API);  // the user deleted every endpoint
+    EXPECT_EQ(state(EndpointList{}).mode, Mode::other_api);  // the user deleted every endpoint
 }
 
 TEST_F(CodexStateTest, KeyModeDetails) {
@@ -211,7 +217,7 @@ TEST_F(CodexStateTest, ReadErrorsBecomeRows) {
         SCOPED_TRACE(c.auth_bytes);
         auth(c.auth_bytes);
         const CodexState s = state();
-        EXPECT_EQ(s.mode, MODE_LOGGED_OUT);
+        EXPECT_EQ(s.mode, Mode::logged_out);
         EXPECT_TRUE(s.auth.is_object() && s.auth.empty());
         EXPECT_TRUE(s.auth_error.starts_with(c.auth_error_start)) << s.auth_error;
         EXPECT_TRUE(s.config_error.starts_with("TOML 解析失敗：")) << s.config_error;
@@ -291,7 +297,7 @@ TEST_F(CodexStateTest, ChatGptLoginDetailsAndExpiry) {
     auth(R"({"auth_mode": "chatgpt", "OPENAI_API_KEY": null, "tokens": {"id_token": ")" + jwt(claims) +
          R"(", "account_id": "acc-1"}})");
     const CodexState s = state();
-    ASSERT_EQ(s.mode, MODE_CHATGPT);
+    ASSERT_EQ(s.mode, Mode::chatgpt);
     EXPECT_EQ(s.email, "user@example.com");
     EXPECT_EQ(s.plan, "plus");
     EXPECT_EQ(s.account_id, "acc-1");
@@ -335,7 +341,7 @@ TEST_F(CodexStateTest, ChatGptTokenWithoutUsablePayload) {
         SCOPED_TRACE(c.id_token);
         auth(ordered_json{{"tokens", {{"id_token", c.id_token}}}}.dump());
         const CodexState s = state();
-        EXPECT_EQ(s.mode, MODE_CHATGPT);
+        EXPECT_EQ(s.mode, Mode::chatgpt);
         EXPECT_EQ(s.plan, "");
         EXPECT_FALSE(s.token_expires);
         EXPECT_EQ(s.detail_lines(), (DetailLines{{"登入帳號", c.email_row}}));

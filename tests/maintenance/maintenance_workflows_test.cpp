@@ -91,7 +91,7 @@ TEST_F(MaintenanceTest, AfterARelaySwitchEachPlaceIsDirtyAndErasingLeavesNoKeyAn
     start();
     store->set_endpoint_key("qervo", KEY);
     session->to_endpoint("qervo");
-    ASSERT_EQ(session->state_obj->mode, MODE_ENDPOINT);
+    ASSERT_EQ(session->state_obj->mode, Mode::endpoint);
     // A read-only backup is erased as well (Windows refuses until the attribute is cleared).
     const std::vector<fs::path> made = files_below(backups());
     ASSERT_FALSE(made.empty());
@@ -132,7 +132,7 @@ TEST_F(MaintenanceTest, AfterARelaySwitchEachPlaceIsDirtyAndErasingLeavesNoKeyAn
         new_lines(),
         ElementsAre("ask_ok_cancel: 要清除「目前的登入資料」嗎？\n\n這會讓 Codex 登出，之後要重新登入或重設 Key。",
                     "busy: on", "log: 已刪除 auth.json（登出）", "log: Codex 已登出", "refresh", "busy: off"));
-    EXPECT_EQ(session->state_obj->mode, MODE_LOGGED_OUT);
+    EXPECT_EQ(session->state_obj->mode, Mode::logged_out);
 
     // No key is left in the bytes of any file the tool wrote, and nothing was backed up on the way.
     EXPECT_FALSE(fs::exists(auth_path()));

@@ -248,21 +248,21 @@ TEST(MiscRows, TitlesOrderAndBadgesFollowTheModeAndTheFindings) {
                           (r.badge ? "|badge" : ""));
         return out;
     };
-    EXPECT_THAT(summary(misc_rows(dirty, "endpoint")),
+    EXPECT_THAT(summary(misc_rows(dirty, Mode::endpoint)),
                 ElementsAre("backups|切換備份|2 / 3 份含明碼憑證|found", "auth|目前的登入資料|API Key|found|badge",
                             "env|config.toml 的環境變數|QERVO_API_KEY|found|badge"));
-    EXPECT_THAT(summary(misc_rows(dirty, "chatgpt")),
+    EXPECT_THAT(summary(misc_rows(dirty, Mode::chatgpt)),
                 ElementsAre("backups|切換備份|2 / 3 份含明碼憑證|found", "auth|目前的登入資料|API Key|found|badge",
                             "env|config.toml 的環境變數|QERVO_API_KEY|found"));
-    EXPECT_THAT(summary(misc_rows(dirty, "logged_out")),
+    EXPECT_THAT(summary(misc_rows(dirty, Mode::logged_out)),
                 ElementsAre("backups|切換備份|2 / 3 份含明碼憑證|found", "auth|目前的登入資料|API Key|found",
                             "env|config.toml 的環境變數|QERVO_API_KEY|found"));
     const std::vector<ScanItem> clean = {
         {"backups", false, "沒有備份"}, {"env", false, "乾淨"}, {"auth", false, "乾淨"}};
-    EXPECT_THAT(summary(misc_rows(clean, "endpoint")),
+    EXPECT_THAT(summary(misc_rows(clean, Mode::endpoint)),
                 ElementsAre("backups|切換備份|沒有備份|clean", "auth|目前的登入資料|乾淨|clean",
                             "env|config.toml 的環境變數|乾淨|clean"));
-    EXPECT_EQ(misc_rows(dirty, "endpoint")[0].explanation,
+    EXPECT_EQ(misc_rows(dirty, Mode::endpoint)[0].explanation,
               "每次切換前的快照，只用來還原設定。清掉不影響切換，之後切換會再自動備份。");
 }
 

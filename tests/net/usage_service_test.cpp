@@ -87,7 +87,7 @@ protected:
         write_api_key(home, key);
         write_codex_file(home, "config.toml", provider_config("alpha", "https://alpha.example/v1", "m", "high"));
         session.state_obj.emplace(home, store.endpoint_list());
-        ASSERT_EQ(session.state_obj->mode, MODE_ENDPOINT);
+        ASSERT_EQ(session.state_obj->mode, Mode::endpoint);
     }
     QuotaBadge quota_of(std::string_view id) const {
         const std::optional<Endpoint> record = store.endpoint(id);

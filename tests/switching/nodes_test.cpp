@@ -97,18 +97,18 @@ TEST_F(NodesTest, ListShowsEveryRowKindWithItsBadgeLinesAndButtons) {
     const std::vector<EntityRow> all = rows();
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].title, "amy@example.com");
-    EXPECT_EQ(all[0].badge_mode, "");
+    EXPECT_EQ(all[0].badge_mode, std::nullopt);
     EXPECT_TRUE(all[0].lines[0].text.starts_with("ChatGPT 登入帳號 · plus · 存於 ")) << all[0].lines[0].text;
     EXPECT_EQ(all[0].buttons[0].caption, "刪除");
     EXPECT_EQ(all[1].title, "OpenAI 官方 API");
     EXPECT_EQ(all[1].lines[0].text, "已存 Key " + mask_key(OPENAI_KEY));
     EXPECT_EQ(all[1].buttons[0].caption, "清除 Key");
     EXPECT_EQ(all[2].title, "Qervo API 節點");
-    EXPECT_EQ(all[2].badge_mode, "endpoint");
+    EXPECT_EQ(all[2].badge_mode, Mode::endpoint);
     EXPECT_EQ(all[2].lines[0].text, QERVO_URL);
     EXPECT_TRUE(all[2].lines[0].mono);
     EXPECT_EQ(all[2].lines[1].text, "gpt-5.6-luna · responses · 已存 Key");  // learned from auth.json
-    EXPECT_EQ(all[3].badge_mode, "");
+    EXPECT_EQ(all[3].badge_mode, std::nullopt);
     EXPECT_EQ(all[3].lines[1].text, "gpt-lab · responses · ⚠ Key 已失效（按編輯換一把） · 無用量查詢");
     // A record without model and API format shows what a switch writes.
     add_endpoint({{"id", "node2"}, {"name", "Bare"}, {"base_url", "https://bare.example/v1"}});
@@ -140,14 +140,14 @@ TEST_F(NodesTest, HandEditedRecordIsOneNodeToEveryOperation) {
     EXPECT_EQ(rows()[0].lines[1].text, "gpt-5.6-luna · responses · 已存 Key · 無用量查詢");
     EXPECT_EQ(rows()[0].buttons[0].arg, "7");
     const std::vector<ModeCardData> cards = mode_cards(*store, nullptr, {});
-    ASSERT_EQ(cards[1].mode, MODE_ENDPOINT);
+    ASSERT_EQ(cards[1].mode, Mode::endpoint);
     EXPECT_EQ(cards[1].title, "7");
 
     session->to_endpoint(cards[1].endpoint_id);
     EXPECT_EQ(config()["model_providers"]["hand"]["name"], "7");
     EXPECT_EQ(config()["model"], "gpt-5.6-luna");
     EXPECT_EQ(auth_key(), RELAY_KEY);
-    EXPECT_EQ(rows()[0].badge_mode, MODE_ENDPOINT);
+    EXPECT_EQ(rows()[0].badge_mode, Mode::endpoint);
     EXPECT_TRUE(mode_cards(*store, &*session->state_obj, {})[1].active);
     EXPECT_EQ(stored_record(), hand);  // reading and switching leave the record as written
 
@@ -193,7 +193,7 @@ TEST_F(NodesTest, ForgottenAccountIsListedOnceAsRememberRowUntilRememberedAgain)
     write_chatgpt_login(home(), "amy@example.com", "plus");
     start();                       // the refresh saved the login
     ASSERT_EQ(rows().size(), 2u);  // the account and the default endpoint
-    EXPECT_EQ(rows()[0].badge_mode, "chatgpt");
+    EXPECT_EQ(rows()[0].badge_mode, Mode::chatgpt);
 
     host.answer_yes_no(true);
     forget_account(*session, "amy@example.com");
@@ -462,7 +462,7 @@ TEST_F(NodesTest, DeleteWarnsDependingOnUseAndNamesTheTemplateToAddItBack) {
                     "log: 已刪除節點「Qervo API 節點」", "refresh"));
     EXPECT_EQ(ids(), (std::vector<std::string>{"node1"}));
     EXPECT_EQ(store->endpoint_key("qervo"), "");
-    EXPECT_EQ(session->state_obj->mode, MODE_OTHER_API);
+    EXPECT_EQ(session->state_obj->mode, Mode::other_api);
     EXPECT_EQ(*bytes_of(config_path()), config_before);
     EXPECT_THAT(view.dropped, ElementsAre("qervo"));
 

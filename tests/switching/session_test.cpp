@@ -33,7 +33,9 @@ public:
     std::map<std::string, QuotaBadge> quotas;  // endpoint id -> badge
 
     void show_home(const fs::path& home) override { calls.push_back("show_home " + path_to_utf8(home)); }
-    void show_state(const CodexState& state) override { calls.push_back("show_state " + state.mode); }
+    void show_state(const CodexState& state) override {
+        calls.push_back("show_state " + std::string(mode_name(state.mode)));
+    }
     void rebuild_mode_buttons() override { calls.push_back("rebuild_mode_buttons"); }
     void refresh_quotas() override { calls.push_back("refresh_quotas"); }
     void rebuild_endpoint_list() override { calls.push_back("rebuild_endpoint_list"); }
@@ -166,8 +168,8 @@ TEST_F(SessionTest, ChatgptModelIsStoredWithoutALogLine) {
     write_chatgpt_login(codex, "a@example.com", "plus");
     write_codex_file(codex, "config.toml", "model = \"gpt-x\"\n");
     started_on_home();
-    EXPECT_EQ(store->get_model(MODE_CHATGPT), "gpt-x");
-    EXPECT_EQ(store->get_effort(MODE_CHATGPT, "unset"), "unset");  // an empty effort is not stored
+    EXPECT_EQ(store->get_model(mode_name(Mode::chatgpt)), "gpt-x");
+    EXPECT_EQ(store->get_effort(mode_name(Mode::chatgpt), "unset"), "unset");  // an empty effort is not stored
 }
 
 TEST_F(SessionTest, EndpointKeyIsLearnedOnceAndAChangedKeyAgain) {
@@ -197,8 +199,8 @@ TEST_F(SessionTest, OpenaiKeyAndModelAreLearned) {
     session->refresh();
     EXPECT_THAT(host.log_lines(), ElementsAre("已記住目前的 OpenAI API Key"));
     EXPECT_EQ(store->get_key("openai"), "sk-proj-abc");
-    EXPECT_EQ(store->get_model(MODE_OPENAI_API), "gpt-o");
-    EXPECT_EQ(store->get_effort(MODE_OPENAI_API), "low");
+    EXPECT_EQ(store->get_model(mode_name(Mode::openai_api)), "gpt-o");
+    EXPECT_EQ(store->get_effort(mode_name(Mode::openai_api)), "low");
     clear();
     session->refresh();
     EXPECT_THAT(new_lines(), IsEmpty());
@@ -431,7 +433,7 @@ TEST_F(SessionTest, PickHomeTakesACodexSubfolderSilentlyAndAsksAboutAnythingElse
     session->pick_home();
     EXPECT_EQ(session->home, plain);
     EXPECT_EQ(store->data["codex_home"], path_to_utf8(plain));
-    EXPECT_EQ(session->state_obj->mode, MODE_LOGGED_OUT);
+    EXPECT_EQ(session->state_obj->mode, Mode::logged_out);
 }
 
 // ---------------------------------------------------------------- adoption
@@ -442,7 +444,7 @@ TEST_F(SessionTest, AdoptionTurnsTheProviderTableIntoARecord) {
                      provider_config("myrelay", "https://relay.example.net/v1", "gpt-r", "medium",
                                      "name = \"My Relay\"\nenv_key = \"MY_KEY\"\n"));
     started_on_home();
-    ASSERT_EQ(session->state_obj->mode, MODE_OTHER_API);
+    ASSERT_EQ(session->state_obj->mode, Mode::other_api);
     session->adopt_current_provider();
 
     const ordered_json* record = stored_endpoint(*store, "node1");
@@ -462,7 +464,7 @@ TEST_F(SessionTest, AdoptionTurnsTheProviderTableIntoARecord) {
         ElementsAre(
             "log: 已把 config.toml 裡的「My Relay」收編成節點",
             "info: 已加入節點「My Relay」。\n\n到「帳號與節點」分頁按「編輯」可以改名稱、模型與用量查詢路徑。"));
-    EXPECT_EQ(session->state_obj->mode, MODE_ENDPOINT);
+    EXPECT_EQ(session->state_obj->mode, Mode::endpoint);
     EXPECT_EQ(pill_text(*session->state_obj), "API Key（My Relay）");
 }
 
@@ -471,7 +473,7 @@ TEST_F(SessionTest, AdoptionOfAReservedProviderDerivesAnIdAndFillsDefaults) {
     const std::string url = "https://" + std::string(OPERATOR_HOST) + "/other/v1";
     write_codex_file(codex, "config.toml", "model_provider = \"OpenAI\"\nopenai_base_url = \"" + url + "\"\n");
     started_on_home();
-    ASSERT_EQ(session->state_obj->mode, MODE_OTHER_API);
+    ASSERT_EQ(session->state_obj->mode, Mode::other_api);
     session->adopt_current_provider();
     const ordered_json* record = stored_endpoint(*store, "node1");
     ASSERT_NE(record, nullptr);
@@ -521,8 +523,8 @@ TEST_F(SessionTest, CardsListChatgptEveryEndpointAndOpenaiWithHintsAndActiveMark
 
     std::vector<std::string> rows;
     for (const ModeCardData& card : mode_cards(*store, &*session->state_obj, nullptr))
-        rows.push_back(card.mode + " " + card.endpoint_id + " | " + card.title + " | " + card.subtitle +
-                       (card.active ? " | active" : ""));
+        rows.push_back(std::string(mode_name(card.mode)) + " " + card.endpoint_id + " | " + card.title + " | " +
+                       card.subtitle + (card.active ? " | active" : ""));
     EXPECT_THAT(rows, ElementsAre("chatgpt  | ChatGPT 登入帳號 | 已存 2 個帳號",
                                   "endpoint qervo | Qervo API 節點 | ✓ 目前使用中 | active",
                                   "endpoint node1 | N-node1 | 已存 Key", "endpoint node2 | N-node2 | 需輸入 Key",
@@ -539,7 +541,7 @@ TEST_F(SessionTest, NoCardIsActiveForAnUnknownRelay) {
     write_api_key(codex, "sk-x");
     write_codex_file(codex, "config.toml", provider_config("x", "https://relay.example.net/v1", "", ""));
     started_on_home();
-    ASSERT_EQ(session->state_obj->mode, MODE_OTHER_API);
+    ASSERT_EQ(session->state_obj->mode, Mode::other_api);
     for (const ModeCardData& card : mode_cards(*store, &*session->state_obj, nullptr)) EXPECT_FALSE(card.active);
 }
 
@@ -556,7 +558,7 @@ TEST_F(SessionTest, CardSubtitlesShowTheQuotaAndAFailedKey) {
         std::vector<std::string> out;
         for (const ModeCardData& card :
              mode_cards(*store, &*session->state_obj, [&](const Endpoint& r) { return view.quota_for(r); }))
-            if (card.mode == MODE_ENDPOINT) out.push_back(card.subtitle);
+            if (card.mode == Mode::endpoint) out.push_back(card.subtitle);
         return out;
     };
     view.quotas["qervo"] = {12.4, "ok"};

@@ -98,7 +98,7 @@ protected:
         EXPECT_EQ(a["auth_mode"], "apikey");
         EXPECT_EQ(a["OPENAI_API_KEY"], key);
         EXPECT_TRUE(a["tokens"].is_null());
-        EXPECT_EQ(state().mode, MODE_ENDPOINT);
+        EXPECT_EQ(state().mode, Mode::endpoint);
     }
     // No relay is left in config.toml: Codex's built-in OpenAI provider with this model and effort.
     void expect_on_openai(const std::string& model, const std::string& effort) const {
@@ -230,7 +230,7 @@ TEST_F(WorkflowTest, EndpointKeyIsAskedForCheckedAndStoredEvenWhenTheSwitchFails
         EXPECT_EQ(config_text(), original);
         EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
         EXPECT_FALSE(store->auth_changed("ep:qervo", RELAY_KEY));
-        EXPECT_EQ(state().mode, MODE_CHATGPT);
+        EXPECT_EQ(state().mode, Mode::chatgpt);
     }
 }
 
@@ -759,7 +759,7 @@ TEST_F(InterruptedSwitchTest, UnresolvedJournalBlocksLearningAndWritingAndIsRepo
                         "config.toml，確認沒問題後刪除這個紀錄檔：\n" +
                         journal_text));
     // Classified as OpenAI's API with the relay's key: learning it would send that key to OpenAI.
-    EXPECT_EQ(state().mode, MODE_OPENAI_API);
+    EXPECT_EQ(state().mode, Mode::openai_api);
     EXPECT_EQ(store->get_key("openai"), OPENAI_KEY);
     EXPECT_TRUE(session->half_switched);
 
@@ -794,7 +794,7 @@ TEST_F(WorkflowTest, SignedInAccountKeepsItsTokensWhileTheRelaySettingsGo) {
                      "[model_providers.custom]\nbase_url = \"" +
                          QERVO_URL + "\"\n");
     start();  // the first refresh saved the login
-    store->set_model(MODE_CHATGPT, "gpt-chat", "medium");
+    store->set_model(mode_name(Mode::chatgpt), "gpt-chat", "medium");
     mark();
 
     session->to_chatgpt();
@@ -815,7 +815,7 @@ TEST_F(WorkflowTest, SignedInAccountKeepsItsTokensWhileTheRelaySettingsGo) {
               "model_reasoning_effort = \"medium\"\n"
               "\n");  // the blank line that stood before the removed table
     expect_on_openai("gpt-chat", "medium");
-    EXPECT_EQ(state().mode, MODE_CHATGPT);
+    EXPECT_EQ(state().mode, Mode::chatgpt);
 }
 
 TEST_F(WorkflowTest, ChosenAccountGetsItsSnapshotMergedIntoAuthJson) {
@@ -844,7 +844,7 @@ TEST_F(WorkflowTest, ChosenAccountGetsItsSnapshotMergedIntoAuthJson) {
     expected["tokens"] = bob["tokens"];
     expected["last_refresh"] = bob["last_refresh"];
     EXPECT_EQ(auth_text(), expected.dump(2) + "\n");
-    EXPECT_EQ(state().mode, MODE_CHATGPT);
+    EXPECT_EQ(state().mode, Mode::chatgpt);
     EXPECT_EQ(state().email, "bob@example.com");
     expect_on_openai("gpt-5.6-luna", "high");
 }
@@ -910,7 +910,7 @@ TEST_F(WorkflowTest, NoSavedAccountLogsOutAfterConfirmation) {
                     "info: 已登出，請在 Codex App 中重新登入 ChatGPT 帳號。" + RESTART, "busy: off"));
     EXPECT_FALSE(fs::exists(auth_path()));
     expect_on_openai("gpt-5.6-luna", "high");
-    EXPECT_EQ(state().mode, MODE_LOGGED_OUT);
+    EXPECT_EQ(state().mode, Mode::logged_out);
 }
 
 TEST_F(WorkflowTest, LogoutIsUndoneWhenConfigTomlCannotBeWritten) {
@@ -983,7 +983,7 @@ TEST_F(WorkflowTest, OpenAiKeyPromptChecksPrefixAndPlausibility) {
     EXPECT_EQ(got[2], "busy: on");
     EXPECT_EQ(auth_text(), "{\n  \"auth_mode\": \"apikey\",\n  \"OPENAI_API_KEY\": \"" + OPENAI_KEY +
                                "\",\n  \"tokens\": null,\n  \"last_refresh\": null\n}\n");
-    EXPECT_EQ(state().mode, MODE_OPENAI_API);
+    EXPECT_EQ(state().mode, Mode::openai_api);
 
     // A later prompt offers the stored key.
     host.answer_secret(std::nullopt);
@@ -999,7 +999,7 @@ TEST_F(WorkflowTest, OpenAiWithStoredKeyRemovesTheRelayAndItsAddress) {
                      "true\n");
     start();
     store->set_key("openai", OPENAI_KEY);
-    store->set_model(MODE_OPENAI_API, "gpt-o", "xhigh");
+    store->set_model(mode_name(Mode::openai_api), "gpt-o", "xhigh");
     mark();
 
     session->to_openai();
@@ -1018,7 +1018,7 @@ TEST_F(WorkflowTest, OpenAiWithStoredKeyRemovesTheRelayAndItsAddress) {
     EXPECT_EQ(auth()["OPENAI_API_KEY"], OPENAI_KEY);
     EXPECT_TRUE(auth()["tokens"].is_null());
     expect_on_openai("gpt-o", "xhigh");
-    EXPECT_EQ(state().mode, MODE_OPENAI_API);
+    EXPECT_EQ(state().mode, Mode::openai_api);
     // The login that was overwritten stays saved for the way back.
     EXPECT_EQ(store->account_auth("amy@example.com"), chatgpt_auth("amy@example.com", "plus"));
 }
@@ -1030,8 +1030,8 @@ TEST_F(WorkflowTest, ActiveProfileTableGetsTheKeysItSetsInEveryWorkflow) {
     start();
     store->set_endpoint_key("qervo", RELAY_KEY);
     store->set_key("openai", OPENAI_KEY);
-    store->set_model(MODE_OPENAI_API, "gpt-o", "xhigh");
-    store->set_model(MODE_CHATGPT, "gpt-c", "medium");
+    store->set_model(mode_name(Mode::openai_api), "gpt-o", "xhigh");
+    store->set_model(mode_name(Mode::chatgpt), "gpt-c", "medium");
     store->save_account("bob@example.com", chatgpt_auth("bob@example.com", "pro"), "pro");
     const std::string inactive = "[profiles.home]\r\nmodel = \"home-m\"\r\nmodel_provider = \"x\"\r\n";
     const std::string original =
@@ -1042,7 +1042,7 @@ TEST_F(WorkflowTest, ActiveProfileTableGetsTheKeysItSetsInEveryWorkflow) {
         std::function<void()> run;
         std::string work_table;  // [profiles.work] afterwards
         std::string line;
-        std::string mode;
+        Mode mode;
     };
     const std::string both =
         "log: config.toml 的 profile = \"work\" 會蓋過最上層的設定，已一併改寫 [profiles.work] 的 "
@@ -1050,11 +1050,11 @@ TEST_F(WorkflowTest, ActiveProfileTableGetsTheKeysItSetsInEveryWorkflow) {
     const Case cases[] = {
         {"endpoint", [&] { session->to_endpoint("qervo"); },
          "[profiles.work]\r\n# mine\r\nmodel = \"gpt-5.6-luna\"\r\nmodel_provider = \"custom\"\r\n", both,
-         std::string(MODE_ENDPOINT)},
+         Mode::endpoint},
         {"OpenAI key", [&] { session->to_openai(); }, "[profiles.work]\r\n# mine\r\nmodel = \"gpt-o\"\r\n", both,
-         std::string(MODE_OPENAI_API)},
+         Mode::openai_api},
         {"ChatGPT account", [&] { session->to_chatgpt(); }, "[profiles.work]\r\n# mine\r\nmodel = \"gpt-c\"\r\n", both,
-         std::string(MODE_CHATGPT)},
+         Mode::chatgpt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,8 +68,8 @@ TEST_F(SwitchPageTest, CardsFillThreeEqualColumnsRowByRow) {
     open_home();
     const std::vector<ModeCard*> all = cards();
     ASSERT_EQ(all.size(), 6u);
-    EXPECT_EQ(all.front()->mode(), MODE_CHATGPT);
-    EXPECT_EQ(all.back()->mode(), MODE_OPENAI_API);
+    EXPECT_EQ(all.front()->mode(), Mode::chatgpt);
+    EXPECT_EQ(all.back()->mode(), Mode::openai_api);
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(i);
         const QRect r = all[i]->geometry();
@@ -104,7 +104,7 @@ TEST_F(SwitchPageTest, HoverPaintsEveryPartAndLeavingRestoresIt) {
     test::write_chatgpt_login(codex, "a@example.com", "plus");
     open_home();
     for (ModeCard* card : cards()) {
-        SCOPED_TRACE(card->mode());
+        SCOPED_TRACE(std::string(mode_name(card->mode())));
         const QColor bg = card->active() ? hex(mode_color(card->mode()).tint) : qcolor(BTN);
         const QColor fg = card->active() ? hex(mode_color(card->mode()).text) : qcolor(TXT);
         const QColor hover = qcolor(shade(bg.name().toStdString(), -0.05).c_str());
@@ -150,23 +150,23 @@ TEST_F(SwitchPageTest, ACardIgnoresClicksWhileBusy) {
 
 TEST_F(SwitchPageTest, PillShowsTheModeInItsColoursAndTheAdoptButtonOnlyForAnUnknownRelay) {
     struct Case {
-        std::string_view mode;
+        Mode mode;
         std::function<void()> prepare;
         QString pill;
     };
     const std::string qervo = local_qervo();
     const Case cases[] = {
-        {MODE_LOGGED_OUT, [] {}, QStringLiteral("尚未登入")},
-        {MODE_CHATGPT, [&] { test::write_chatgpt_login(codex, "a@example.com", "plus"); },
+        {Mode::logged_out, [] {}, QStringLiteral("尚未登入")},
+        {Mode::chatgpt, [&] { test::write_chatgpt_login(codex, "a@example.com", "plus"); },
          QStringLiteral("ChatGPT 登入帳號")},
-        {MODE_OPENAI_API, [&] { test::write_api_key(codex, "sk-proj-1"); }, QStringLiteral("API Key（原生 OpenAI）")},
-        {MODE_ENDPOINT,
+        {Mode::openai_api, [&] { test::write_api_key(codex, "sk-proj-1"); }, QStringLiteral("API Key（原生 OpenAI）")},
+        {Mode::endpoint,
          [&] {
              test::write_api_key(codex, "sk-relay-1");
              test::write_codex_file(codex, "config.toml", test::provider_config("custom", qervo, "m1", "high"));
          },
          QStringLiteral("API Key（Qervo API 節點）")},
-        {MODE_OTHER_API,
+        {Mode::other_api,
          [&] {
              test::write_api_key(codex, "sk-relay-1");
              test::write_codex_file(codex, "config.toml",
@@ -175,7 +175,7 @@ TEST_F(SwitchPageTest, PillShowsTheModeInItsColoursAndTheAdoptButtonOnlyForAnUnk
          QStringLiteral("API Key（未登記的節點）")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.mode));
+        SCOPED_TRACE(std::string(mode_name(c.mode)));
         fs::remove_all(codex);
         fs::create_directories(codex);
         c.prepare();
@@ -186,7 +186,7 @@ TEST_F(SwitchPageTest, PillShowsTheModeInItsColoursAndTheAdoptButtonOnlyForAnUnk
         EXPECT_EQ(pill->text(), c.pill);
         EXPECT_EQ(back_color(pill), hex(mode_color(c.mode).tint));
         EXPECT_EQ(text_color(pill), hex(mode_color(c.mode).text));
-        EXPECT_EQ(child<FlatButton>(*page, QStringLiteral("adopt_btn"))->isVisible(), c.mode == MODE_OTHER_API);
+        EXPECT_EQ(child<FlatButton>(*page, QStringLiteral("adopt_btn"))->isVisible(), c.mode == Mode::other_api);
         EXPECT_EQ(child<QLabel>(*page, QStringLiteral("lbl_home"))->text(),
                   QString::fromStdString(native_path_text(codex)));
         EXPECT_FALSE(child(*page, QStringLiteral("detail"))->findChildren<QLabel*>().isEmpty());
