@@ -59,6 +59,13 @@ std::vector<std::string> string_entries(const ordered_json* list) {
     return out;
 }
 
+// The text under `name` in "models", or `fallback` when it is absent or empty.
+std::string models_entry(const ordered_json& data, std::string_view name, std::string_view fallback) {
+    const ordered_json* models = json_member(data, "models");
+    const std::string model = models ? string_member(*models, name) : std::string();
+    return model.empty() ? std::string(fallback) : model;
+}
+
 bool only_ascii_space(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -483,21 +490,20 @@ void Store::add_managed_provider(std::string_view provider) {
     save();
 }
 
-std::string Store::get_model(std::string_view mode, std::string_view fallback) const {
-    const ordered_json* models = json_member(data, "models");
-    const std::string model = models ? string_member(*models, mode) : std::string();
-    return model.empty() ? std::string(fallback) : model;
+std::string Store::get_model(Mode mode, std::string_view fallback) const {
+    return models_entry(data, mode_name(mode), fallback);
 }
 
-std::string Store::get_effort(std::string_view mode, std::string_view fallback) const {
-    return get_model(std::string(mode) + "_effort", fallback);
+std::string Store::get_effort(Mode mode, std::string_view fallback) const {
+    return models_entry(data, std::string(mode_name(mode)) + "_effort", fallback);
 }
 
-void Store::set_model(std::string_view mode, std::string_view model, std::string_view effort) {
+void Store::set_model(Mode mode, std::string_view model, std::string_view effort) {
     if (!model.empty() || !effort.empty()) {
+        const std::string name(mode_name(mode));
         ordered_json& models = object_member("models");
-        if (!model.empty()) models[std::string(mode)] = std::string(model);
-        if (!effort.empty()) models[std::string(mode) + "_effort"] = std::string(effort);
+        if (!model.empty()) models[name] = std::string(model);
+        if (!effort.empty()) models[name + "_effort"] = std::string(effort);
     }
     save();
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codex/mode.h"
 #include "endpoints/endpoints.h"
 #include "environment/env.h"
 #include "util/json_util.h"
@@ -85,9 +86,10 @@ public:
     std::vector<std::string> managed_providers() const;
     void add_managed_provider(std::string_view provider);
 
-    std::string get_model(std::string_view mode, std::string_view fallback = {}) const;
-    std::string get_effort(std::string_view mode, std::string_view fallback = {}) const;
-    void set_model(std::string_view mode, std::string_view model, std::string_view effort);
+    // The model and effort remembered for a mode, under the mode's name in "models".
+    std::string get_model(Mode mode, std::string_view fallback = {}) const;
+    std::string get_effort(Mode mode, std::string_view fallback = {}) const;
+    void set_model(Mode mode, std::string_view model, std::string_view effort);
 
     bool get_flag(std::string_view name, bool fallback = false) const;
     void set_flag(std::string_view name, bool value);

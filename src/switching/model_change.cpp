@@ -107,7 +107,7 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
         store.save_endpoints(list);
         store.mark_config_seen(endpoint_slot(setup.endpoint_id), model + "|" + effort);
     } else {
-        store.set_model(mode_name(setup.mode), model, effort);
+        store.set_model(setup.mode, model, effort);
     }
 
     host.log("模型改成 " + model + " / " + effort + "（" + setup.place + "）");

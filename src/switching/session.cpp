@@ -319,7 +319,7 @@ void Session::learn(const CodexState& state) {
             host.log("已記住「" + name + "」目前的模型 " + scrub_secrets(state.model));
         }
     } else if ((state.mode == Mode::chatgpt || state.mode == Mode::openai_api) && !state.model.empty()) {
-        store.set_model(mode_name(state.mode), state.model, state.effort);
+        store.set_model(state.mode, state.model, state.effort);
     }
 }
 

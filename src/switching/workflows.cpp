@@ -411,8 +411,8 @@ void to_chatgpt(Session& session) {
     // Only keeping the current login leaves auth.json alone.
     const CodexState& before = session.reload_state();
     const bool keeps_login = chosen && before.mode == Mode::chatgpt && before.email == *chosen;
-    const std::string model = store.get_model(mode_name(Mode::chatgpt), OPENAI_DEFAULT_MODEL);
-    const std::string effort = store.get_effort(mode_name(Mode::chatgpt), NODE_DEFAULT_EFFORT);
+    const std::string model = store.get_model(Mode::chatgpt, OPENAI_DEFAULT_MODEL);
+    const std::string effort = store.get_effort(Mode::chatgpt, NODE_DEFAULT_EFFORT);
 
     SwitchPlan plan;
     plan.title = chosen ? "切換到 ChatGPT 帳號 " + *chosen : std::string("登出");
@@ -499,8 +499,8 @@ void to_openai(Session& session) {
         return;
     }
 
-    const std::string model = store.get_model(mode_name(Mode::openai_api), OPENAI_DEFAULT_MODEL);
-    const std::string effort = store.get_effort(mode_name(Mode::openai_api), NODE_DEFAULT_EFFORT);
+    const std::string model = store.get_model(Mode::openai_api, OPENAI_DEFAULT_MODEL);
+    const std::string effort = store.get_effort(Mode::openai_api, NODE_DEFAULT_EFFORT);
 
     SwitchPlan plan;
     plan.title = "切換到 OpenAI 官方 API";

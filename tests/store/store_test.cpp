@@ -602,12 +602,12 @@ TEST_F(StoreTest, MemberOrderAndUnknownMembersSurviveAndWrongTypesWaitForAChange
     Store store = open();
 
     EXPECT_EQ(store.data, doc);
-    EXPECT_EQ(store.get_model("chatgpt", "fallback"), "fallback");
+    EXPECT_EQ(store.get_model(Mode::chatgpt, "fallback"), "fallback");
     EXPECT_EQ(store.skipped_update(), "");
     store.save();
     EXPECT_EQ(counter.writes, 0);
 
-    store.set_model("chatgpt", "gpt-x", "");
+    store.set_model(Mode::chatgpt, "gpt-x", "");
     ordered_json expected = doc;
     expected["models"] = {{"chatgpt", "gpt-x"}};
     EXPECT_EQ(read_file(file()), file_text(expected));
@@ -644,8 +644,9 @@ TEST_F(StoreTest, KeysSlotsModelsAndEndpoints) {
     EXPECT_EQ(store.endpoint("node1")->provider, "p1");
     EXPECT_FALSE(store.endpoint("nope"));
     store.set_endpoint_key("node1", "sk-node-key-0006");
-    store.set_model("node1", "old-model", "old-effort");
-    store.set_model("chatgpt", "gpt-c", "high");
+    store.data["models"]["node1"] = "old-model";  // per-endpoint entries of older versions
+    store.data["models"]["node1_effort"] = "old-effort";
+    store.set_model(Mode::chatgpt, "gpt-c", "high");
     store.mark_auth_seen(endpoint_slot("node1"), "sk-node-key-0006");
     EXPECT_EQ(store.endpoint_key("node1"), "sk-node-key-0006");
 
@@ -657,11 +658,11 @@ TEST_F(StoreTest, KeysSlotsModelsAndEndpoints) {
     EXPECT_EQ(reloaded.data["models"], (ordered_json{{"chatgpt", "gpt-c"}, {"chatgpt_effort", "high"}}));
     EXPECT_FALSE(reloaded.auth_changed("ep:node1", "sk-node-key-0006")) << "seen slots stay";
 
-    EXPECT_EQ(store.get_model("chatgpt", "d"), "gpt-c");
-    EXPECT_EQ(store.get_effort("chatgpt", "d"), "high");
-    store.set_model("openai_api", "", "low");
-    EXPECT_EQ(store.get_model("openai_api", "gpt-default"), "gpt-default");
-    EXPECT_EQ(store.get_effort("openai_api", "medium"), "low");
+    EXPECT_EQ(store.get_model(Mode::chatgpt, "d"), "gpt-c");
+    EXPECT_EQ(store.get_effort(Mode::chatgpt, "d"), "high");
+    store.set_model(Mode::openai_api, "", "low");
+    EXPECT_EQ(store.get_model(Mode::openai_api, "gpt-default"), "gpt-default");
+    EXPECT_EQ(store.get_effort(Mode::openai_api, "medium"), "low");
 
     store.skip_update("1.4.0");
     EXPECT_EQ(open().skipped_update(), "1.4.0");

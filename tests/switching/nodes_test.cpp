@@ -652,8 +652,8 @@ TEST_F(NodesTest, ChooserOnAnUnknownRelayRemembersPerModeAndOffersTheNodeDefault
     EXPECT_EQ(setup->place, "API Key（未登記的節點）");
     EXPECT_EQ(default_choice(*setup), (std::pair<std::string, std::string>{"gpt-5.6-luna", "high"}));
     ASSERT_TRUE(apply_model_choice(*session, *setup, "gpt-r", "medium", nullptr));
-    EXPECT_EQ(store->get_model("other_api"), "gpt-r");
-    EXPECT_EQ(store->get_effort("other_api"), "medium");
+    EXPECT_EQ(store->get_model(Mode::other_api), "gpt-r");
+    EXPECT_EQ(store->get_effort(Mode::other_api), "medium");
 }
 
 TEST_F(NodesTest, ChooserKeepsTheDialogOpenAndChangesNothingOnBadInput) {

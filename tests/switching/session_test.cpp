@@ -168,8 +168,8 @@ TEST_F(SessionTest, ChatgptModelIsStoredWithoutALogLine) {
     write_chatgpt_login(codex, "a@example.com", "plus");
     write_codex_file(codex, "config.toml", "model = \"gpt-x\"\n");
     started_on_home();
-    EXPECT_EQ(store->get_model(mode_name(Mode::chatgpt)), "gpt-x");
-    EXPECT_EQ(store->get_effort(mode_name(Mode::chatgpt), "unset"), "unset");  // an empty effort is not stored
+    EXPECT_EQ(store->get_model(Mode::chatgpt), "gpt-x");
+    EXPECT_EQ(store->get_effort(Mode::chatgpt, "unset"), "unset");  // an empty effort is not stored
 }
 
 TEST_F(SessionTest, EndpointKeyIsLearnedOnceAndAChangedKeyAgain) {
@@ -199,8 +199,8 @@ TEST_F(SessionTest, OpenaiKeyAndModelAreLearned) {
     session->refresh();
     EXPECT_THAT(host.log_lines(), ElementsAre("已記住目前的 OpenAI API Key"));
     EXPECT_EQ(store->get_key("openai"), "sk-proj-abc");
-    EXPECT_EQ(store->get_model(mode_name(Mode::openai_api)), "gpt-o");
-    EXPECT_EQ(store->get_effort(mode_name(Mode::openai_api)), "low");
+    EXPECT_EQ(store->get_model(Mode::openai_api), "gpt-o");
+    EXPECT_EQ(store->get_effort(Mode::openai_api), "low");
     clear();
     session->refresh();
     EXPECT_THAT(new_lines(), IsEmpty());

@@ -794,7 +794,7 @@ TEST_F(WorkflowTest, SignedInAccountKeepsItsTokensWhileTheRelaySettingsGo) {
                      "[model_providers.custom]\nbase_url = \"" +
                          QERVO_URL + "\"\n");
     start();  // the first refresh saved the login
-    store->set_model(mode_name(Mode::chatgpt), "gpt-chat", "medium");
+    store->set_model(Mode::chatgpt, "gpt-chat", "medium");
     mark();
 
     session->to_chatgpt();
@@ -999,7 +999,7 @@ TEST_F(WorkflowTest, OpenAiWithStoredKeyRemovesTheRelayAndItsAddress) {
                      "true\n");
     start();
     store->set_key("openai", OPENAI_KEY);
-    store->set_model(mode_name(Mode::openai_api), "gpt-o", "xhigh");
+    store->set_model(Mode::openai_api, "gpt-o", "xhigh");
     mark();
 
     session->to_openai();
@@ -1030,8 +1030,8 @@ TEST_F(WorkflowTest, ActiveProfileTableGetsTheKeysItSetsInEveryWorkflow) {
     start();
     store->set_endpoint_key("qervo", RELAY_KEY);
     store->set_key("openai", OPENAI_KEY);
-    store->set_model(mode_name(Mode::openai_api), "gpt-o", "xhigh");
-    store->set_model(mode_name(Mode::chatgpt), "gpt-c", "medium");
+    store->set_model(Mode::openai_api, "gpt-o", "xhigh");
+    store->set_model(Mode::chatgpt, "gpt-c", "medium");
     store->save_account("bob@example.com", chatgpt_auth("bob@example.com", "pro"), "pro");
     const std::string inactive = "[profiles.home]\r\nmodel = \"home-m\"\r\nmodel_provider = \"x\"\r\n";
     const std::string original =
