@@ -19,10 +19,10 @@ double system_now() {
 
 }  // namespace
 
-std::string quota_status(const std::string& error) {
-    if (error.empty()) return std::string(QUOTA_OK);
-    if (first_line(error).find("401") != std::string::npos) return std::string(QUOTA_BAD_KEY);
-    return std::string(QUOTA_ERROR);
+QuotaStatus quota_status(const std::string& error) {
+    if (error.empty()) return QuotaStatus::ok;
+    if (first_line(error).find("401") != std::string::npos) return QuotaStatus::bad_key;
+    return QuotaStatus::error;
 }
 
 QuotaReply quota_reply(const JsonFetch& fetched) {
@@ -88,14 +88,14 @@ void UsageService::fetch_usage_done(const std::optional<ordered_json>& reply, co
     // A newer request was started meanwhile: this reply is stale in every respect.
     if (request.seq != usage_seq) return;
     usage_name = request.name;
-    const std::string status = quota_status(error);
+    const QuotaStatus status = quota_status(error);
     std::optional<double> percent;
     if (error.empty() && reply) percent = quota_percent(*reply);
     store_quota(request.ep_id, percent, status, request.key_fp);
 
     if (!error.empty() || !reply) {
         std::string hint;
-        if (status == QUOTA_BAD_KEY) {
+        if (status == QuotaStatus::bad_key) {
             const std::string who = usage_name.empty() ? "這個節點" : usage_name;
             hint = "\n\n「" + who +
                    "」目前記住的 Key 被伺服器拒絕了。\n到「帳號與節點」分頁按「編輯」→ API Key 的「設定…」換一把，\n"
@@ -146,13 +146,13 @@ void UsageService::refresh_quotas(bool force, const std::string& skip) {
     }
 }
 
-void UsageService::quota_done(const std::string& ep_id, std::optional<double> percent, const std::string& status,
+void UsageService::quota_done(const std::string& ep_id, std::optional<double> percent, QuotaStatus status,
                               const std::string& key_fp) {
     quota_inflight.erase(ep_id);
     store_quota(ep_id, percent, status, key_fp);
 }
 
-void UsageService::store_quota(const std::string& ep_id, std::optional<double> percent, const std::string& status,
+void UsageService::store_quota(const std::string& ep_id, std::optional<double> percent, QuotaStatus status,
                                const std::string& key_fp) {
     quota_cache[ep_id] = QuotaEntry{percent, now_(), status, key_fp};
     view_.redraw_badges();

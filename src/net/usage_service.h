@@ -25,13 +25,10 @@ namespace tollvane {
 // Age in seconds up to which a cached badge result counts as fresh.
 inline constexpr double QUOTA_TTL = 120;
 
-inline constexpr std::string_view QUOTA_OK = "ok";
-inline constexpr std::string_view QUOTA_ERROR = "error";
-
 struct QuotaEntry {
     std::optional<double> percent;
     double time = 0;  // when the result arrived, Unix seconds
-    std::string status;
+    QuotaStatus status = QuotaStatus::ok;
     std::string key_fp;  // fingerprint of the key the request was sent with
 };
 
@@ -46,11 +43,11 @@ struct UsageRequest {
 // What a badge request found, worked out where the request ran.
 struct QuotaReply {
     std::optional<double> percent;
-    std::string status;
+    QuotaStatus status = QuotaStatus::ok;
 };
 
-// "bad_key" when the first line of the error names 401, "error" for any other error, "ok" without one.
-std::string quota_status(const std::string& error);
+// bad_key when the first line of the error names 401, error for any other error, ok without one.
+QuotaStatus quota_status(const std::string& error);
 // The percentage and status of a badge request's outcome.
 QuotaReply quota_reply(const JsonFetch& fetched);
 
@@ -108,13 +105,13 @@ public:
     // (or `force`). `skip` names an endpoint left out.
     void refresh_quotas(bool force = false, const std::string& skip = {});
     // A badge request ended.
-    void quota_done(const std::string& ep_id, std::optional<double> percent, const std::string& status = "ok",
+    void quota_done(const std::string& ep_id, std::optional<double> percent, QuotaStatus status = QuotaStatus::ok,
                     const std::string& key_fp = {});
     // The endpoint was deleted or edited: its result no longer applies.
     void forget_quota(const std::string& ep_id);
 
 private:
-    void store_quota(const std::string& ep_id, std::optional<double> percent, const std::string& status,
+    void store_quota(const std::string& ep_id, std::optional<double> percent, QuotaStatus status,
                      const std::string& key_fp);
 
     Session& session_;

@@ -72,7 +72,7 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
         if (!is_wire_api(wire)) wire = WIRE_APIS[0];
         std::string meta = model + " · " + wire;
         if (!store.endpoint_key(id).empty()) {
-            const bool bad_key = quota_for && quota_for(record).status == QUOTA_BAD_KEY;
+            const bool bad_key = quota_for && quota_for(record).status == QuotaStatus::bad_key;
             meta += bad_key ? " · ⚠ Key 已失效（按編輯換一把）" : " · 已存 Key";
         }
         if (record.usage_path.empty()) meta += " · 無用量查詢";

@@ -92,7 +92,7 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
         ModeCardData& card = d.card;
         card.active = state && state->mode == card.mode &&
                       (card.mode != Mode::endpoint || (state->endpoint && state->endpoint->has_id(card.endpoint_id)));
-        if (d.quota.status == QUOTA_BAD_KEY) {
+        if (d.quota.status == QuotaStatus::bad_key) {
             card.subtitle = card.active ? "✓ 目前使用中 · Key 已失效" : "⚠ Key 已失效";
         } else {
             card.subtitle = card.active ? std::string("✓ 目前使用中") : d.hint;

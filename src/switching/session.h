@@ -23,14 +23,15 @@
 
 namespace tollvane {
 
+// How an endpoint's quota request ended: bad_key when the server rejected the key.
+enum class QuotaStatus { ok, bad_key, error };
+
 // What the mode cards know about an endpoint's remaining quota: a percentage (absent when unknown) and
-// a status ("ok", "bad_key", "error", or empty when there is no result).
+// how its request ended (absent when there is no result).
 struct QuotaBadge {
     std::optional<double> percent;
-    std::string status;
+    std::optional<QuotaStatus> status;
 };
-
-inline constexpr std::string_view QUOTA_BAD_KEY = "bad_key";
 
 // The parts of the window that a refresh repaints or hands on to other pages. The first three are the
 // Switch page itself; the hooks with empty bodies belong to pages and features that plug in later, and

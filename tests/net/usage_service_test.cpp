@@ -116,15 +116,15 @@ TEST_F(UsageServiceTest, BadgesAreFetchedOncePerEndpointAndCachedForTheirKey) {
     usage.refresh_quotas(true);
     EXPECT_EQ(quota_started.size(), 2u);
 
-    usage.quota_done("alpha", 62.5, "ok", Store::key_fingerprint(KEY_A));
-    usage.quota_done("beta", std::nullopt, "bad_key", Store::key_fingerprint(KEY_B));
+    usage.quota_done("alpha", 62.5, QuotaStatus::ok, Store::key_fingerprint(KEY_A));
+    usage.quota_done("beta", std::nullopt, QuotaStatus::bad_key, Store::key_fingerprint(KEY_B));
     EXPECT_EQ(usage_view.redraws, 2);
     const Endpoint alpha = *store.endpoint("alpha");
     EXPECT_EQ(usage.quota_for(&alpha).percent, 62.5);
-    EXPECT_EQ(usage.quota_for(&alpha).status, "ok");
-    EXPECT_EQ(quota_of("beta").status, "bad_key");
-    EXPECT_EQ(quota_of("plain").status, "");
-    EXPECT_EQ(usage.quota_for(nullptr).status, "");
+    EXPECT_EQ(usage.quota_for(&alpha).status, QuotaStatus::ok);
+    EXPECT_EQ(quota_of("beta").status, QuotaStatus::bad_key);
+    EXPECT_EQ(quota_of("plain").status, std::nullopt);
+    EXPECT_EQ(usage.quota_for(nullptr).status, std::nullopt);
 
     // Fresh results are not fetched again until they age or the refresh is forced.
     clock += QUOTA_TTL - 1;
@@ -137,24 +137,24 @@ TEST_F(UsageServiceTest, BadgesAreFetchedOncePerEndpointAndCachedForTheirKey) {
 
     // A changed key hides the old result and fetches again whatever its age.
     store.set_endpoint_key("beta", "sk-beta-new-0123456789");
-    EXPECT_EQ(quota_of("beta").status, "");
+    EXPECT_EQ(quota_of("beta").status, std::nullopt);
     usage.refresh_quotas();
     ASSERT_EQ(quota_started.size(), 4u);
     EXPECT_EQ(quota_started[3].key, "sk-beta-new-0123456789");
 
     // No key stored: no request.
     store.set_endpoint_key("alpha", "");
-    usage.quota_done("alpha", 1.0, "ok", Store::key_fingerprint(KEY_A));
+    usage.quota_done("alpha", 1.0, QuotaStatus::ok, Store::key_fingerprint(KEY_A));
     usage.refresh_quotas(true);
     EXPECT_EQ(quota_started.size(), 4u);
 }
 
 TEST_F(UsageServiceTest, QuotaStatusComesFromTheFirstLineOfTheError) {
-    EXPECT_EQ(quota_status(""), "ok");
-    EXPECT_EQ(quota_status("HTTP 401 Unauthorized。API Key 遺失"), "bad_key");
-    EXPECT_EQ(quota_status("HTTP 500 Internal Server Error。\ncode 401"), "error");
+    EXPECT_EQ(quota_status(""), QuotaStatus::ok);
+    EXPECT_EQ(quota_status("HTTP 401 Unauthorized。API Key 遺失"), QuotaStatus::bad_key);
+    EXPECT_EQ(quota_status("HTTP 500 Internal Server Error。\ncode 401"), QuotaStatus::error);
     EXPECT_EQ(quota_reply({ordered_json::parse(QERVO_REPORT), ""}).percent, 4.0);
-    EXPECT_EQ(quota_reply({std::nullopt, "連線失敗：x"}).status, "error");
+    EXPECT_EQ(quota_reply({std::nullopt, "連線失敗：x"}).status, QuotaStatus::error);
 }
 
 TEST_F(UsageServiceTest, UsagePageUsesCodexsKeyAndOnlyTheNewestReply) {
@@ -186,7 +186,7 @@ TEST_F(UsageServiceTest, UsagePageUsesCodexsKeyAndOnlyTheNewestReply) {
     EXPECT_EQ(usage.usage_raw, ordered_json::parse(QERVO_REPORT).dump(2));
     // Cached with Codex's key, which is not the stored one: no badge until a badge request replaces it.
     EXPECT_EQ(usage.quota_cache.at("alpha").percent, 4.0);
-    EXPECT_EQ(quota_of("alpha").status, "");
+    EXPECT_EQ(quota_of("alpha").status, std::nullopt);
     EXPECT_EQ(usage.quota_inflight.count("alpha"), 0u);
 }
 
@@ -203,7 +203,7 @@ TEST_F(UsageServiceTest, UsagePageMessages) {
               "查詢失敗：\nHTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。\n\n"
               "「Alpha」目前記住的 Key 被伺服器拒絕了。\n到「帳號與節點」分頁按「編輯」→ API Key 的「設定…」換一把，\n"
               "或按「刪除」再重新新增。");
-    EXPECT_EQ(quota_of("alpha").status, "bad_key");
+    EXPECT_EQ(quota_of("alpha").status, QuotaStatus::bad_key);
 
     usage.fetch_usage();
     usage.fetch_usage_done(std::nullopt, "連線失敗：Connection refused\n（請確認網路，校外可能需要連 VPN）",

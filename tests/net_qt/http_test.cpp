@@ -314,7 +314,7 @@ TEST(HttpRedirect, AMoveToHttpsOnTheSameHostSaysTheKeyStayedBehind) {
         const JsonFetch got = http_get_json(plain.url(c.path), KEY);
         EXPECT_EQ(got.error, c.error);
     }
-    EXPECT_EQ(quota_status(http_get_json(plain.url("/same"), KEY).error), "error");  // not a rejected key
+    EXPECT_EQ(quota_status(http_get_json(plain.url("/same"), KEY).error), QuotaStatus::error);  // not a rejected key
     EXPECT_EQ(plain.requests().at(0).header("authorization"), "Bearer " + KEY);
     ASSERT_EQ(secure.request_count(), 3u);
     for (const HttpRequest& r : secure.requests()) EXPECT_FALSE(r.has_header("authorization"));

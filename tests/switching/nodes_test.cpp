@@ -91,7 +91,7 @@ TEST_F(NodesTest, ListShowsEveryRowKindWithItsBadgeLinesAndButtons) {
     store->set_key("openai", OPENAI_KEY);
     add_endpoint(LAB);
     store->set_endpoint_key("node1", "sk-lab-0123456789");
-    view.quotas["node1"] = {std::nullopt, std::string(QUOTA_BAD_KEY)};
+    view.quotas["node1"] = {std::nullopt, QuotaStatus::bad_key};
     session->refresh();
 
     const std::vector<EntityRow> all = rows();

@@ -561,16 +561,16 @@ TEST_F(SessionTest, CardSubtitlesShowTheQuotaAndAFailedKey) {
             if (card.mode == Mode::endpoint) out.push_back(card.subtitle);
         return out;
     };
-    view.quotas["qervo"] = {12.4, "ok"};
-    view.quotas["node1"] = {87.5, "ok"};
+    view.quotas["qervo"] = {12.4, QuotaStatus::ok};
+    view.quotas["node1"] = {87.5, QuotaStatus::ok};
     EXPECT_THAT(subtitles(), ElementsAre("✓ 目前使用中 · 剩餘 12%", "已存 Key · 剩餘 88%"));
     EXPECT_EQ(mode_cards(*store, nullptr, [&](const Endpoint& r) { return view.quota_for(r); })[1].percent, 12.4);
 
-    view.quotas["qervo"] = {std::nullopt, "bad_key"};
-    view.quotas["node1"] = {std::nullopt, "bad_key"};
+    view.quotas["qervo"] = {std::nullopt, QuotaStatus::bad_key};
+    view.quotas["node1"] = {std::nullopt, QuotaStatus::bad_key};
     EXPECT_THAT(subtitles(), ElementsAre("✓ 目前使用中 · Key 已失效", "⚠ Key 已失效"));
 
-    view.quotas["node1"] = {std::nullopt, "error"};  // a failed request shows no badge
+    view.quotas["node1"] = {std::nullopt, QuotaStatus::error};  // a failed request shows no badge
     EXPECT_EQ(subtitles()[1], "已存 Key");
 }
 

@@ -130,7 +130,7 @@ TEST_F(UsagePageTest, ARejectedKeyShowsTheHintAndMarksTheBadge) {
                              "「Alpha 節點」目前記住的 Key 被伺服器拒絕了。\n"
                              "到「帳號與節點」分頁按「編輯」→ API Key 的「設定…」換一把，\n或按「刪除」再重新新增。"));
     EXPECT_FALSE(usage_bar()->isVisible());
-    EXPECT_EQ(app->quota_for(*app->store().endpoint("alpha")).status, "bad_key");
+    EXPECT_EQ(app->quota_for(*app->store().endpoint("alpha")).status, QuotaStatus::bad_key);
     EXPECT_TRUE(test::log_text(*app).contains(
         QStringLiteral("用量查詢失敗：HTTP 401 Unauthorized。API Key 遺失、格式不是 Bearer token，或 key 不存在。")));
 }
@@ -163,7 +163,7 @@ TEST_F(UsagePageTest, ARefreshDuringARunningBadgeRequestSendsNoSecondOne) {
     EXPECT_EQ(server.count_for("/beta/"), 1u);
     EXPECT_EQ(server.count_for("/alpha/"), 1u);
     const QuotaBadge beta = app->quota_for(*app->store().endpoint("beta"));
-    EXPECT_EQ(beta.status, "ok");
+    EXPECT_EQ(beta.status, QuotaStatus::ok);
     EXPECT_EQ(beta.percent, 87.5);
     // Fresh now: a plain refresh asks nobody.
     app->refresh_quotas();

@@ -296,7 +296,9 @@ const std::vector<Case>& cases() {
                  test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
          },
          nullptr,
-         {{"qervo", {12.4, "ok"}}, {"node1", {87.5, "ok"}}, {"node2", {std::nullopt, "bad_key"}}}},
+         {{"qervo", {12.4, QuotaStatus::ok}},
+          {"node1", {87.5, QuotaStatus::ok}},
+          {"node2", {std::nullopt, QuotaStatus::bad_key}}}},
         {"other_api",
          [](const fs::path& home) {
              test::write_api_key(codex_in(home), "sk-other-abcdef0123456789");
@@ -351,7 +353,7 @@ const std::vector<Case>& cases() {
              Store(home / "tollvane" / "profiles.json", machine_id()).save_endpoints({});
          },
          [](App& app) { app.show_tab(QStringLiteral("nodes")); }},
-        {"nodes_full", every_row_kind, nullptr, {{"node1", {std::nullopt, "bad_key"}}}},
+        {"nodes_full", every_row_kind, nullptr, {{"node1", {std::nullopt, QuotaStatus::bad_key}}}},
         {"editor_qervo",
          [](const fs::path& home) {
              fs::create_directories(codex_in(home));
