@@ -291,10 +291,10 @@ std::string fmt_time(std::string_view text) {
     return t;
 }
 
-std::string_view quota_level(double percent) {
-    if (percent > 40) return "#059669";
-    if (percent > 15) return "#d97706";
-    return "#dc2626";
+QuotaLevel quota_level(double percent) {
+    if (percent > 40) return QuotaLevel::ample;
+    if (percent > 15) return QuotaLevel::low;
+    return QuotaLevel::critical;
 }
 
 std::vector<FlatLeaf> flatten_json(const ordered_json& value, const std::string& prefix) {

@@ -69,8 +69,9 @@ std::string fmt_money(const ordered_json& value);
 // Text that reads as neither comes back trimmed but otherwise unchanged.
 std::string fmt_time(std::string_view text);
 
-// Colour of a remaining-quota percentage: green above 40, amber above 15, red otherwise.
-std::string_view quota_level(double percent);
+// How much a remaining-quota percentage is: ample above 40, low above 15, critical otherwise.
+enum class QuotaLevel { ample, low, critical };
+QuotaLevel quota_level(double percent);
 
 // Remaining quota in percent (0 to 100), or nullopt when the report does not tell it.
 std::optional<double> quota_percent(const ordered_json& report);

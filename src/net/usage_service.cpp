@@ -115,7 +115,7 @@ void UsageService::fetch_usage_done(const std::optional<ordered_json>& reply, co
     std::optional<UsageBarValue> bar;
     if (rendering.quota && *rendering.quota > 0 && rendering.remaining) {
         const double p = std::clamp(*rendering.remaining / *rendering.quota * 100.0, 0.0, 100.0);
-        bar = UsageBarValue{p, std::string(quota_level(p))};
+        bar = UsageBarValue{p, quota_level(p)};
     }
     view_.show_usage_report(rendering.rows, bar);
     session_.host.log("用量查詢完成。");

@@ -51,10 +51,10 @@ QuotaStatus quota_status(const std::string& error);
 // The percentage and status of a badge request's outcome.
 QuotaReply quota_reply(const JsonFetch& fetched);
 
-// The bar under the usage table: remaining quota in percent and its colour.
+// The bar under the usage table: remaining quota in percent and its level.
 struct UsageBarValue {
     double percent = 0;
-    std::string color;
+    QuotaLevel level = QuotaLevel::ample;
 };
 
 // The usage card's contents.

@@ -98,7 +98,7 @@ ModeCard::ModeCard(QWidget* parent, const QString& title, const QString& subtitl
         bar_ = new Bar(holder_, 5);
         bar_->setObjectName(u8("card_bar"));
         holder_box->addWidget(bar_);
-        bar_->set(*percent, color_of(quota_level(*percent)));
+        bar_->set(*percent, qcolor(quota_color(quota_level(*percent))));
         parts_.push_back(bar_);
     }
     for (QWidget* part : parts_) {

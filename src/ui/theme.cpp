@@ -9,9 +9,23 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "net/usage.h"
+
 namespace tollvane {
 
 QColor qcolor(const char* hex) { return QColor::fromString(QLatin1String(hex)); }
+
+const char* quota_color(QuotaLevel level) {
+    switch (level) {
+        case QuotaLevel::ample:
+            return "#059669";
+        case QuotaLevel::low:
+            return "#d97706";
+        case QuotaLevel::critical:
+            break;
+    }
+    return "#dc2626";
+}
 
 QString ui_family(const QStringList& families) {
     for (const char* name : {"Microsoft JhengHei UI", "Microsoft JhengHei"}) {

@@ -30,6 +30,11 @@ inline constexpr const char* BAR_TRACK = "#e6e9ef";      // the empty part of a 
 
 QColor qcolor(const char* hex);
 
+// The colours of what the layers below name without choosing a colour.
+enum class QuotaLevel;
+// A remaining-quota bar (mode cards, usage page) and the note under the usage page's bar.
+const char* quota_color(QuotaLevel level);
+
 // The nine fonts, created once by the main window and handed to every page and dialog.
 struct FontSet {
     QFont f_body;

@@ -122,7 +122,7 @@ void UsagePage::show_usage_report(const std::vector<UsageRow>& rows, const std::
     }
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.1f", bar->percent);
-    const QColor color = QColor::fromString(qs(bar->color));
+    const QColor color = qcolor(quota_color(bar->level));
     usage_note_->setText(u8("額度剩餘 ") + QString::fromLatin1(percent) + u8("%"));
     paint(usage_note_, qcolor(CARD), color);
     usage_bar_->parentWidget()->show();

@@ -23,9 +23,21 @@ public:
     void rebuild_mode_buttons() override {}
 };
 
+const char* level_word(QuotaLevel level) {
+    switch (level) {
+        case QuotaLevel::ample:
+            return "ample";
+        case QuotaLevel::low:
+            return "low";
+        case QuotaLevel::critical:
+            return "critical";
+    }
+    return "?";
+}
+
 class RecordingUsageView : public UsageView {
 public:
-    std::vector<std::string> shown;  // messages, or "report:" and the rows, then "bar:" with percent and colour
+    std::vector<std::string> shown;  // messages, or "report:" and the rows, then "bar:" with percent and level
     int redraws = 0;
     void show_usage_message(const std::string& text) override { shown.push_back(text); }
     void show_usage_report(const std::vector<UsageRow>& rows, const std::optional<UsageBarValue>& bar) override {
@@ -34,7 +46,7 @@ public:
         if (bar) {
             char percent[32];
             std::snprintf(percent, sizeof percent, "%.1f", bar->percent);
-            line += " bar:" + std::string(percent) + " " + bar->color;
+            line += " bar:" + std::string(percent) + " " + level_word(bar->level);
         }
         shown.push_back(line);
     }
@@ -182,7 +194,7 @@ TEST_F(UsageServiceTest, UsagePageUsesCodexsKeyAndOnlyTheNewestReply) {
 
     EXPECT_THAT(usage_view.shown,
                 ElementsAre("查詢「Alpha」的用量中…", "查詢「Alpha」的用量中…", ::testing::StartsWith("report:")));
-    EXPECT_THAT(usage_view.shown.back(), ::testing::EndsWith(" bar:4.0 #dc2626"));
+    EXPECT_THAT(usage_view.shown.back(), ::testing::EndsWith(" bar:4.0 critical"));
     EXPECT_EQ(usage.usage_raw, ordered_json::parse(QERVO_REPORT).dump(2));
     // Cached with Codex's key, which is not the stored one: no badge until a badge request replaces it.
     EXPECT_EQ(usage.quota_cache.at("alpha").percent, 4.0);

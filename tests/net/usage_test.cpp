@@ -175,14 +175,14 @@ TEST(UsageText, FmtMoney) {
 TEST(UsageText, QuotaLevelBoundaries) {
     const struct {
         double percent;
-        const char* colour;
+        QuotaLevel level;
     } cases[] = {
-        {100, "#059669"}, {40.01, "#059669"}, {40, "#d97706"}, {15.01, "#d97706"},
-        {15, "#dc2626"},  {0, "#dc2626"},     {-5, "#dc2626"},
+        {100, QuotaLevel::ample},   {40.01, QuotaLevel::ample}, {40, QuotaLevel::low},      {15.01, QuotaLevel::low},
+        {15, QuotaLevel::critical}, {0, QuotaLevel::critical},  {-5, QuotaLevel::critical},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.percent);
-        EXPECT_EQ(quota_level(c.percent), c.colour);
+        EXPECT_EQ(quota_level(c.percent), c.level);
     }
 }
 
