@@ -46,9 +46,9 @@ void apply_saver(TomlDoc& doc, bool enabled, bool force) {
 }
 
 SaverStatus saver_status(std::string_view state) {
-    if (state == SAVER_ON) return {"✓ 已啟用", SAVER_ON_COLOR};
-    if (state == SAVER_OFF) return {"○ 未啟用", SAVER_MUTED_COLOR};
-    return {"● 你自訂的上下文設定（工具不會動它）", SAVER_MUTED_COLOR};
+    if (state == SAVER_ON) return {"✓ 已啟用", Tone::ok};
+    if (state == SAVER_OFF) return {"○ 未啟用", Tone::muted};
+    return {"● 你自訂的上下文設定（工具不會動它）", Tone::muted};
 }
 
 std::string saver_auto_failed_log(std::string_view error_text) {

@@ -12,6 +12,7 @@
 
 #include "codex/toml_doc.h"
 #include "util/json_util.h"
+#include "util/tone.h"
 
 namespace tollvane {
 
@@ -33,13 +34,11 @@ std::string_view saver_state(const ordered_json& config);
 // `force`). Disabled: removes a key only while it still holds the saver value.
 void apply_saver(TomlDoc& doc, bool enabled, bool force = false);
 
-// What the Settings page shows for a saver state. The muted colour is the palette's MUTED.
+// What the Settings page shows for a saver state.
 struct SaverStatus {
     std::string_view text;
-    std::string_view color;
+    Tone tone;
 };
-inline constexpr std::string_view SAVER_ON_COLOR = "#046c4e";
-inline constexpr std::string_view SAVER_MUTED_COLOR = "#98a0ad";
 SaverStatus saver_status(std::string_view state);
 
 inline constexpr std::string_view SAVER_POSTPONED_LOG = "省額度設定尚未啟用，但 Codex 正在執行中，暫不寫入。";

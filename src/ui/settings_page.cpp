@@ -109,7 +109,7 @@ void SettingsPage::saver_toggled(bool on) { tollvane::saver_toggled(context_.ses
 void SettingsPage::show_saver(bool ticked, const SaverStatus& status) {
     saver_box_->setChecked(ticked);
     saver_status_->setText(qs(status.text));
-    paint(saver_status_, qcolor(CARD), QColor::fromString(qs(status.color)));
+    paint(saver_status_, qcolor(CARD), qcolor(tone_color(status.tone)));
 }
 
 // ---------------------------------------------------------------- "版本"

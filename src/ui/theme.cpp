@@ -10,10 +10,21 @@
 #include <QWidget>
 
 #include "net/usage.h"
+#include "util/tone.h"
 
 namespace tollvane {
 
 QColor qcolor(const char* hex) { return QColor::fromString(QLatin1String(hex)); }
+
+const char* tone_color(Tone tone) {
+    switch (tone) {
+        case Tone::ok:
+            return "#046c4e";
+        case Tone::muted:
+            break;
+    }
+    return MUTED;
+}
 
 const char* quota_color(QuotaLevel level) {
     switch (level) {

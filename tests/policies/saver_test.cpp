@@ -76,11 +76,11 @@ TEST(ApplySaver, KeepsCrLfAndMark) {
 
 TEST(SaverTexts, StatusAndMessages) {
     EXPECT_EQ(saver_status(SAVER_ON).text, "✓ 已啟用");
-    EXPECT_EQ(saver_status(SAVER_ON).color, "#046c4e");
+    EXPECT_EQ(saver_status(SAVER_ON).tone, Tone::ok);
     EXPECT_EQ(saver_status(SAVER_OFF).text, "○ 未啟用");
-    EXPECT_EQ(saver_status(SAVER_OFF).color, "#98a0ad");
+    EXPECT_EQ(saver_status(SAVER_OFF).tone, Tone::muted);
     EXPECT_EQ(saver_status(SAVER_CUSTOM).text, "● 你自訂的上下文設定（工具不會動它）");
-    EXPECT_EQ(saver_status(SAVER_CUSTOM).color, "#98a0ad");
+    EXPECT_EQ(saver_status(SAVER_CUSTOM).tone, Tone::muted);
 
     EXPECT_EQ(saver_toggled_log(true),
               "省額度設定已啟用（model_context_window=272000、model_auto_compact_token_limit=240000）");

@@ -50,7 +50,7 @@ public:
     struct Shown {
         bool ticked;
         std::string text;
-        std::string color;
+        Tone tone;
         bool muted;
     };
     std::vector<Shown> shown;
@@ -61,7 +61,7 @@ public:
     void refresh_saver() override { tollvane::refresh_saver(*session); }
     void maybe_auto_enable_saver() override { tollvane::maybe_auto_enable_saver(*session); }
     void show_saver(bool ticked, const SaverStatus& status) override {
-        shown.push_back({ticked, std::string(status.text), std::string(status.color), session->saver_box_syncing()});
+        shown.push_back({ticked, std::string(status.text), status.tone, session->saver_box_syncing()});
         // What the check box does when the refresh sets it: the handler runs and must ignore it.
         saver_toggled(*session, ticked);
     }
@@ -1199,12 +1199,12 @@ TEST_F(SaverTest, RefreshShowsTheFileWithoutRunningTheToggle) {
         const char* config;
         bool ticked;
         const char* text;
-        const char* color;
+        Tone tone;
     } cases[] = {
-        {"model_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n", true, "✓ 已啟用", "#046c4e"},
-        {"model = \"m\"\n", false, "○ 未啟用", "#98a0ad"},
-        {"model_context_window = 128000\n", false, "● 你自訂的上下文設定（工具不會動它）", "#98a0ad"},
-        {"model_context_window = [\n", false, "○ 未啟用", "#98a0ad"},  // unreadable counts as empty
+        {"model_context_window = 272000\nmodel_auto_compact_token_limit = 240000\n", true, "✓ 已啟用", Tone::ok},
+        {"model = \"m\"\n", false, "○ 未啟用", Tone::muted},
+        {"model_context_window = 128000\n", false, "● 你自訂的上下文設定（工具不會動它）", Tone::muted},
+        {"model_context_window = [\n", false, "○ 未啟用", Tone::muted},  // unreadable counts as empty
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.config);
@@ -1216,7 +1216,7 @@ TEST_F(SaverTest, RefreshShowsTheFileWithoutRunningTheToggle) {
         ASSERT_EQ(view.shown.size(), 1u);
         EXPECT_EQ(view.shown[0].ticked, c.ticked);
         EXPECT_EQ(view.shown[0].text, c.text);
-        EXPECT_EQ(view.shown[0].color, c.color);
+        EXPECT_EQ(view.shown[0].tone, c.tone);
         EXPECT_TRUE(view.shown[0].muted);
         EXPECT_FALSE(session->saver_box_syncing());
         EXPECT_THAT(new_lines(), IsEmpty());  // the box's handler did nothing

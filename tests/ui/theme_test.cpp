@@ -5,9 +5,20 @@
 #include <string>
 
 #include "net/usage.h"
+#include "util/tone.h"
 
 namespace tollvane {
 namespace {
+
+TEST(Theme, ToneColours) {
+    const struct {
+        Tone tone;
+        std::string color;
+    } cases[] = {
+        {Tone::ok, "#046c4e"}, {Tone::muted, "#98a0ad"},  // the palette's MUTED
+    };
+    for (const auto& c : cases) EXPECT_EQ(tone_color(c.tone), c.color);
+}
 
 TEST(Theme, QuotaLevelColours) {
     const struct {
