@@ -99,13 +99,13 @@ SkillStatusView skill_status_view(const fs::path& codex_home, const Env& env) {
     view.status = status;
     if (status == SKILL_SAME) {
         view.value = "✓  " + description;
-        view.color = "#046c4e";
+        view.tone = Tone::ok;
     } else if (status == SKILL_MISSING) {
         view.value = "○  " + description;
-        view.color = "#9a5b06";
+        view.tone = Tone::warn;
     } else {
         view.value = "!  " + description;
-        view.color = "#1b4fd8";
+        view.tone = Tone::notice;
     }
     if (status != SKILL_MISSING) view.location = native_path_text(skill_relative());
     return view;

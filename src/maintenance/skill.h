@@ -9,6 +9,7 @@
 
 #include "environment/env.h"
 #include "files/backup.h"
+#include "util/tone.h"
 
 namespace tollvane {
 
@@ -33,7 +34,7 @@ bool uninstall_skill(const std::filesystem::path& codex_home, const LogCallback&
 struct SkillStatusView {
     std::string status;    // SKILL_MISSING, SKILL_SAME or SKILL_DIFFERENT
     std::string value;     // the mark, two blanks and the description
-    std::string color;     // of the value
+    Tone tone = Tone::ok;  // of the value
     std::string location;  // the installed file relative to the Codex home; empty when missing
 };
 SkillStatusView skill_status_view(const std::filesystem::path& codex_home, const Env& env = Env::system());

@@ -101,7 +101,7 @@ void SkillPage::show_status(const SkillStatusView& status) {
             if (auto* value = qobject_cast<QLabel*>(cell->widget())) {
                 value->setObjectName(u8("skill_status_value"));
                 value->setFont(fonts_.f_bold);
-                paint(value, qcolor(CARD), QColor::fromString(qs(status.color)));
+                paint(value, qcolor(CARD), qcolor(tone_color(status.tone)));
             }
         }
     }

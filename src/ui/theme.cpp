@@ -20,6 +20,10 @@ const char* tone_color(Tone tone) {
     switch (tone) {
         case Tone::ok:
             return "#046c4e";
+        case Tone::warn:
+            return "#9a5b06";
+        case Tone::notice:
+            return "#1b4fd8";
         case Tone::muted:
             break;
     }

@@ -33,7 +33,7 @@ QColor qcolor(const char* hex);
 // The colours of what the layers below name without choosing a colour.
 enum class QuotaLevel;
 enum class Tone;
-// A status text on a card (the Settings page).
+// A status text on a card (the Skill and Settings pages).
 const char* tone_color(Tone tone);
 // A remaining-quota bar (mode cards, usage page) and the note under the usage page's bar.
 const char* quota_color(QuotaLevel level);

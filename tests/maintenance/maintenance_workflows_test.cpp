@@ -300,7 +300,7 @@ TEST_F(SkillTest, InstallingTwiceBacksUpOnlyTheSecondTimeAndShowsSame) {
     const SkillStatusView shown = skill_status_view(home(), env);
     EXPECT_EQ(shown.status, SKILL_SAME);
     EXPECT_THAT(shown.value, StartsWith("✓  已安裝（"));
-    EXPECT_EQ(shown.color, "#046c4e");
+    EXPECT_EQ(shown.tone, Tone::ok);
     EXPECT_EQ(shown.location, native_path_text(fs::path("skills") / "qervo-llm-api" / "SKILL.md"));
 }
 
@@ -308,7 +308,7 @@ TEST_F(SkillTest, StatusViewShowsTheThreeStates) {
     fs::create_directories(home());
     SkillStatusView shown = skill_status_view(home(), env);
     EXPECT_EQ(shown.value, "○  尚未安裝");
-    EXPECT_EQ(shown.color, "#9a5b06");
+    EXPECT_EQ(shown.tone, Tone::warn);
     EXPECT_EQ(shown.location, "");
     // CR LF line ends alone do not make a difference.
     write_file(installed(), "---\r\nname: \"qervo-llm-api\"\r\ndescription: test\r\n---\r\nUse the relay.\r\n");
@@ -317,7 +317,7 @@ TEST_F(SkillTest, StatusViewShowsTheThreeStates) {
     shown = skill_status_view(home(), env);
     EXPECT_EQ(shown.status, SKILL_DIFFERENT);
     EXPECT_THAT(shown.value, StartsWith("!  已安裝，但內容與內建版本不同"));
-    EXPECT_EQ(shown.color, "#1b4fd8");
+    EXPECT_EQ(shown.tone, Tone::notice);
 }
 
 TEST_F(SkillTest, DifferentFileIsOverwrittenOnlyAfterOk) {

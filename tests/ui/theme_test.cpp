@@ -15,7 +15,10 @@ TEST(Theme, ToneColours) {
         Tone tone;
         std::string color;
     } cases[] = {
-        {Tone::ok, "#046c4e"}, {Tone::muted, "#98a0ad"},  // the palette's MUTED
+        {Tone::ok, "#046c4e"},
+        {Tone::warn, "#9a5b06"},
+        {Tone::notice, "#1b4fd8"},
+        {Tone::muted, "#98a0ad"},  // the palette's MUTED
     };
     for (const auto& c : cases) EXPECT_EQ(tone_color(c.tone), c.color);
 }
