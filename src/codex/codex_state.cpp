@@ -82,12 +82,6 @@ std::string_view mode_label(Mode mode) {
     return MODE_LABEL[0].second;
 }
 
-ModeColor mode_color(Mode mode) {
-    for (const auto& [id, color] : MODE_COLOR)
-        if (id == mode) return color;
-    return MODE_COLOR[0].second;
-}
-
 ConfigFileRead decode_config_bytes(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         return {"", false, "檔案是 UTF-16 編碼，Codex 與本工具都需要 UTF-8"};

@@ -16,11 +16,6 @@
 
 namespace tollvane {
 
-struct ModeColor {
-    std::string_view text;  // text colour
-    std::string_view tint;  // background
-};
-
 inline constexpr std::array<std::pair<Mode, std::string_view>, 6> MODE_LABEL = {{
     {Mode::unknown, "無法判斷"},
     {Mode::logged_out, "尚未登入"},
@@ -30,18 +25,8 @@ inline constexpr std::array<std::pair<Mode, std::string_view>, 6> MODE_LABEL = {
     {Mode::other_api, "API Key（未登記的節點）"},
 }};
 
-inline constexpr std::array<std::pair<Mode, ModeColor>, 6> MODE_COLOR = {{
-    {Mode::unknown, {"#4b5563", "#e9ecf1"}},
-    {Mode::logged_out, {"#9a5b06", "#fdf0dc"}},
-    {Mode::chatgpt, {"#046c4e", "#e2f5ee"}},
-    {Mode::openai_api, {"#1b4fd8", "#e7edfd"}},
-    {Mode::endpoint, {"#6521cc", "#f0e7fe"}},
-    {Mode::other_api, {"#9a5b06", "#fdf0dc"}},
-}};
-
-// Lookups in the two tables; a value outside them gives the entry of Mode::unknown.
+// A lookup in the table; a value outside it gives the entry of Mode::unknown.
 std::string_view mode_label(Mode mode);
-ModeColor mode_color(Mode mode);
 
 // The result of reading config.toml's bytes: the text without byte-order mark, whether there was one,
 // and an error text for the user (empty when fine). A file that is not UTF-8 is always an error, never

@@ -18,12 +18,6 @@
 #include "ui/widgets.h"
 
 namespace tollvane {
-namespace {
-
-QColor color_of(std::string_view hex) { return QColor::fromString(qs(hex)); }
-
-}  // namespace
-
 NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     setObjectName(u8("nodes_page"));
     paint(this, qcolor(BG));
@@ -129,7 +123,7 @@ void NodesPage::rebuild_endpoint_list() {
         std::optional<std::pair<QColor, QColor>> badge;
         if (entity.badge_mode) {
             const ModeColor colors = mode_color(*entity.badge_mode);
-            badge = std::make_pair(color_of(colors.text), color_of(colors.tint));
+            badge = std::make_pair(qcolor(colors.text), qcolor(colors.tint));
         }
         std::vector<RowLine> lines;
         for (const EntityLine& line : entity.lines) lines.push_back({qs(line.text), line.mono});
@@ -204,8 +198,8 @@ void NodesPage::rebuild_misc_list() {
     QColor fg, bg;
     if (state) {
         const ModeColor colors = mode_color(mode);
-        fg = color_of(colors.text);
-        bg = color_of(colors.tint);
+        fg = qcolor(colors.text);
+        bg = qcolor(colors.tint);
     }
     misc_card_->rebuild(misc_rows(scan_secrets(*session.home), mode), fg, bg);
 }

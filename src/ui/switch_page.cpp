@@ -21,10 +21,6 @@
 namespace tollvane {
 namespace {
 
-QColor color_of(std::string_view hex) {
-    return QColor::fromString(QString::fromUtf8(hex.data(), static_cast<qsizetype>(hex.size())));
-}
-
 QWidget* card_colored(QWidget* parent) {
     auto* w = new QWidget(parent);
     paint(w, qcolor(CARD));
@@ -58,8 +54,8 @@ ModeCard::ModeCard(QWidget* parent, const QString& title, const QString& subtitl
                    bool active, Mode mode, std::optional<double> percent, const FontSet& fonts)
     : QFrame(parent), command_(std::move(command)), mode_(mode), active_(active) {
     const ModeColor colors = mode_color(mode);
-    bg_ = active ? color_of(colors.tint) : qcolor(BTN);
-    fg_ = active ? color_of(colors.text) : qcolor(TXT);
+    bg_ = active ? qcolor(colors.tint) : qcolor(BTN);
+    fg_ = active ? qcolor(colors.text) : qcolor(TXT);
     hover_ = qcolor(shade(bg_.name().toStdString(), -0.05).c_str());
     setObjectName(u8("mode_card"));
     setProperty("card_disabled", false);
@@ -258,7 +254,7 @@ void SwitchPage::show_home(const std::filesystem::path& home) {
 void SwitchPage::show_state(const CodexState& state) {
     const ModeColor colors = mode_color(state.mode);
     pill_->setText(qs(pill_text(state)));
-    paint(pill_, color_of(colors.tint), color_of(colors.text));
+    paint(pill_, qcolor(colors.tint), qcolor(colors.text));
     std::vector<std::pair<QString, QString>> rows;
     for (const auto& [name, value] : state.detail_lines()) rows.emplace_back(qs(name), qs(value));
     set_kv_rows(detail_, rows, context_.fonts());

@@ -9,21 +9,48 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "codex/mode.h"
 #include "net/usage.h"
 #include "util/tone.h"
 
 namespace tollvane {
 
+namespace {
+
+// Text colours that modes and status tones share.
+constexpr const char* GREEN_TEXT = "#046c4e";
+constexpr const char* AMBER_TEXT = "#9a5b06";
+constexpr const char* BLUE_TEXT = "#1b4fd8";
+
+}  // namespace
+
 QColor qcolor(const char* hex) { return QColor::fromString(QLatin1String(hex)); }
+
+ModeColor mode_color(Mode mode) {
+    switch (mode) {
+        case Mode::unknown:
+            break;
+        case Mode::logged_out:
+        case Mode::other_api:
+            return {AMBER_TEXT, "#fdf0dc"};
+        case Mode::chatgpt:
+            return {GREEN_TEXT, "#e2f5ee"};
+        case Mode::openai_api:
+            return {BLUE_TEXT, "#e7edfd"};
+        case Mode::endpoint:
+            return {"#6521cc", "#f0e7fe"};
+    }
+    return {"#4b5563", "#e9ecf1"};
+}
 
 const char* tone_color(Tone tone) {
     switch (tone) {
         case Tone::ok:
-            return "#046c4e";
+            return GREEN_TEXT;
         case Tone::warn:
-            return "#9a5b06";
+            return AMBER_TEXT;
         case Tone::notice:
-            return "#1b4fd8";
+            return BLUE_TEXT;
         case Tone::muted:
             break;
     }

@@ -31,8 +31,15 @@ inline constexpr const char* BAR_TRACK = "#e6e9ef";      // the empty part of a 
 QColor qcolor(const char* hex);
 
 // The colours of what the layers below name without choosing a colour.
+enum class Mode;
 enum class QuotaLevel;
 enum class Tone;
+// A mode's text and background: the status pill, the active mode card, the " 使用中 " badges.
+struct ModeColor {
+    const char* text;
+    const char* tint;
+};
+ModeColor mode_color(Mode mode);
 // A status text on a card (the Skill and Settings pages).
 const char* tone_color(Tone tone);
 // A remaining-quota bar (mode cards, usage page) and the note under the usage page's bar.

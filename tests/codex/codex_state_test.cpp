@@ -21,7 +21,7 @@ std::string jwt(const ordered_json& claims) {
 
 const std::string AUTH_CLAIM(OPENAI_AUTH_CLAIM);
 
-TEST(ModeTables, LabelsAndColours) {
+TEST(ModeTables, NamesAndLabels) {
     // The names are keys in profiles.json: a changed one loses the model remembered under it.
     const std::pair<Mode, std::string_view> names[] = {
         {Mode::unknown, "unknown"},       {Mode::logged_out, "logged_out"}, {Mode::chatgpt, "chatgpt"},
@@ -31,9 +31,6 @@ TEST(ModeTables, LabelsAndColours) {
     EXPECT_EQ(mode_label(Mode::openai_api), "API Key（原生 OpenAI）");
     EXPECT_EQ(mode_label(Mode::other_api), "API Key（未登記的節點）");
     EXPECT_EQ(mode_label(static_cast<Mode>(99)), "無法判斷");
-    EXPECT_EQ(mode_color(Mode::endpoint).text, "#6521cc");
-    EXPECT_EQ(mode_color(Mode::endpoint).tint, "#f0e7fe");
-    EXPECT_EQ(mode_color(Mode::other_api).tint, mode_color(Mode::logged_out).tint);
 }
 
 TEST(ReadConfigFile, DecodesBytes) {

@@ -25,9 +25,6 @@ namespace fs = std::filesystem;
 using test::back_color;
 using test::child;
 using test::text_color;
-QColor hex(std::string_view text) {
-    return QColor::fromString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
 
 // A card's parts by object name, and all of them: everything in a card reacts to the pointer.
 QLabel* title_of(ModeCard* card) { return test::child<QLabel>(*card, QStringLiteral("card_title")); }
@@ -105,8 +102,8 @@ TEST_F(SwitchPageTest, HoverPaintsEveryPartAndLeavingRestoresIt) {
     open_home();
     for (ModeCard* card : cards()) {
         SCOPED_TRACE(std::string(mode_name(card->mode())));
-        const QColor bg = card->active() ? hex(mode_color(card->mode()).tint) : qcolor(BTN);
-        const QColor fg = card->active() ? hex(mode_color(card->mode()).text) : qcolor(TXT);
+        const QColor bg = card->active() ? qcolor(mode_color(card->mode()).tint) : qcolor(BTN);
+        const QColor fg = card->active() ? qcolor(mode_color(card->mode()).text) : qcolor(TXT);
         const QColor hover = qcolor(shade(bg.name().toStdString(), -0.05).c_str());
         EXPECT_EQ(card->hover_background(), hover);
         for (QWidget* part : parts_of(card)) EXPECT_EQ(back_color(part), bg);
@@ -184,8 +181,8 @@ TEST_F(SwitchPageTest, PillShowsTheModeInItsColoursAndTheAdoptButtonOnlyForAnUnk
         SwitchPage* page = switch_page();
         QLabel* pill = child<QLabel>(*page, QStringLiteral("pill"));
         EXPECT_EQ(pill->text(), c.pill);
-        EXPECT_EQ(back_color(pill), hex(mode_color(c.mode).tint));
-        EXPECT_EQ(text_color(pill), hex(mode_color(c.mode).text));
+        EXPECT_EQ(back_color(pill), qcolor(mode_color(c.mode).tint));
+        EXPECT_EQ(text_color(pill), qcolor(mode_color(c.mode).text));
         EXPECT_EQ(child<FlatButton>(*page, QStringLiteral("adopt_btn"))->isVisible(), c.mode == Mode::other_api);
         EXPECT_EQ(child<QLabel>(*page, QStringLiteral("lbl_home"))->text(),
                   QString::fromStdString(native_path_text(codex)));

@@ -4,11 +4,28 @@
 
 #include <string>
 
+#include "codex/mode.h"
 #include "net/usage.h"
 #include "util/tone.h"
 
 namespace tollvane {
 namespace {
+
+TEST(Theme, ModeColours) {
+    const struct {
+        Mode mode;
+        std::string text, tint;
+    } cases[] = {
+        {Mode::unknown, "#4b5563", "#e9ecf1"},  {Mode::logged_out, "#9a5b06", "#fdf0dc"},
+        {Mode::chatgpt, "#046c4e", "#e2f5ee"},  {Mode::openai_api, "#1b4fd8", "#e7edfd"},
+        {Mode::endpoint, "#6521cc", "#f0e7fe"}, {Mode::other_api, "#9a5b06", "#fdf0dc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(mode_name(c.mode));
+        EXPECT_EQ(mode_color(c.mode).text, c.text);
+        EXPECT_EQ(mode_color(c.mode).tint, c.tint);
+    }
+}
 
 TEST(Theme, ToneColours) {
     const struct {
