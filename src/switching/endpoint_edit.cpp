@@ -124,13 +124,8 @@ std::optional<std::string> enter_endpoint_key(Session& session, const Endpoint& 
     return key;
 }
 
-bool save_endpoint(Session& session, const Endpoint& opened, const EndpointForm& form, const std::string& pending_key,
-                   const std::function<void()>& close) {
-    Store& store = session.store;
-    Host& host = session.host;
-
+Endpoint endpoint_from_form(const Store& store, const Endpoint& opened, const EndpointForm& form) {
     Endpoint record = opened;  // members the editor does not show stay as they were
-    const std::string id = record.id;
     record.name = trim(form.name);
     record.base_url = trim(form.base_url);
     record.wire_api = form.wire_api;
@@ -139,9 +134,22 @@ bool save_endpoint(Session& session, const Endpoint& opened, const EndpointForm&
     record.effort = form.effort;
     record.usage_path = trim(form.usage_path);
     record.requires_openai_auth = form.requires_openai_auth;
+    record.provider = derive_provider(record, others_of(store, record.id));
+    return record;
+}
 
+std::string endpoint_form_problem(const Store& store, const Endpoint& opened, const EndpointForm& form) {
+    return validate_endpoint(endpoint_from_form(store, opened, form), others_of(store, opened.id));
+}
+
+bool save_endpoint(Session& session, const Endpoint& opened, const EndpointForm& form, const std::string& pending_key,
+                   const std::function<void()>& close) {
+    Store& store = session.store;
+    Host& host = session.host;
+
+    const Endpoint record = endpoint_from_form(store, opened, form);
+    const std::string id = record.id;
     const EndpointList others = others_of(store, id);
-    record.provider = derive_provider(record, others);
     const bool active = in_use(session, id);
 
     if (const std::string problem = validate_endpoint(record, others); !problem.empty()) {
@@ -187,17 +195,18 @@ std::string delete_question(const CodexState* state, const Endpoint& record) {
     return "要刪除節點「" + record.title() + "」嗎？\n\n" + warning;
 }
 
-void delete_endpoint(Session& session, const std::string& id) {
+bool delete_endpoint(Session& session, const std::string& id) {
     Store& store = session.store;
     const std::optional<Endpoint> found = store.endpoint(id);
-    if (!found) return;
+    if (!found) return false;
     const Endpoint record = *found;
     const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
-    if (!session.host.ask_yes_no(delete_question(state, record))) return;
+    if (!session.host.ask_yes_no(delete_question(state, record))) return false;
     store.forget_endpoint(id);
     session.view().drop_quota(id);
     session.host.log("已刪除節點「" + record.title() + "」");
     session.host.refresh();
+    return true;
 }
 
 std::optional<ModelFetchRequest> model_fetch_request(Session& session, const Endpoint& record,

@@ -62,6 +62,13 @@ std::string key_entry_name(const Endpoint& record, const std::string& name_field
 // confirmed an empty entry), or nullopt when the pending key stays as it was. Nothing is stored.
 std::optional<std::string> enter_endpoint_key(Session& session, const Endpoint& record, const std::string& name_field);
 
+// The record "儲存" stores for the fields: `opened` with the fields trimmed, the default model for an
+// empty one, and a free provider id.
+Endpoint endpoint_from_form(const Store& store, const Endpoint& opened, const EndpointForm& form);
+
+// Why "儲存" would refuse the fields (the message of its box), or empty text when they can be stored.
+std::string endpoint_form_problem(const Store& store, const Endpoint& opened, const EndpointForm& form);
+
 // "儲存": validates, stores the record at the end of the list and the pending key when it changed,
 // logs, closes the dialog (`close`), refreshes, and re-applies an endpoint Codex uses now. False when
 // validation refused it: the box was shown, nothing changed and the dialog stays.
@@ -71,8 +78,11 @@ bool save_endpoint(Session& session, const Endpoint& opened, const EndpointForm&
 // The yes/no question before deleting `record`.
 std::string delete_question(const CodexState* state, const Endpoint& record);
 
-// Asks, then forgets the endpoint with its key; config.toml is not touched.
-void delete_endpoint(Session& session, const std::string& id);
+// Asks, then forgets the endpoint with its key; config.toml is not touched. True when it was deleted.
+bool delete_endpoint(Session& session, const std::string& id);
+
+// How long a model-list request may take, in seconds.
+inline constexpr double MODEL_LIST_TIMEOUT = 20;
 
 // One model-list request: where to, with which key, and the endpoint's name for the log.
 struct ModelFetchRequest {

@@ -33,10 +33,11 @@ const char* const SNAPSHOT_UNREADABLE =
     "\n\n快照是用 Windows 帳號綁定加密的，換過 Windows 使用者或重灌後就解不開。\n"
     "請在 Codex App 中重新登入這個帳號，本工具會自動重新記住。";
 
-const char* const LOGOUT_QUESTION =
-    "目前沒有存過任何 ChatGPT 帳號快照。\n\n"
+const char* const NO_SNAPSHOT_NOTE = "目前沒有存過任何 ChatGPT 帳號快照。\n\n";
+const char* const LOGOUT_CONFIRM =
     "將會登出（刪除 auth.json，會先備份），然後你需要在 Codex App 裡重新登入。\n\n"
     "要繼續嗎？";
+const char* const LOGOUT_MESSAGE = "已登出，請在 Codex App 中重新登入 ChatGPT 帳號。";
 
 constexpr std::string_view PROJECT_KEY_PREFIX = OPENAI_KEY_PREFIXES[0];
 
@@ -189,8 +190,7 @@ void finish(Session& session, const std::string& message) {
     session.host.info(message + std::string(RESTART_HINT));
 }
 
-void switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
-                    SwitchJournal* journal) {
+void switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx, SwitchJournal* journal) {
     Host& host = session.host;
     const RollbackResult result = tx.rollback();
     if (journal && result.failed.empty()) {
@@ -224,7 +224,7 @@ void switch_failed(Session& session, const std::exception& error, const SwitchTr
     }
 }
 
-void run_switch(Session& session, SwitchPlan plan) {
+bool run_switch(Session& session, SwitchPlan plan) {
     Host& host = session.host;
     Store& store = session.store;
     const bool saver_on = store.saver_enabled();
@@ -232,7 +232,7 @@ void run_switch(Session& session, SwitchPlan plan) {
     CodexState& state = session.reload_state();
     remember_login(session, state);
     const std::optional<bool> login_to_file = plan.keeps_login ? false : ask_login_to_file(host, state);
-    if (!login_to_file) return;
+    if (!login_to_file) return false;
 
     SwitchRun run{state, log_to(host), {}, {}, {}};
     EnvPolicyInput env = plan.env;
@@ -253,9 +253,9 @@ void run_switch(Session& session, SwitchPlan plan) {
         if (const std::string reason = plan.refusal ? plan.refusal() : std::string(); !reason.empty()) {
             busy.clear();
             host.error(reason);
-            return;
+            return false;
         }
-        if (plan.confirm && !plan.confirm()) return;
+        if (plan.confirm && !plan.confirm()) return false;
         journal.open();
         if (plan.write_auth) plan.write_auth(run);
         edit_config(
@@ -276,8 +276,10 @@ void run_switch(Session& session, SwitchPlan plan) {
         finish(session, plan.message);
     } catch (const std::exception& e) {
         switch_failed(session, e, tx, &journal);
+        return false;
     }
     busy.clear();
+    return true;
 }
 
 // ---------------------------------------------------------------- endpoint
@@ -309,7 +311,7 @@ std::string ask_endpoint_key(Session& session, const Endpoint& record) {
     return key;
 }
 
-void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit) {
+bool to_endpoint(Session& session, const std::string& ep_id, bool applying_edit) {
     Host& host = session.host;
     Store& store = session.store;
 
@@ -318,17 +320,17 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
         // nothing to write to.
         if (!session.home) {
             host.warning(std::string(NO_HOME_WARNING));
-            return;
+            return false;
         }
     } else if (!preflight(session)) {
-        return;
+        return false;
     }
 
     const std::optional<Endpoint> found = store.endpoint(ep_id);
     if (!found) {
         host.error("找不到這個節點，可能已被刪除。");
         host.refresh();
-        return;
+        return false;
     }
     const Endpoint record = *found;
     const std::string id = record.id;
@@ -338,7 +340,7 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     if (key.empty()) key = applying_edit ? session.reload_state().api_key : ask_endpoint_key(session, record);
     if (key.empty()) {
         host.log(std::string(NO_KEY_LOG));
-        return;
+        return false;
     }
 
     const std::string model = text_or(record.model, NODE_DEFAULT_MODEL);
@@ -387,15 +389,37 @@ void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     plan.route = "呼叫節點 → " + base_url;
     plan.message = applying_edit ? "已把「" + name + "」的新設定套用到 Codex，模型 " + model + " / " + effort + "。"
                                  : "已切換到「" + name + "」，模型 " + model + " / " + effort + "。";
-    run_switch(session, std::move(plan));
+    return run_switch(session, std::move(plan));
 }
 
 // ---------------------------------------------------------------- ChatGPT
 
-void to_chatgpt(Session& session) {
+namespace {
+
+// The config.toml side of a ChatGPT login and of logging out: requests go to OpenAI again, with the
+// model remembered for ChatGPT.
+void chatgpt_config(SwitchPlan& plan, const Store& store) {
+    const std::string model = store.get_model(Mode::chatgpt, OPENAI_DEFAULT_MODEL);
+    const std::string effort = store.get_effort(Mode::chatgpt, NODE_DEFAULT_EFFORT);
+    plan.edit_config = [&store, model, effort](TomlDoc& doc, SwitchRun& run) {
+        doc.remove_root_key("model_provider");
+        if (doc.remove_root_key("openai_base_url"))
+            run.notes.push_back("已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）");
+        common_cleanup(store, doc, run.notes);
+        run.apply_policies(doc);
+        doc.set_root_key("model", model);
+        doc.set_root_key("model_reasoning_effort", effort);
+        note_profile_write(doc, run.notes, std::nullopt, model, effort);
+    };
+    plan.route = "呼叫節點回到 OpenAI 官方。";
+}
+
+}  // namespace
+
+bool to_chatgpt(Session& session) {
     Host& host = session.host;
     Store& store = session.store;
-    if (!preflight(session)) return;
+    if (!preflight(session)) return false;
 
     remember_login(session, session.reload_state());
 
@@ -405,14 +429,12 @@ void to_chatgpt(Session& session) {
         chosen = accounts.begin().key();
     } else if (accounts.size() > 1) {
         chosen = host.choose_account(accounts);
-        if (!chosen) return;
+        if (!chosen) return false;
     }
 
     // Only keeping the current login leaves auth.json alone.
     const CodexState& before = session.reload_state();
     const bool keeps_login = chosen && before.mode == Mode::chatgpt && before.email == *chosen;
-    const std::string model = store.get_model(Mode::chatgpt, OPENAI_DEFAULT_MODEL);
-    const std::string effort = store.get_effort(Mode::chatgpt, NODE_DEFAULT_EFFORT);
 
     SwitchPlan plan;
     plan.title = chosen ? "切換到 ChatGPT 帳號 " + *chosen : std::string("登出");
@@ -439,22 +461,24 @@ void to_chatgpt(Session& session) {
         };
         plan.write_auth = [&](SwitchRun& run) { write_auth(run.state, patch, run.log); };
     } else {
-        plan.message = "已登出，請在 Codex App 中重新登入 ChatGPT 帳號。";
-        plan.confirm = [&] { return host.ask_ok_cancel(LOGOUT_QUESTION); };
+        plan.message = LOGOUT_MESSAGE;
+        plan.confirm = [&] { return host.ask_ok_cancel(std::string(NO_SNAPSHOT_NOTE) + LOGOUT_CONFIRM); };
         plan.write_auth = [](SwitchRun& run) { remove_auth(run.state, run.log); };
     }
-    plan.edit_config = [&](TomlDoc& doc, SwitchRun& run) {
-        doc.remove_root_key("model_provider");
-        if (doc.remove_root_key("openai_base_url"))
-            run.notes.push_back("已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）");
-        common_cleanup(store, doc, run.notes);
-        run.apply_policies(doc);
-        doc.set_root_key("model", model);
-        doc.set_root_key("model_reasoning_effort", effort);
-        note_profile_write(doc, run.notes, std::nullopt, model, effort);
-    };
-    plan.route = "呼叫節點回到 OpenAI 官方。";
-    run_switch(session, std::move(plan));
+    chatgpt_config(plan, store);
+    return run_switch(session, std::move(plan));
+}
+
+bool log_out(Session& session) {
+    Host& host = session.host;
+    if (!preflight(session)) return false;
+    SwitchPlan plan;
+    plan.title = "登出";
+    plan.message = LOGOUT_MESSAGE;
+    plan.confirm = [&host] { return host.ask_ok_cancel(LOGOUT_CONFIRM); };
+    plan.write_auth = [](SwitchRun& run) { remove_auth(run.state, run.log); };
+    chatgpt_config(plan, session.store);
+    return run_switch(session, std::move(plan));
 }
 
 // ---------------------------------------------------------------- OpenAI key
@@ -487,16 +511,16 @@ std::string ask_openai_key(Session& session) {
     return key;
 }
 
-void to_openai(Session& session) {
+bool to_openai(Session& session) {
     Host& host = session.host;
     Store& store = session.store;
-    if (!preflight(session)) return;
+    if (!preflight(session)) return false;
 
     std::string key = store.get_key("openai");
     if (key.empty()) key = ask_openai_key(session);
     if (key.empty()) {
         host.log(std::string(NO_KEY_LOG));
-        return;
+        return false;
     }
 
     const std::string model = store.get_model(Mode::openai_api, OPENAI_DEFAULT_MODEL);
@@ -518,7 +542,7 @@ void to_openai(Session& session) {
     plan.committed = [&](SwitchRun&) { store.mark_auth_seen(SLOT_OPENAI, key); };
     plan.route = "呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")";
     plan.message = "已切換到原生 OpenAI API，模型 " + model + "。";
-    run_switch(session, std::move(plan));
+    return run_switch(session, std::move(plan));
 }
 
 // ---------------------------------------------------------------- context saver

@@ -59,7 +59,7 @@ void finish(Session& session, const std::string& message);
 // when every file was restored; otherwise it stays, so that the refresh keeps learning away from the
 // half-switched files and tries the restore again.
 void switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx,
-                    SwitchJournal* journal = nullptr);
+                   SwitchJournal* journal = nullptr);
 
 // What the steps of one switch share while it runs.
 struct SwitchRun {
@@ -82,36 +82,43 @@ struct SwitchPlan {
     std::function<bool()> confirm;
     // The exposure policy's wish; the own values are completed from the store and the current key.
     EnvPolicyInput env;
-    std::set<std::string> own_env_values;  // values this switch writes, own as well
-    std::function<void(SwitchRun&)> write_auth;                // null: auth.json stays as it is
+    std::set<std::string> own_env_values;        // values this switch writes, own as well
+    std::function<void(SwitchRun&)> write_auth;  // null: auth.json stays as it is
     // The switch's config.toml changes; it calls run.apply_policies where they belong (else they come last).
     std::function<void(TomlDoc&, SwitchRun&)> edit_config;
-    std::function<void(SwitchRun&)> committed;                 // both files written: the store's records
-    std::function<void(SwitchRun&)> report;                    // log lines between the notes and the skipped names
-    std::string route;    // the log line saying where Codex sends its requests now
-    std::string message;  // the closing log line and box
+    std::function<void(SwitchRun&)> committed;  // both files written: the store's records
+    std::function<void(SwitchRun&)> report;     // log lines between the notes and the skipped names
+    std::string route;                          // the log line saying where Codex sends its requests now
+    std::string message;                        // the closing log line and box
 };
 
 // The one sequence of every switch: a fresh state and the saving of the current ChatGPT login, the
 // keyring question and the plan's confirmation, then the guarded region (busy, journal, auth.json,
 // config.toml), the log lines and the closing box. A failure in the guarded region restores both files
-// and says so; the busy mark is cleared on every way out.
-void run_switch(Session& session, SwitchPlan plan);
+// and says so; the busy mark is cleared on every way out. True when both files were written and the
+// closing box shown; false when the switch was cancelled, refused or failed.
+bool run_switch(Session& session, SwitchPlan plan);
 
 // Asks for an endpoint's key, checks and stores it (before any switch, so a failed switch keeps it).
 // Empty text when cancelled or refused.
 std::string ask_endpoint_key(Session& session, const Endpoint& record);
 
 // Points Codex at a stored endpoint. `applying_edit` re-applies an edited endpoint that Codex uses now:
-// no running-Codex question and no key prompt.
-void to_endpoint(Session& session, const std::string& ep_id, bool applying_edit = false);
+// no running-Codex question and no key prompt. True when the switch finished (see run_switch).
+bool to_endpoint(Session& session, const std::string& ep_id, bool applying_edit = false);
 
 // Signs Codex in with a saved ChatGPT account (the chooser asks when there are several), keeps the
-// current login when it is that account, or signs Codex out when no account is saved.
-void to_chatgpt(Session& session);
+// current login when it is that account, or signs Codex out when no account is saved. True when the
+// switch finished.
+bool to_chatgpt(Session& session);
 
-// Points Codex at OpenAI's own API with the stored (or asked-for) OpenAI key.
-void to_openai(Session& session);
+// Signs Codex out (auth.json deleted after a backup, the ChatGPT login saved first) after the user
+// agrees. True when the switch finished.
+bool log_out(Session& session);
+
+// Points Codex at OpenAI's own API with the stored (or asked-for) OpenAI key. True when the switch
+// finished.
+bool to_openai(Session& session);
 
 // Asks for the OpenAI key, checks and stores it. Empty text when cancelled or refused.
 std::string ask_openai_key(Session& session);

@@ -28,8 +28,6 @@
 namespace tollvane {
 namespace {
 
-constexpr double MODEL_LIST_TIMEOUT = 20;
-
 QLineEdit* text_field(QWidget* parent, const QFont& font, const std::string& value) {
     auto* field = new QLineEdit(qs(value), parent);
     field->setFont(font);

@@ -913,6 +913,30 @@ TEST_F(WorkflowTest, NoSavedAccountLogsOutAfterConfirmation) {
     EXPECT_EQ(state().mode, Mode::logged_out);
 }
 
+TEST_F(WorkflowTest, LoggingOutKeepsTheCurrentLoginForLaterAndAsksFirst) {
+    const std::string question =
+        "ask_ok_cancel: 將會登出（刪除 auth.json，會先備份），然後你需要在 Codex App 裡重新登入。\n\n要繼續嗎？";
+    write_chatgpt_login(home(), "amy@example.com", "plus", "rt-renewed");
+    write_codex_file(home(), "config.toml", "model = \"m\"\n");
+    start();
+    store->save_account("amy@example.com", chatgpt_auth("amy@example.com", "plus", "rt-old"), "plus");
+    const std::string original_auth = auth_text();
+    mark();
+
+    host.answer_ok_cancel(false);
+    EXPECT_FALSE(log_out(*session));
+    EXPECT_THAT(new_lines(), ::testing::Contains(question));
+    EXPECT_EQ(auth_text(), original_auth);
+    mark();
+
+    host.answer_ok_cancel(true);
+    EXPECT_TRUE(log_out(*session));
+    EXPECT_THAT(new_lines(), ::testing::Contains("info: 已登出，請在 Codex App 中重新登入 ChatGPT 帳號。" + RESTART));
+    EXPECT_FALSE(fs::exists(auth_path()));
+    EXPECT_EQ(store->account_auth("amy@example.com"), chatgpt_auth("amy@example.com", "plus", "rt-renewed"));
+    EXPECT_EQ(state().mode, Mode::logged_out);
+}
+
 TEST_F(WorkflowTest, LogoutIsUndoneWhenConfigTomlCannotBeWritten) {
     write_api_key(home(), RELAY_KEY);
     write_codex_file(home(), "config.toml", "model = \"m\"\n");
