@@ -215,6 +215,33 @@ void start_program(const std::string& program, const std::vector<std::string>& a
 // on Windows, "xdg-open" elsewhere. Throws an OSError kind when that cannot be started.
 void open_with_desktop(const std::filesystem::path& path);
 
+// ---------------------------------------------------------------- a command's terminal
+
+// Joins the console of the process that started this one, so that a command run from cmd or PowerShell
+// writes there although the program has no console of its own (a GUI-subsystem program); standard
+// streams the parent redirected stay where they point. True when a console was joined; always false
+// off Windows, where a program keeps the terminal it was started from.
+bool attach_parent_console();
+
+enum class StdStream { out, err };
+
+// Writes UTF-8 text to standard output or standard error as it is, unbuffered. A Windows console gets
+// it as text (WriteConsoleW), so Chinese shows whatever its code page; a file or pipe gets the bytes.
+void write_std(StdStream stream, std::string_view text);
+
+// Whether standard input is a terminal a person types into (a console on Windows).
+bool stdin_is_terminal();
+
+// Shows `prompt` on standard error, then reads one line typed on the terminal of standard input,
+// without its line end. With `echo` false nothing typed is shown: echo is off before the prompt appears
+// and comes back when the line ends, also when the program is interrupted. nullopt at the end of input
+// or when the terminal cannot be read.
+std::optional<std::string> read_terminal_line(std::string_view prompt, bool echo);
+
+// One line of standard input (a pipe or a file), without its line end ("\n" or "\r\n"); nothing past
+// the line is consumed. nullopt when the input ends before any character.
+std::optional<std::string> read_stdin_line();
+
 // ---------------------------------------------------------------- data protection and hashing
 
 // DPAPI for the current Windows user (CryptProtectData with the description "tollvane", no entropy,

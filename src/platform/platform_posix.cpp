@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #if defined(__APPLE__)
@@ -14,8 +15,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -393,6 +396,86 @@ bool system_keyring_available() {
     return ::stat((path_from_utf8(*runtime) / "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 #endif
 }
+
+bool attach_parent_console() { return false; }
+
+void write_std(StdStream stream, std::string_view text) {
+    const int fd = stream == StdStream::out ? STDOUT_FILENO : STDERR_FILENO;
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a closed pipe: the reader is gone, and nobody is left to tell
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+namespace {
+
+// The terminal's settings from before echo was turned off, for the signal handler: a program stopped by
+// Ctrl+C in the middle of a hidden entry must not leave the shell typing blind.
+termios g_echo_saved{};
+volatile sig_atomic_t g_echo_off = 0;
+constexpr int ECHO_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void restore_echo_and_reraise(int sig) {
+    if (g_echo_off) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_echo_saved);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Reads byte by byte so that nothing after the line is taken from a shared input.
+std::optional<std::string> read_line_from(int fd) {
+    std::string line;
+    bool any = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        any = true;
+        if (c == '\n') break;
+        line += c;
+    }
+    if (!any) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+std::optional<std::string> read_terminal_line(std::string_view prompt, bool echo) {
+    if (echo) {
+        write_std(StdStream::err, prompt);
+        return read_line_from(STDIN_FILENO);
+    }
+    termios saved{};
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
+    termios hidden = saved;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    hidden.c_lflag |= ECHONL;  // Enter still moves to the next line
+
+    g_echo_saved = saved;
+    g_echo_off = 1;
+    struct sigaction action {};
+    action.sa_handler = restore_echo_and_reraise;
+    sigemptyset(&action.sa_mask);
+    struct sigaction before[std::size(ECHO_SIGNALS)] = {};
+    for (size_t i = 0; i < std::size(ECHO_SIGNALS); ++i) ::sigaction(ECHO_SIGNALS[i], &action, &before[i]);
+
+    std::optional<std::string> line;
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) == 0) {
+        write_std(StdStream::err, prompt);
+        line = read_line_from(STDIN_FILENO);
+    }
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    g_echo_off = 0;
+    for (size_t i = 0; i < std::size(ECHO_SIGNALS); ++i) ::sigaction(ECHO_SIGNALS[i], &before[i], nullptr);
+    return line;
+}
+
+std::optional<std::string> read_stdin_line() { return read_line_from(STDIN_FILENO); }
 
 std::optional<std::string> dpapi_protect(std::string_view) { return std::nullopt; }
 

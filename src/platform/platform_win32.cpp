@@ -8,8 +8,10 @@
 #include <shlobj.h>
 // clang-format on
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -537,8 +539,9 @@ private:
 }  // namespace
 
 std::unique_ptr<FileLock> try_lock_file(const fs::path& path) {
-    Handle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    Handle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!h.valid()) throw_win32(GetLastError(), path);
     OVERLAPPED at = {};
     if (!LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
@@ -652,6 +655,135 @@ std::optional<std::string> run_tasklist_csv(std::chrono::milliseconds timeout) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+bool attach_parent_console() {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+    // A GUI-subsystem program gets no standard handles unless the parent redirected them; the streams
+    // left without one now point at the console joined.
+    const auto fill = [](DWORD which, const wchar_t* device) {
+        const HANDLE current = GetStdHandle(which);
+        if (current != nullptr && current != INVALID_HANDLE_VALUE) return;
+        const HANDLE console = CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console != INVALID_HANDLE_VALUE) SetStdHandle(which, console);
+    };
+    fill(STD_OUTPUT_HANDLE, L"CONOUT$");
+    fill(STD_ERROR_HANDLE, L"CONOUT$");
+    fill(STD_INPUT_HANDLE, L"CONIN$");
+    return true;
+}
+
+namespace {
+
+HANDLE std_handle(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+void write_std(StdStream stream, std::string_view text) {
+    const HANDLE handle = std_handle(stream == StdStream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (handle == nullptr || text.empty()) return;
+    if (is_console(handle)) {
+        const std::wstring wide = widen(text);
+        std::wstring_view rest(wide);
+        while (!rest.empty()) {
+            DWORD written = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(rest.size(), 8192));
+            if (!WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0) return;
+            rest.remove_prefix(written);
+        }
+        return;
+    }
+    while (!text.empty()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 1 << 20));
+        if (!WriteFile(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
+        text.remove_prefix(written);
+    }
+}
+
+bool stdin_is_terminal() { return is_console(std_handle(STD_INPUT_HANDLE)); }
+
+namespace {
+
+// The console's input mode from before echo was turned off, for the Ctrl+C handler: the console
+// outlives the program, and the shell after it must not type blind.
+std::atomic<DWORD> g_echo_saved{0};
+std::atomic<bool> g_echo_off{false};
+
+BOOL WINAPI restore_echo(DWORD) {
+    if (g_echo_off) SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), g_echo_saved.load());
+    return FALSE;  // the default handling (the end of the program) goes on
+}
+
+}  // namespace
+
+std::optional<std::string> read_terminal_line(std::string_view prompt, bool echo) {
+    const HANDLE input = std_handle(STD_INPUT_HANDLE);
+    DWORD saved = 0;
+    if (input == nullptr || !GetConsoleMode(input, &saved)) return std::nullopt;
+    if (!echo) {
+        g_echo_saved = saved;
+        g_echo_off = true;
+        SetConsoleCtrlHandler(restore_echo, TRUE);
+        SetConsoleMode(input,
+                       (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    }
+    write_std(StdStream::err, prompt);
+    std::wstring line;
+    bool any = false;
+    bool ended = false;
+    wchar_t buffer[256];
+    while (!ended) {
+        DWORD read = 0;
+        if (!ReadConsoleW(input, buffer, static_cast<DWORD>(std::size(buffer)), &read, nullptr) || read == 0) break;
+        any = true;
+        for (DWORD i = 0; i < read; ++i) {
+            if (buffer[i] == L'\n') {
+                ended = true;
+                break;
+            }
+            line += buffer[i];
+        }
+    }
+    if (!echo) {
+        SetConsoleMode(input, saved);
+        g_echo_off = false;
+        SetConsoleCtrlHandler(restore_echo, FALSE);
+        write_std(StdStream::err, "\n");  // the hidden Enter did not move to the next line
+    }
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    // Ctrl+Z at the start of a line is the console's end of input.
+    if (!any || (!line.empty() && line.front() == 0x1A)) return std::nullopt;
+    return narrow(line);
+}
+
+std::optional<std::string> read_stdin_line() {
+    const HANDLE input = std_handle(STD_INPUT_HANDLE);
+    if (input == nullptr) return std::nullopt;
+    if (is_console(input)) return read_terminal_line({}, true);
+    std::string line;
+    bool any = false;
+    for (;;) {
+        char c = 0;
+        DWORD read = 0;
+        // A pipe whose writer is gone reports ERROR_BROKEN_PIPE: the end of input, like a file's.
+        if (!ReadFile(input, &c, 1, &read, nullptr) || read == 0) break;
+        any = true;
+        if (c == '\n') break;
+        line += c;
+    }
+    if (!any) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
 
 std::optional<std::string> dpapi_protect(std::string_view plain) {
