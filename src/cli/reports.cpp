@@ -1,0 +1,192 @@
+#include "cli/reports.h"
+
+#include <algorithm>
+
+#include "secrets/secrets.h"
+#include "switching/session.h"
+#include "util/json_text.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace tollvane::cli {
+namespace {
+
+// Rows of the status card that are problems rather than facts.
+constexpr std::string_view PROBLEM_ROWS[] = {"profile 問題", "profile 檔案", "auth.json 錯誤", "config.toml 錯誤"};
+constexpr std::string_view KEYRING_ROW = "登入資料存放";
+constexpr std::string_view KEY_ROW = "API Key";
+
+const char* const HALF_SWITCHED_BUSY = "另一個程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔";
+
+ordered_json text_or_null(const std::string& text) {
+    return text.empty() ? ordered_json(nullptr) : ordered_json(scrub_secrets(text));
+}
+
+bool is_active(const CodexState* state, const Endpoint& record) {
+    return state && state->mode == Mode::endpoint && state->endpoint && state->endpoint->has_id(record.id);
+}
+
+bool is_active_account(const CodexState* state, const std::string& email) {
+    return state && state->mode == Mode::chatgpt && state->email == email;
+}
+
+}  // namespace
+
+EndpointList match_endpoints(const EndpointList& endpoints, std::string_view query) {
+    for (const Endpoint& record : endpoints)
+        if (record.has_id(query)) return {record};
+    const std::string wanted = to_lower_ascii(query);
+    EndpointList same;
+    EndpointList prefixed;
+    for (const Endpoint& record : endpoints) {
+        const std::string title = to_lower_ascii(record.title());
+        if (title == wanted) same.push_back(record);
+        if (!wanted.empty() && title.starts_with(wanted)) prefixed.push_back(record);
+    }
+    return same.empty() ? prefixed : same;
+}
+
+std::optional<std::string> match_account(const ordered_json& accounts, std::string_view email) {
+    const std::string wanted = to_lower_ascii(trim(email));
+    for (auto it = accounts.begin(); it != accounts.end(); ++it)
+        if (to_lower_ascii(it.key()) == wanted) return it.key();
+    return std::nullopt;
+}
+
+std::string endpoint_lines(const EndpointList& endpoints) {
+    std::string out;
+    for (const Endpoint& record : endpoints) out += "  " + record.id + "  " + scrub_secrets(record.title()) + "\n";
+    return out;
+}
+
+std::vector<std::string> status_problems(const CodexState& state, bool half_switched,
+                                         const std::string& journal_problem) {
+    std::vector<std::string> problems;
+    for (const auto& [label, value] : state.detail_lines()) {
+        const bool problem =
+            std::find(std::begin(PROBLEM_ROWS), std::end(PROBLEM_ROWS), label) != std::end(PROBLEM_ROWS);
+        if (problem || (label == KEYRING_ROW && state.login_in_keyring())) problems.push_back(label + "：" + value);
+    }
+    if (half_switched)
+        problems.push_back(journal_problem.empty() ? std::string(HALF_SWITCHED_BUSY) : scrub_secrets(journal_problem));
+    return problems;
+}
+
+std::string status_text(const CodexState& state, const std::vector<std::string>& problems) {
+    std::string out = "模式：" + scrub_secrets(pill_text(state)) + "\n";
+    for (const auto& [label, value] : state.detail_lines()) {
+        // The masked key says nothing a command line needs, and a key stays off the screen.
+        if (label == KEY_ROW) continue;
+        out += label + "：" + value + "\n";
+    }
+    out += "Codex 資料夾：" + native_path_text(state.home) + "\n";
+    if (!problems.empty()) {
+        out += "問題：\n";
+        for (const std::string& problem : problems) out += "  ⚠ " + problem + "\n";
+    }
+    return out;
+}
+
+ordered_json status_json(const CodexState& state, const std::vector<std::string>& problems,
+                         const std::filesystem::path& store_file) {
+    ordered_json out = ordered_json::object();
+    out["mode"] = std::string(mode_name(state.mode));
+    out["label"] = scrub_secrets(pill_text(state));
+    ordered_json endpoint = nullptr;
+    if (state.mode == Mode::endpoint && state.endpoint) {
+        endpoint = ordered_json::object();
+        endpoint["id"] = state.endpoint->id;
+        endpoint["name"] = scrub_secrets(state.endpoint->title());
+    }
+    out["endpoint"] = std::move(endpoint);
+    ordered_json account = nullptr;
+    if (state.mode == Mode::chatgpt) {
+        account = ordered_json::object();
+        account["email"] = text_or_null(state.email);
+        account["plan"] = text_or_null(state.plan);
+    }
+    out["account"] = std::move(account);
+    out["base_url"] = text_or_null(state.base_url);
+    out["provider"] = text_or_null(state.provider_name);
+    out["model"] = text_or_null(state.model);
+    out["effort"] = text_or_null(state.effort);
+    out["codex_home"] = path_to_utf8(state.home);
+    out["store"] = path_to_utf8(store_file);
+    out["problems"] = problems;
+    return out;
+}
+
+std::string list_text(const Store& store, const CodexState* state) {
+    std::string out = "節點：\n";
+    const EndpointList endpoints = store.endpoint_list();
+    if (endpoints.empty()) out += "  （沒有）\n";
+    for (const Endpoint& record : endpoints) {
+        out += "  " + record.id + "  " + scrub_secrets(record.title()) + "  " + scrub_secrets(record.base_url) + "  " +
+               scrub_secrets(text_or(record.model, NODE_DEFAULT_MODEL)) + " / " +
+               text_or(record.effort, NODE_DEFAULT_EFFORT) + "  " +
+               (store.endpoint_key(record.id).empty() ? "未存 Key" : "已存 Key") +
+               (is_active(state, record) ? "  ← 使用中" : "") + "\n";
+    }
+    out += "ChatGPT 帳號：\n";
+    const ordered_json accounts = store.accounts();
+    if (accounts.empty()) out += "  （沒有）\n";
+    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+        const std::string plan = string_member(it.value(), "plan");
+        out += "  " + it.key() + (plan.empty() ? "" : "  " + plan) +
+               (is_active_account(state, it.key()) ? "  ← 使用中" : "") + "\n";
+    }
+    out += std::string("OpenAI 官方 API Key：") + (store.get_key("openai").empty() ? "未存" : "已存") +
+           (state && state->mode == Mode::openai_api ? "  ← 使用中" : "") + "\n";
+    return out;
+}
+
+ordered_json list_json(const Store& store, const CodexState* state) {
+    ordered_json endpoints = ordered_json::array();
+    for (const Endpoint& record : store.endpoint_list()) {
+        ordered_json entry = ordered_json::object();
+        entry["id"] = record.id;
+        entry["name"] = scrub_secrets(record.title());
+        entry["base_url"] = scrub_secrets(record.base_url);
+        entry["model"] = scrub_secrets(text_or(record.model, NODE_DEFAULT_MODEL));
+        entry["effort"] = text_or(record.effort, NODE_DEFAULT_EFFORT);
+        entry["key_stored"] = !store.endpoint_key(record.id).empty();
+        entry["active"] = is_active(state, record);
+        endpoints.push_back(std::move(entry));
+    }
+    ordered_json accounts = ordered_json::array();
+    const ordered_json stored = store.accounts();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        ordered_json entry = ordered_json::object();
+        entry["email"] = it.key();
+        entry["plan"] = text_or_null(string_member(it.value(), "plan"));
+        entry["active"] = is_active_account(state, it.key());
+        accounts.push_back(std::move(entry));
+    }
+    ordered_json out = ordered_json::object();
+    out["endpoints"] = std::move(endpoints);
+    out["chatgpt_accounts"] = std::move(accounts);
+    out["openai_key_stored"] = !store.get_key("openai").empty();
+    out["openai_key_active"] = state && state->mode == Mode::openai_api;
+    return out;
+}
+
+std::string model_choice_problem(const ModelChooserSetup& setup, const std::string& model,
+                                 const std::optional<std::string>& effort) {
+    const std::string slug = trim(model);
+    if (!setup.typed_ids && std::find(setup.choices.begin(), setup.choices.end(), slug) == setup.choices.end())
+        return "「" + setup.place + "」只能選 Codex 列出的模型：" + join(setup.choices, "、");
+    if (effort) {
+        const std::vector<std::string> efforts = efforts_for(setup.catalog, slug);
+        if (std::find(efforts.begin(), efforts.end(), trim(*effort)) == efforts.end())
+            return "模型 " + slug + " 可以選的推理強度：" + join(efforts, "、");
+    }
+    return {};
+}
+
+std::string chosen_effort(const ModelChooserSetup& setup, const std::string& model,
+                          const std::optional<std::string>& effort) {
+    if (effort) return trim(*effort);
+    return linked_effort(setup.catalog, model, setup.effort_value).second;
+}
+
+}  // namespace tollvane::cli
