@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 #include <iostream>
@@ -8,8 +9,11 @@
 #include "app/selftest.h"
 #include "app/single_instance.h"
 #include "app/startup_mark.h"
+#include "cli/cli_args.h"
+#include "cli/commands.h"
 #include "environment/app_paths.h"
 #include "environment/constants.h"
+#include "net_qt/http.h"
 #include "platform/platform.h"
 #include "ui/app.h"
 #include "ui/application.h"
@@ -46,10 +50,27 @@ void show_fatal(const std::exception& e) {
     }
 }
 
+// A command runs without a window and without the single-instance rule: it may run beside an open
+// window, and the switch lock keeps the two from changing Codex's files at the same time. Only the
+// network request of `add` needs Qt's event loop, so only that creates the core application object.
+int run_command_line(int& argc, char** argv, const std::vector<std::string>& args) {
+    tollvane::platform::attach_parent_console();
+    tollvane::cli::SystemTerminal terminal;
+    std::unique_ptr<QCoreApplication> qt;
+    tollvane::cli::Services services{terminal, [&](const std::string& url, const std::string& key, double timeout) {
+                                         if (!QCoreApplication::instance())
+                                             qt = std::make_unique<QCoreApplication>(argc, argv);
+                                         return tollvane::http_get_json(url, key, timeout);
+                                     }};
+    return tollvane::cli::run({args.begin() + 1, args.end()}, services);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args = tollvane::platform::command_line_args(argc, argv);
+    if (args.size() > 1 && tollvane::cli::is_command_line({args.begin() + 1, args.end()}))
+        return run_command_line(argc, argv, args);
 
     if (auto out = tollvane::selftest_path_from_args(args)) {
         try {
