@@ -1,0 +1,420 @@
+// The real executable's command line, run as a child process over a store and a Codex home of the test's
+// own: every command, the exit codes, the JSON, questions with and without a terminal, and the key check
+// of `add` against a loopback server.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/switch_journal.h"
+#include "platform/platform.h"
+#include "store/store.h"
+#include "support/child_process.h"
+#include "support/codex_fixtures.h"
+#include "support/codex_home.h"
+#include "support/loopback_server.h"
+#include "util/json_text.h"
+#include "util/paths.h"
+#include "util/strings.h"
+
+namespace tollvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string ONE_URL = "https://one.example/v1";
+const std::string ONE_KEY = "sk-one-0123456789abcdefABCDEF";
+const std::string TWO_URL = "https://two.example/v1";
+const std::string TWO_KEY = "sk-two-0123456789abcdefABCDEF";
+const std::string OPENAI_KEY = "sk-proj-T3BlbkFJ0123456789abcdefghij";
+const std::string TYPED_KEY = "sk-typed-0123456789abcdefABCD";
+const std::string EMAIL = "me@example.com";
+const std::string RESTART = "\n\n請重新啟動 Codex App 讓設定生效。\n";
+const char* const USER = "tester";
+
+ordered_json record(const std::string& id, const std::string& name, const std::string& url, const std::string& model,
+                    const std::string& effort) {
+    return {{"id", id},       {"name", name},    {"provider", id}, {"base_url", url}, {"wire_api", "responses"},
+            {"model", model}, {"effort", effort}};
+}
+
+class CliExeTest : public CodexHomeTest {
+protected:
+    fs::path store_file() const { return dir / "store/profiles.json"; }
+    fs::path user_home() const { return dir / "user"; }
+    static std::string machine() { return platform::host_name() + "|" + USER; }
+
+    // Three endpoints (the third without a key), the OpenAI key and one ChatGPT account; Codex uses the
+    // first endpoint.
+    void SetUp() override {
+        Store store(store_file(), machine());
+        store.save_endpoints({Endpoint::from_json(record("one", "Relay One", ONE_URL, "m1", "high")),
+                              Endpoint::from_json(record("two", "Relay Two", TWO_URL, "m2", "medium")),
+                              Endpoint::from_json(record("spare", "Spare", "https://spare.example/v1", "m3", "low"))});
+        store.set_endpoint_key("one", ONE_KEY);
+        store.set_endpoint_key("two", TWO_KEY);
+        store.set_key("openai", OPENAI_KEY);
+        store.save_account(EMAIL, chatgpt_auth(EMAIL, "plus"), "plus");
+        // What the first refresh would learn from the files, known already: a command that changes
+        // nothing writes nothing.
+        store.mark_auth_seen(endpoint_slot("one"), ONE_KEY);
+        store.mark_config_seen(endpoint_slot("one"), "m1|high");
+        write_api_key(home(), ONE_KEY);
+        write_codex_file(home(), "config.toml", provider_config("one", ONE_URL, "m1", "high"));
+        fs::create_directories(user_home());
+    }
+
+    // The program with the fixture's store and Codex home (`paths` false: without them).
+    ChildResult cli(std::vector<std::string> args, const std::string& input = {}, bool paths = true) {
+        if (paths) {
+            args.insert(args.end(), {"--store", path_to_utf8(store_file()), "--codex-home", path_to_utf8(home())});
+        }
+        ChildRun run;
+        run.args = std::move(args);
+        run.env = environment();
+        run.input = input;
+        return run_child(TOLLVANE_EXE, run);
+    }
+
+    std::vector<std::string> environment() const {
+        return {
+            "HOME=" + path_to_utf8(user_home()), std::string("USER=") + USER,   "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+            "no_proxy=127.0.0.1,localhost",      "NO_PROXY=127.0.0.1,localhost"};
+    }
+
+    Store stored() const { return Store(store_file(), machine()); }
+
+    // What a command must leave as it was when it does nothing.
+    struct Files {
+        std::optional<std::string> auth, config, store;
+        bool operator==(const Files&) const = default;
+        friend void PrintTo(const Files& f, std::ostream* os) {
+            *os << "auth.json: " << f.auth.value_or("(none)") << "\nconfig.toml: " << f.config.value_or("(none)")
+                << "\nstore: " << f.store.value_or("(none)");
+        }
+    };
+    Files files() const { return {bytes_of(auth_path()), bytes_of(config_path()), bytes_of(store_file())}; }
+
+    static void expect_no_secret(const ChildResult& r) {
+        for (const std::string& secret : {ONE_KEY, TWO_KEY, OPENAI_KEY, TYPED_KEY, std::string("at-rt-1")}) {
+            EXPECT_THAT(r.out, Not(HasSubstr(secret)));
+            EXPECT_THAT(r.err, Not(HasSubstr(secret)));
+        }
+    }
+};
+
+TEST_F(CliExeTest, StatusAndListDescribeTheFilesAndTheStoreWithoutAKey) {
+    const ChildResult status = cli({"status", "--json"});
+    ASSERT_EQ(status.exit_code, 0) << status.err;
+    const ordered_json s = ordered_json::parse(status.out);
+    EXPECT_EQ(s["mode"], "endpoint");
+    EXPECT_EQ(s["label"], "API Key（Relay One）");
+    EXPECT_EQ(s["endpoint"], ordered_json({{"id", "one"}, {"name", "Relay One"}}));
+    EXPECT_EQ(s["account"], nullptr);
+    EXPECT_EQ(s["base_url"], ONE_URL);
+    EXPECT_EQ(s["provider"], "one");
+    EXPECT_EQ(s["model"], "m1");
+    EXPECT_EQ(s["effort"], "high");
+    EXPECT_EQ(s["codex_home"], path_to_utf8(home()));
+    EXPECT_EQ(s["store"], path_to_utf8(store_file()));
+    EXPECT_EQ(s["problems"], ordered_json::array());
+    expect_no_secret(status);
+
+    const ChildResult list = cli({"list", "--json"});
+    ASSERT_EQ(list.exit_code, 0) << list.err;
+    const ordered_json l = ordered_json::parse(list.out);
+    ASSERT_EQ(l["endpoints"].size(), 3u);
+    EXPECT_EQ(l["endpoints"][0], ordered_json({{"id", "one"},
+                                               {"name", "Relay One"},
+                                               {"base_url", ONE_URL},
+                                               {"model", "m1"},
+                                               {"effort", "high"},
+                                               {"key_stored", true},
+                                               {"active", true}}));
+    EXPECT_EQ(l["endpoints"][1]["active"], false);
+    EXPECT_EQ(l["endpoints"][2]["key_stored"], false);
+    EXPECT_EQ(l["chatgpt_accounts"],
+              ordered_json::parse(R"([{"email":"me@example.com","plan":"plus","active":false}])"));
+    EXPECT_EQ(l["openai_key_stored"], true);
+    EXPECT_EQ(l["openai_key_active"], false);
+    expect_no_secret(list);
+
+    const ChildResult text = cli({"status"});
+    EXPECT_EQ(text.exit_code, 0);
+    EXPECT_THAT(text.out, HasSubstr("模式：API Key（Relay One）\n"));
+    EXPECT_THAT(text.out, HasSubstr("模型：m1／high\n"));
+    EXPECT_THAT(text.out, Not(HasSubstr("sk-")));
+    const ChildResult list_text = cli({"list"});
+    EXPECT_EQ(list_text.exit_code, 0);
+    EXPECT_THAT(list_text.out, HasSubstr("  one  Relay One  " + ONE_URL + "  m1 / high  已存 Key  ← 使用中\n"));
+    EXPECT_THAT(list_text.out, HasSubstr("  spare  Spare  https://spare.example/v1  m3 / low  未存 Key\n"));
+    expect_no_secret(list_text);
+}
+
+TEST_F(CliExeTest, SwitchingByNameWritesBothFilesAndSaysWhatTheWindowSays) {
+    const ChildResult r = cli({"switch", "relay TWO"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "已切換到「Relay Two」，模型 m2 / medium。" + RESTART);
+    EXPECT_THAT(r.err, HasSubstr("已寫入 auth.json\n"));
+    EXPECT_THAT(r.err, HasSubstr("呼叫節點 → " + TWO_URL + "\n"));
+    EXPECT_EQ(parse_json(*bytes_of(auth_path()))["OPENAI_API_KEY"], TWO_KEY);
+    EXPECT_THAT(*bytes_of(config_path()), HasSubstr("model_provider = \"two\""));
+    expect_no_secret(r);
+
+    // A unique beginning is enough; --quiet leaves only the result.
+    const ChildResult quiet = cli({"switch", "relay o", "--quiet"});
+    ASSERT_EQ(quiet.exit_code, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, "已切換到「Relay One」，模型 m1 / high。" + RESTART);
+}
+
+TEST_F(CliExeTest, AnAmbiguousOrUnknownNameChangesNothing) {
+    const Files before = files();
+    const ChildResult ambiguous = cli({"switch", "relay"});
+    EXPECT_EQ(ambiguous.exit_code, 2);
+    EXPECT_THAT(ambiguous.err,
+                HasSubstr("「relay」符合好幾個節點，請給完整的名稱或 ID：\n  one  Relay One\n  two  Relay Two\n"));
+    const ChildResult unknown = cli({"remove", "nothing"});
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_THAT(unknown.err, HasSubstr("沒有叫「nothing」的節點。"));
+    const ChildResult no_account = cli({"switch", "chatgpt", "other@example.com"});
+    EXPECT_EQ(no_account.exit_code, 2);
+    EXPECT_THAT(no_account.err, HasSubstr("沒有記住 ChatGPT 帳號 other@example.com。記住的帳號：\n  me@example.com\n"));
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(backup_contents().empty());
+}
+
+TEST_F(CliExeTest, AQuestionWithoutATerminalIsShownAnsweredNoAndEndsWithThree) {
+    const Files before = files();
+    const ChildResult logout = cli({"logout"});
+    EXPECT_EQ(logout.exit_code, 3);
+    EXPECT_THAT(logout.err,
+                HasSubstr("將會登出（刪除 auth.json，會先備份），然後你需要在 Codex App 裡重新登入。\n\n要繼續嗎？\n"
+                          "（沒有終端機可以回答，當作「否／取消」；加上 --yes 會回答「是」）\n"));
+    const ChildResult remove = cli({"remove", "Spare"});
+    EXPECT_EQ(remove.exit_code, 3);
+    EXPECT_THAT(remove.err, HasSubstr("要刪除節點「Spare」嗎？"));
+    const ChildResult no_key = cli({"switch", "Spare"});
+    EXPECT_EQ(no_key.exit_code, 3);
+    EXPECT_THAT(no_key.err, HasSubstr("請貼上「Spare」的 API Key"));
+    EXPECT_THAT(no_key.err, HasSubstr("可以用 --key-stdin 從標準輸入讀入 Key"));
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(backup_contents().empty());
+
+    // Codex keeps its login in the keyring: the question before writing auth.json, then --yes.
+    write_codex_file(home(), "config.toml",
+                     "cli_auth_credentials_store = \"keyring\"\n" + provider_config("one", ONE_URL, "m1", "high"));
+    const Files keyring = files();
+    const ChildResult asked = cli({"switch", "openai"});
+    EXPECT_EQ(asked.exit_code, 3);
+    EXPECT_THAT(asked.err, HasSubstr("要同時把它改成 \"file\""));
+    EXPECT_EQ(files(), keyring);
+    const ChildResult yes = cli({"switch", "openai", "--yes"});
+    ASSERT_EQ(yes.exit_code, 0) << yes.err;
+    EXPECT_THAT(yes.out, HasSubstr("已切換到原生 OpenAI API"));
+    EXPECT_THAT(*bytes_of(config_path()), HasSubstr("cli_auth_credentials_store = \"file\""));
+    EXPECT_EQ(parse_json(*bytes_of(auth_path()))["OPENAI_API_KEY"], OPENAI_KEY);
+    expect_no_secret(yes);
+}
+
+TEST_F(CliExeTest, AKeyFromStandardInputIsStoredAndUsedButNeverShown) {
+    // No line at all is no answer.
+    const Files before = files();
+    const ChildResult empty = cli({"switch", "spare", "--key-stdin"});
+    EXPECT_EQ(empty.exit_code, 3);
+    EXPECT_THAT(empty.err, HasSubstr("--key-stdin 的標準輸入是空的"));
+    EXPECT_EQ(files(), before);
+
+    const ChildResult r = cli({"switch", "spare", "--key-stdin"}, TYPED_KEY + "\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "已切換到「Spare」，模型 m3 / low。" + RESTART);
+    EXPECT_EQ(stored().endpoint_key("spare"), TYPED_KEY);
+    EXPECT_EQ(parse_json(*bytes_of(auth_path()))["OPENAI_API_KEY"], TYPED_KEY);
+    expect_no_secret(r);
+}
+
+TEST_F(CliExeTest, ChatGptLoginLogoutAndTheOpenAiKey) {
+    const ChildResult chatgpt = cli({"switch", "chatgpt", "ME@example.com"});
+    ASSERT_EQ(chatgpt.exit_code, 0) << chatgpt.err;
+    EXPECT_EQ(chatgpt.out, "已切換到 ChatGPT 帳號 me@example.com。" + RESTART);
+    const ordered_json auth = parse_json(*bytes_of(auth_path()));
+    EXPECT_EQ(auth["auth_mode"], "chatgpt");
+    EXPECT_EQ(auth["tokens"], chatgpt_auth(EMAIL, "plus")["tokens"]);
+    expect_no_secret(chatgpt);
+
+    const ChildResult status = cli({"status", "--json"});
+    const ordered_json s = ordered_json::parse(status.out);
+    EXPECT_EQ(s["mode"], "chatgpt");
+    EXPECT_EQ(s["account"], ordered_json({{"email", EMAIL}, {"plan", "plus"}}));
+    EXPECT_THAT(status.out, Not(HasSubstr("rt-1")));
+
+    const ChildResult logout = cli({"logout", "--yes"});
+    ASSERT_EQ(logout.exit_code, 0) << logout.err;
+    EXPECT_EQ(logout.out, "已登出，請在 Codex App 中重新登入 ChatGPT 帳號。" + RESTART);
+    EXPECT_FALSE(fs::exists(auth_path()));
+    EXPECT_EQ(ordered_json::parse(cli({"status", "--json"}).out)["mode"], "logged_out");
+
+    const ChildResult openai = cli({"switch", "openai"});
+    ASSERT_EQ(openai.exit_code, 0) << openai.err;
+    EXPECT_EQ(parse_json(*bytes_of(auth_path()))["OPENAI_API_KEY"], OPENAI_KEY);
+    expect_no_secret(openai);
+}
+
+TEST_F(CliExeTest, ModelChangesTheCurrentModeAndRefusesAnEffortTheModelLacks) {
+    const ChildResult r = cli({"model", "m9", "--effort", "low"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "已改成 m9 / low。" + RESTART);
+    EXPECT_THAT(*bytes_of(config_path()), HasSubstr("model = \"m9\"\nmodel_reasoning_effort = \"low\""));
+    EXPECT_EQ(stored().endpoint("one")->model, "m9");
+
+    const Files before = files();
+    const ChildResult bad = cli({"model", "m9", "--effort", "extreme"});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_THAT(bad.err, HasSubstr("模型 m9 可以選的推理強度："));
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(CliExeTest, RemoveAsksAndYesAnswers) {
+    const ChildResult r = cli({"remove", "spare", "--yes"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "已刪除節點「Spare」\n");
+    EXPECT_FALSE(stored().endpoint("spare"));
+    EXPECT_TRUE(stored().endpoint("one"));
+}
+
+TEST_F(CliExeTest, AddChecksTheKeyAgainstTheEndpointBeforeStoringAnything) {
+    const std::string good = "sk-good-0123456789abcdefABCD";
+    LoopbackServer server([&](const HttpRequest& request) {
+        if (request.target == "/v1/models" && request.header("authorization") == "Bearer " + good)
+            return HttpReply::json(R"({"object":"list","data":[{"id":"relay-coder-2"},{"id":"gpt-5.6-luna"}]})");
+        return HttpReply::make(401, "Unauthorized", R"({"error":{"message":"invalid key"}})");
+    });
+    const std::string url = server.url("/v1");
+
+    const Files before = files();
+    const ChildResult bad =
+        cli({"add", "Fresh", "--url", url, "--template", "blank", "--key-stdin"}, "sk-bad-0123456789abcdefABCDEF\n");
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_THAT(bad.out, HasSubstr("查詢失敗：\n"));
+    EXPECT_THAT(bad.out + bad.err, Not(HasSubstr("sk-bad-0123456789abcdefABCDEF")));
+    EXPECT_EQ(files(), before);
+
+    const ChildResult r =
+        cli({"add", "Fresh", "--url", url, "--template", "blank", "--usage", "/me/usage", "--key-stdin"}, good + "\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "已儲存節點「Fresh」（" + url + "）\n");
+    EXPECT_THAT(r.err, HasSubstr("查詢「Fresh」提供的模型清單中…\n"));
+    EXPECT_THAT(r.out + r.err, Not(HasSubstr(good)));
+    ASSERT_EQ(server.request_count(), 2u);
+    EXPECT_EQ(server.requests()[1].target, "/v1/models");
+
+    const Store store = stored();
+    std::optional<Endpoint> added;
+    for (const Endpoint& e : store.endpoint_list())
+        if (e.name == "Fresh") added = e;
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->base_url, url);
+    EXPECT_EQ(added->usage_path, "/me/usage");
+    EXPECT_THAT((std::vector<std::string>{"relay-coder-2", "gpt-5.6-luna"}), ::testing::Contains(added->model));
+    EXPECT_EQ(store.endpoint_key(added->id), good);
+    EXPECT_EQ(store.endpoint_list().size(), 4u);
+
+    // The editor's checks come before the key: a name in use is refused without a question.
+    const Files after = files();
+    const ChildResult taken = cli({"add", "Relay One", "--url", "https://new.example/v1", "--template", "blank"});
+    EXPECT_EQ(taken.exit_code, 1);
+    EXPECT_EQ(taken.out, "已經有一個節點叫「Relay One」了，換個名字。\n");
+    EXPECT_EQ(files(), after);
+    EXPECT_EQ(server.request_count(), 2u);
+}
+
+TEST_F(CliExeTest, AChangeWaitsForTheSwitchLockThatAWindowHolds) {
+    const fs::path lock = home() / path_from_utf8(BACKUP_DIR_NAME) / path_from_utf8(LOCK_FILE_NAME);
+    fs::create_directories(lock.parent_path());
+    const std::unique_ptr<platform::FileLock> held = platform::try_lock_file(lock);
+    ASSERT_TRUE(held);
+    const Files before = files();
+    const ChildResult r = cli({"switch", "Relay Two"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_THAT(r.out, HasSubstr("另一個程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔"));
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(CliExeTest, UnreadableStoreOrCodexFilesEndWithFour) {
+    const ChildResult missing_store = cli({"status", "--store", path_to_utf8(dir / "none.json")}, {}, false);
+    EXPECT_EQ(missing_store.exit_code, 4);
+    EXPECT_THAT(missing_store.err, HasSubstr("none.json 不存在"));
+
+    const ChildResult missing_home =
+        cli({"list", "--store", path_to_utf8(store_file()), "--codex-home", path_to_utf8(dir / "nowhere")}, {}, false);
+    EXPECT_EQ(missing_home.exit_code, 4);
+    EXPECT_THAT(missing_home.err, HasSubstr("nowhere 不存在"));
+
+    write_codex_file(home(), "config.toml", "model = [\n");
+    const Files before = files();
+    const ChildResult status = cli({"status", "--json"});
+    EXPECT_EQ(status.exit_code, 4);
+    const ordered_json s = ordered_json::parse(status.out);
+    ASSERT_EQ(s["problems"].size(), 1u);
+    EXPECT_THAT(s["problems"][0].get<std::string>(), HasSubstr("config.toml 錯誤："));
+    const ChildResult change = cli({"switch", "Relay Two"});
+    EXPECT_EQ(change.exit_code, 4);
+    EXPECT_THAT(change.err, HasSubstr("config.toml"));
+    EXPECT_EQ(files(), before);
+
+    write_file(store_file(), "{ not json");
+    const ChildResult damaged = cli({"list"});
+    EXPECT_EQ(damaged.exit_code, 4);
+    EXPECT_THAT(damaged.err, HasSubstr("設定檔損毀"));
+}
+
+TEST_F(CliExeTest, WithoutCodexHomeTheHomeIsFoundAsTheWindowFindsIt) {
+    const fs::path found = user_home() / ".codex";
+    write_codex_file(found, "config.toml", "model = \"gpt-5\"\n");
+    const ChildResult r = cli({"status", "--json", "--store", path_to_utf8(store_file())}, {}, false);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ordered_json::parse(r.out)["codex_home"], path_to_utf8(found));
+}
+
+TEST_F(CliExeTest, HelpVersionAndUsageErrors) {
+    const ChildResult help = cli({"--help"}, {}, false);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_THAT(help.out, HasSubstr("結束代碼："));
+    const ChildResult add_help = cli({"help", "add"}, {}, false);
+    EXPECT_EQ(add_help.exit_code, 0);
+    EXPECT_THAT(add_help.out, HasSubstr("用法：tollvane add 名稱 --url 網址"));
+    const ChildResult version = cli({"--version"}, {}, false);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "Tollvane " TOLLVANE_VERSION "\n");
+    const ChildResult wrong = cli({"swich", "x"}, {}, false);
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_THAT(wrong.err, HasSubstr("不認得的命令：swich"));
+    EXPECT_EQ(wrong.out, "");
+}
+
+TEST_F(CliExeTest, OnATerminalQuestionsAreAskedThereAndKeysAreNotEchoed) {
+    ChildRun run;
+    run.env = environment();
+    run.terminal = true;
+    run.args = {"switch", "Spare", "--store", path_to_utf8(store_file()), "--codex-home", path_to_utf8(home())};
+    run.answers = {{"（輸入的字不會顯示）> ", TYPED_KEY + "\n"}};
+    const ChildResult key = run_child(TOLLVANE_EXE, run);
+    ASSERT_EQ(key.exit_code, 0) << key.err;
+    EXPECT_EQ(stored().endpoint_key("spare"), TYPED_KEY);
+    EXPECT_THAT(key.terminal, Not(HasSubstr(TYPED_KEY)));
+
+    run.args = {"remove", "Relay Two", "--store", path_to_utf8(store_file()), "--codex-home", path_to_utf8(home())};
+    run.answers = {{"[Y/n] ", "maybe\n"}, {"請回答 y 或 n：", "y\n"}};
+    const ChildResult remove = run_child(TOLLVANE_EXE, run);
+    ASSERT_EQ(remove.exit_code, 0) << remove.err;
+    EXPECT_THAT(remove.terminal, HasSubstr("maybe"));  // what is typed to a question is echoed as usual
+    EXPECT_FALSE(stored().endpoint("two"));
+}
+
+}  // namespace
+}  // namespace tollvane::test
