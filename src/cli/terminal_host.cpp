@@ -15,11 +15,7 @@ std::optional<std::string> SystemTerminal::read_line(std::string_view prompt, bo
     return platform::read_terminal_line(prompt, echo);
 }
 
-std::optional<std::string> SystemTerminal::read_input_line() {
-    // A key typed for --key-stdin at a terminal is still not shown.
-    if (platform::stdin_is_terminal()) return platform::read_terminal_line({}, false);
-    return platform::read_stdin_line();
-}
+std::optional<std::string> SystemTerminal::read_input_line() { return platform::read_stdin_line(); }
 
 void SystemTerminal::out(std::string_view text) { platform::write_std(platform::StdStream::out, text); }
 
@@ -108,7 +104,10 @@ bool TerminalHost::ask_ok_cancel(const std::string& text) { return confirm(text,
 std::optional<std::string> TerminalHost::ask_secret(const std::string& prompt, const std::string& initial) {
     switch (answerer_for(Question::secret, options_, terminal_.interactive())) {
         case Answerer::input: {
-            std::optional<std::string> line = terminal_.read_input_line();
+            // Standard input that is a terminal is typed into: the key is still not shown.
+            std::optional<std::string> line = terminal_.interactive()
+                                                  ? terminal_.read_line(prompt + "\n（輸入的字不會顯示）> ", false)
+                                                  : terminal_.read_input_line();
             if (!line) no_answer(prompt, "--key-stdin 的標準輸入是空的");
             return line;
         }

@@ -25,7 +25,7 @@ public:
     virtual bool interactive() const = 0;
     // Shows the prompt, then reads one typed line; `echo` false hides it. nullopt at the end of input.
     virtual std::optional<std::string> read_line(std::string_view prompt, bool echo) = 0;
-    // One line of standard input for --key-stdin, hidden when that is a terminal. nullopt at its end.
+    // One line of standard input (a pipe or a file) for --key-stdin. nullopt at its end.
     virtual std::optional<std::string> read_input_line() = 0;
     virtual void out(std::string_view text) = 0;
     virtual void err(std::string_view text) = 0;
