@@ -419,9 +419,8 @@ const std::vector<Case>& cases() {
     return table;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: ui_screenshots OUT_DIR [CASE...]\n";
         return 2;
@@ -506,4 +505,12 @@ int main(int argc, char** argv) {
     }
     std::cout << written << " screenshots in " << path_to_utf8(out) << "\n";
     return written > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rc = run(argc, argv);
+    std::cout.flush();
+    std::_Exit(rc);
 }
