@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -50,6 +52,36 @@ void show_fatal(const std::exception& e) {
     }
 }
 
+// Ends the process once everything is saved and the application object is gone. Qt's own exit code
+// waits for the host-name lookups of its pool, and a lookup stuck on a resolver that never answers
+// would keep a closed program (and its single-instance lock) alive indefinitely.
+[[noreturn]] void leave(int code) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+int run_window(int& argc, char** argv, tollvane::LocalSingleInstance* local) {
+    try {
+        // Catches what escapes an event handler and hands it to the window's error report.
+        tollvane::Application app(argc, argv);
+        try {
+            tollvane::App window;
+            tollvane::StartupMark::watch(&window);
+            window.show();
+            if (local) local->serve([&window] { tollvane::raise_window(window); });
+            return app.exec();
+        } catch (const std::exception& e) {
+            show_fatal(e);
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << tollvane::error_text(e) << std::endl;
+        return 1;
+    }
+}
+
 // A command runs without a window and without the single-instance rule: it may run beside an open
 // window, and the switch lock keeps the two from changing Codex's files at the same time. Only the
 // network request of `add` needs Qt's event loop, so only that creates the core application object.
@@ -70,7 +102,7 @@ int run_command_line(int& argc, char** argv, const std::vector<std::string>& arg
 int main(int argc, char** argv) {
     const std::vector<std::string> args = tollvane::platform::command_line_args(argc, argv);
     if (args.size() > 1 && tollvane::cli::is_command_line({args.begin() + 1, args.end()}))
-        return run_command_line(argc, argv, args);
+        leave(run_command_line(argc, argv, args));
 
     if (auto out = tollvane::selftest_path_from_args(args)) {
         try {
@@ -114,21 +146,7 @@ int main(int argc, char** argv) {
     }
 
     enable_dpi();
-    try {
-        // Catches what escapes an event handler and hands it to the window's error report.
-        tollvane::Application app(argc, argv);
-        try {
-            tollvane::App window;
-            tollvane::StartupMark::watch(&window);
-            window.show();
-            if (local) local->serve([&window] { tollvane::raise_window(window); });
-            return app.exec();
-        } catch (const std::exception& e) {
-            show_fatal(e);
-            return 1;
-        }
-    } catch (const std::exception& e) {
-        std::cerr << tollvane::error_text(e) << std::endl;
-        return 1;
-    }
+    const int code = run_window(argc, argv, local.get());
+    local.reset();
+    leave(code);
 }
