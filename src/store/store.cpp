@@ -7,6 +7,7 @@
 
 #include "environment/app_paths.h"
 #include "files/atomic_write.h"
+#include "files/file_stamp.h"
 #include "platform/platform.h"
 #include "secrets/secrets.h"
 #include "util/errors.h"
@@ -108,6 +109,8 @@ void Store::load() {
     data = default_document();
 
     std::optional<std::string> bytes;
+    // Before the read: a write that lands in between makes the next look reload once more, never less.
+    seen_ = stamp_of(path);
     try {
         bytes = platform::read_file(path);
     } catch (const FileNotFoundError&) {
@@ -208,6 +211,12 @@ void Store::load() {
     if (foreign) save();
 }
 
+bool Store::reload_if_changed() {
+    if (stamp_of(path) == seen_) return false;
+    load();
+    return true;
+}
+
 void Store::move_damaged_aside(const std::string& kind) {
     const std::string aside_name = path_to_utf8(path.filename()) + ".corrupt-" + local_time_text("%Y%m%d-%H%M%S");
     const fs::path aside = path.parent_path() / path_from_utf8(aside_name);
@@ -249,6 +258,7 @@ void Store::save() {
             throw;
         }
         replace_with_retry(tmp, path);
+        seen_ = stamp_of(path);
         last_text_ = text;
         save_error.clear();
     } catch (const std::exception& e) {

@@ -15,6 +15,7 @@
 #include "codex/mode.h"
 #include "endpoints/endpoints.h"
 #include "environment/env.h"
+#include "files/file_stamp.h"
 #include "util/json_util.h"
 
 namespace tollvane {
@@ -45,6 +46,10 @@ public:
     void load();
     // Writes the document when it differs from the file's last known text. Never throws.
     void save();
+    // Another program (the command line, a second window) wrote the file since this store last read or
+    // wrote it: reads it again, so that the next save does not put back what that program replaced.
+    // Returns whether it did.
+    bool reload_if_changed();
 
     // The key stored under "{kind}_key" (used with "openai"); empty when absent or unreadable.
     std::string get_key(std::string_view kind) const;
@@ -131,6 +136,7 @@ private:
     bool read_only_ = false;
     // The file's text as last read or written, line ends as LF; nullopt while the file is unknown.
     std::optional<std::string> last_text_;
+    FileStamp seen_;  // the file as this store last read or wrote it
     ordered_json detached_endpoints_ = ordered_json::array();
 };
 
