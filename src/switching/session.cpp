@@ -212,6 +212,26 @@ void Session::refresh() {
     if (state_obj && state_obj->mode == Mode::endpoint && state_obj->endpoint &&
         !state_obj->endpoint->usage_path.empty())
         view_.fetch_usage();
+    seen_codex_files_ = stamps_of(codex_files());
+}
+
+std::vector<std::filesystem::path> Session::codex_files() const {
+    if (!home) return {};
+    return {*home / "auth.json", *home / "config.toml"};
+}
+
+bool Session::notice_outside_changes() {
+    const bool store_changed = store.reload_if_changed();
+    if (!home) {
+        if (store_changed) {
+            view_.rebuild_mode_buttons();
+            view_.rebuild_endpoint_list();
+        }
+        return store_changed;
+    }
+    if (!store_changed && stamps_of(codex_files()) == seen_codex_files_) return false;
+    refresh();
+    return true;
 }
 
 void Session::recover_interrupted_switch() {

@@ -15,6 +15,7 @@
 
 #include "codex/codex_state.h"
 #include "environment/env.h"
+#include "files/file_stamp.h"
 #include "policies/saver.h"
 #include "store/store.h"
 #include "switching/codex_processes.h"
@@ -124,6 +125,10 @@ public:
     // outside the tool, and calls the view's rebuild hooks in their fixed order. Nothing happens without
     // a home.
     void refresh();
+    // Another program (the command line, Codex itself, an editor) may have written Codex's two files or
+    // the store: re-reads the store when its file changed and refreshes when either did since the last
+    // refresh. Returns whether it refreshed.
+    bool notice_outside_changes();
     // Turns the provider that Codex uses in mode other_api into a stored endpoint record.
     void adopt_current_provider();
 
@@ -172,6 +177,9 @@ private:
     bool saver_syncing_ = false;
 
     void learn(const CodexState& state);
+    std::vector<std::filesystem::path> codex_files() const;
+
+    std::vector<FileStamp> seen_codex_files_;  // Codex's two files as the last refresh left them
 
     SessionView& view_;
     const Env& env_;

@@ -300,6 +300,34 @@ TEST_F(SessionTest, EachDistinctSaveErrorIsLoggedOnce) {
 
 // ---------------------------------------------------------------- first run and the Codex home
 
+TEST_F(SessionTest, ChangesByAnotherProgramRefreshOnceAndTheStoreKeepsThem) {
+    endpoint_mode("sk-relay-1", "m1", "high");
+    started_on_home();
+    EXPECT_FALSE(session->notice_outside_changes());
+    EXPECT_THAT(view.calls, IsEmpty());
+
+    // Codex's files: one refresh shows the new mode, a second look finds nothing new.
+    write_chatgpt_login(codex, "a@example.com", "plus");
+    EXPECT_TRUE(session->notice_outside_changes());
+    EXPECT_EQ(view.calls.front(), "show_state chatgpt");
+    clear();
+    EXPECT_FALSE(session->notice_outside_changes());
+
+    // The store, written by another program (the command line) while this one holds it in memory: the
+    // session reads it again, and its own next save keeps the other program's endpoint.
+    {
+        Store other(store->path, "pc1|me");
+        EndpointList list = other.endpoint_list();
+        list.push_back(Endpoint::from_json({{"id", "cli1"}, {"name", "From the terminal"}, {"base_url", QERVO_URL}}));
+        other.save_endpoints(list);
+    }
+    EXPECT_TRUE(session->notice_outside_changes());
+    EXPECT_TRUE(store->endpoint("cli1"));
+    store->set_saver_enabled(!store->saver_enabled());
+    EXPECT_TRUE(Store(store->path, "pc1|me").endpoint("cli1"));
+    EXPECT_FALSE(session->notice_outside_changes());
+}
+
 TEST_F(SessionTest, FirstRunUsesTheRememberedHome) {
     write_chatgpt_login(codex, "a@example.com", "plus");
     start();
