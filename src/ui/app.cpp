@@ -32,6 +32,7 @@
 #include "ui/application.h"
 #include "ui/background.h"
 #include "ui/nodes_page.h"
+#include "ui/outside_watch.h"
 #include "ui/qt_host.h"
 #include "ui/settings_page.h"
 #include "ui/skill_page.h"
@@ -192,6 +193,21 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
                 this, [url, key] { return quota_reply(http_get_json(url, key, 12)); },
                 [this, id, key_fp](QuotaReply got) { usage().quota_done(id, got.percent, got.status, key_fp); });
         });
+    // The command line, Codex itself or an editor may change the files while the window is open.
+    outside_watch_ = new OutsideWatch(
+        this, {[this] {
+                   const std::filesystem::path& file = this->store().path;
+                   std::vector<std::filesystem::path> places{file.parent_path(), file};
+                   if (const auto& home = session().home) {
+                       places.push_back(*home);
+                       places.push_back(*home / "auth.json");
+                       places.push_back(*home / "config.toml");
+                   }
+                   return places;
+               },
+               [this] { return !busy_ && QApplication::activeModalWidget() == nullptr; },
+               guarded("outside_changes", [this] { session().notice_outside_changes(); })});
+    outside_watch_->rearm();
     show_tab(u8("switch"));
     if (options.check_update) after(options.update_check_delay_ms, "check_update_bg", [this] { check_update_bg(); });
     usage().usage_name.clear();
@@ -389,6 +405,7 @@ void App::log(const QString& message) {
 }
 
 void App::set_busy(bool busy) {
+    busy_ = busy;
     switch_page_->set_busy(busy);
     if (busy) {
         setCursor(Qt::WaitCursor);
@@ -412,7 +429,10 @@ void App::open_url(const QString& url) {
 
 void App::refresh() { session().refresh(); }
 
-void App::show_home(const std::filesystem::path& home) { switch_page_->show_home(home); }
+void App::show_home(const std::filesystem::path& home) {
+    switch_page_->show_home(home);
+    if (outside_watch_) outside_watch_->rearm();
+}
 
 void App::show_state(const CodexState& state) { switch_page_->show_state(state); }
 

@@ -25,6 +25,7 @@ namespace tollvane {
 
 class Host;
 class NodesPage;
+class OutsideWatch;
 class QtHost;
 class SettingsPage;
 class SkillPage;
@@ -167,6 +168,8 @@ private:
     SkillPage* skill_page_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
     UsagePage* usage_page_ = nullptr;
+    OutsideWatch* outside_watch_ = nullptr;
+    bool busy_ = false;
 };
 
 }  // namespace tollvane

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/commands.h"
 #include "codex/codex_state.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
@@ -26,6 +27,7 @@
 #include "ui/window_test.h"
 #include "ui/widgets.h"
 #include "util/json_util.h"
+#include "util/paths.h"
 #include "util/toml_read.h"
 
 namespace tollvane {
@@ -233,6 +235,37 @@ TEST_F(SwitchingUiTest, EndpointCardSwitchesCodex) {
     EXPECT_TRUE(active->active());
     EXPECT_FALSE(active->property("card_disabled").toBool());
     EXPECT_TRUE(test::process_until([&] { return relay_->count_for("/qervollmapi/v1/me/usage") > 0; }, 3000));
+}
+
+// A terminal with no one at it; what the command prints is kept.
+class UnattendedTerminal : public cli::Terminal {
+public:
+    std::string printed;
+    bool interactive() const override { return false; }
+    std::optional<std::string> read_line(std::string_view, bool) override { return std::nullopt; }
+    std::optional<std::string> read_input_line() override { return std::nullopt; }
+    void out(std::string_view text) override { printed += text; }
+    void err(std::string_view text) override { printed += text; }
+};
+
+TEST_F(SwitchingUiTest, ASwitchFromTheCommandLineShowsInTheOpenWindow) {
+    test::write_chatgpt_login(codex, "amy@example.com", "plus");
+    local_qervo();
+    app.store().set_endpoint_key("qervo", "sk-relay-0123456789abcdef");
+    open_home();
+    QLabel* pill = child<QLabel>(*switch_page(), QStringLiteral("pill"));
+    ASSERT_EQ(pill->text(), QStringLiteral("ChatGPT 登入帳號"));
+
+    UnattendedTerminal terminal;
+    cli::Services services{terminal, [](const std::string&, const std::string&, double) { return JsonFetch{}; }};
+    ASSERT_EQ(cli::run({"switch", "qervo", "--yes", "--codex-home", path_to_utf8(codex), "--store",
+                        path_to_utf8(app.store().path)},
+                       services),
+              0)
+        << terminal.printed;
+
+    EXPECT_TRUE(test::process_until([&] { return pill->text() == QStringLiteral("API Key（Qervo API 節點）"); }, 5000));
+    EXPECT_EQ(app.session().state_obj->mode, Mode::endpoint);
 }
 
 }  // namespace
