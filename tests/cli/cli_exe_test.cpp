@@ -82,9 +82,19 @@ protected:
     }
 
     std::vector<std::string> environment() const {
-        return {
-            "HOME=" + path_to_utf8(user_home()), std::string("USER=") + USER,   "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
-            "no_proxy=127.0.0.1,localhost",      "NO_PROXY=127.0.0.1,localhost"};
+        std::vector<std::string> env = {"HOME=" + path_to_utf8(user_home()), std::string("USER=") + USER,
+                                        std::string("USERNAME=") + USER,     "LANG=C.UTF-8",
+                                        "no_proxy=127.0.0.1,localhost",      "NO_PROXY=127.0.0.1,localhost"};
+        if (!platform::is_windows()) {
+            env.push_back("PATH=/usr/bin:/bin");
+            return env;
+        }
+        // A Windows program needs the system's folders, and finds Qt's libraries through PATH.
+        for (const char* name : {"PATH", "SystemRoot", "SystemDrive", "windir", "TEMP", "TMP"})
+            if (const std::optional<std::string> value = platform::get_env(name))
+                env.push_back(std::string(name) + "=" + *value);
+        env.push_back("USERPROFILE=" + path_to_utf8(user_home()));
+        return env;
     }
 
     Store stored() const { return Store(store_file(), machine()); }
@@ -397,7 +407,45 @@ TEST_F(CliExeTest, HelpVersionAndUsageErrors) {
     EXPECT_EQ(wrong.out, "");
 }
 
+// From cmd or PowerShell with the output captured, the program of the GUI subsystem joins the console
+// but keeps the pipes it was given: its output, its errors and the key all go through them, and a
+// question still finds nobody to answer it rather than waiting on the console.
+TEST_F(CliExeTest, FromAConsoleTheGivenPipesStayTheStandardStreams) {
+    if (!platform::is_windows()) GTEST_SKIP() << "only a Windows program joins its parent's console";
+    const auto from_console = [&](std::vector<std::string> args, const std::string& input = {}) {
+        args.insert(args.end(), {"--store", path_to_utf8(store_file()), "--codex-home", path_to_utf8(home())});
+        ChildRun run;
+        run.args = std::move(args);
+        run.env = environment();
+        run.input = input;
+        run.from_console = true;
+        run.timeout_ms = 30000;
+        return run_child(TOLLVANE_EXE, run);
+    };
+    const ChildResult status = from_console({"status", "--json"});
+    ASSERT_EQ(status.exit_code, 0) << status.err;
+    ASSERT_NE(status.out, "") << "nothing came through the standard output's pipe";
+    EXPECT_EQ(ordered_json::parse(status.out)["endpoint"]["id"], "one");
+
+    const ChildResult wrong = from_console({"swich"});
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_THAT(wrong.err, HasSubstr("不認得的命令：swich"));
+
+    const Files before = files();
+    const ChildResult question = from_console({"logout"});
+    EXPECT_FALSE(question.timed_out);
+    EXPECT_EQ(question.exit_code, 3);
+    EXPECT_THAT(question.err, HasSubstr("（沒有終端機可以回答，當作「否／取消」"));
+    EXPECT_EQ(files(), before);
+
+    const ChildResult key = from_console({"switch", "spare", "--key-stdin"}, TYPED_KEY + "\n");
+    ASSERT_EQ(key.exit_code, 0) << key.err;
+    EXPECT_EQ(key.out, "已切換到「Spare」，模型 m3 / low。" + RESTART);
+    EXPECT_EQ(stored().endpoint_key("spare"), TYPED_KEY);
+}
+
 TEST_F(CliExeTest, OnATerminalQuestionsAreAskedThereAndKeysAreNotEchoed) {
+    if (platform::is_windows()) GTEST_SKIP() << "the test gives the child a terminal through a POSIX pseudo-terminal";
     ChildRun run;
     run.env = environment();
     run.terminal = true;

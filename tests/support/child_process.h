@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs a program as a child process with a chosen environment, standard input and, on request, a
-// terminal, and collects what it wrote and how it ended. POSIX only (the Linux test runs).
+// terminal, and collects what it wrote and how it ended. Two sides chosen by CMake: POSIX, and Win32
+// (pipes for all three streams; a terminal only on POSIX, the Win32 side refuses such a run).
 
 #include <filesystem>
 #include <string>
@@ -25,6 +26,9 @@ struct ChildRun {
     // With a terminal as standard input: each answer is typed once standard error shows its prompt.
     bool terminal = false;
     std::vector<std::pair<std::string, std::string>> answers;
+    // Windows: started from a console (this process's, made when it has none) while all three streams
+    // stay the pipes, as from cmd or PowerShell with the output captured. POSIX has no console to join.
+    bool from_console = false;
     int timeout_ms = 60000;
 };
 
