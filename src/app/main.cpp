@@ -55,12 +55,7 @@ void show_fatal(const std::exception& e) {
 // Ends the process once everything is saved and the application object is gone. Qt's own exit code
 // waits for the host-name lookups of its pool, and a lookup stuck on a resolver that never answers
 // would keep a closed program (and its single-instance lock) alive indefinitely.
-[[noreturn]] void leave(int code) {
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(code);
-}
+[[noreturn]] void leave(int code) { tollvane::platform::end_process(code); }
 
 int run_window(int& argc, char** argv, tollvane::LocalSingleInstance* local) {
     try {

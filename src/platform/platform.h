@@ -225,6 +225,11 @@ bool attach_parent_console();
 
 enum class StdStream { out, err };
 
+// Ends this process at once with `code`, after flushing the C and C++ standard streams: no exit
+// handlers, no static destructors, and on Windows no library detach handlers either (TerminateProcess),
+// where Qt's libraries would otherwise wait for worker threads that the exit has already killed.
+[[noreturn]] void end_process(int code);
+
 // Writes UTF-8 text to standard output or standard error as it is, unbuffered. A Windows console gets
 // it as text (WriteConsoleW), so Chinese shows whatever its code page; a file or pipe gets the bytes.
 void write_std(StdStream stream, std::string_view text);

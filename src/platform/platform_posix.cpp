@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -398,6 +400,13 @@ bool system_keyring_available() {
 }
 
 bool attach_parent_console() { return false; }
+
+void end_process(int code) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
 
 void write_std(StdStream stream, std::string_view text) {
     const int fd = stream == StdStream::out ? STDOUT_FILENO : STDERR_FILENO;

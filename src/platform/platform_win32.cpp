@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -655,6 +657,15 @@ std::optional<std::string> run_tasklist_csv(std::chrono::milliseconds timeout) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+void end_process(int code) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    // Not reached; the call ends this process before it returns.
+    ExitProcess(static_cast<UINT>(code));
 }
 
 bool attach_parent_console() {

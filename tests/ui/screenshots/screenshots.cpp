@@ -510,7 +510,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rc = run(argc, argv);
-    std::cout.flush();
-    std::_Exit(rc);
+    platform::end_process(run(argc, argv));
 }
