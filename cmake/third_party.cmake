@@ -31,6 +31,27 @@ else()
 endif()
 target_compile_definitions(tollvane_thirdparty INTERFACE TOML_HEADER_ONLY=1 TOML_EXCEPTIONS=1)
 
+# Boost.Beast and Boost.Asio (header-only) for the router's listening side; the cross build sees them
+# through a link in the same folder as nlohmann/json.
+add_library(tollvane_boost INTERFACE)
+if(CMAKE_CROSSCOMPILING)
+  if(NOT EXISTS "${_tp}/boost")
+    file(CREATE_LINK "/usr/include/boost" "${_tp}/boost" SYMBOLIC)
+  endif()
+  target_include_directories(tollvane_boost SYSTEM INTERFACE "${_tp}")
+else()
+  find_package(Boost 1.74 REQUIRED)
+  target_link_libraries(tollvane_boost INTERFACE Boost::headers)
+endif()
+# Asio's own threads; on Windows its sockets need Winsock and the extension functions of mswsock.
+find_package(Threads REQUIRED)
+target_link_libraries(tollvane_boost INTERFACE Threads::Threads)
+if(WIN32)
+  target_link_libraries(tollvane_boost INTERFACE ws2_32 mswsock)
+endif()
+# Asio without its separately built parts, and without the deprecated names Beast would otherwise keep.
+target_compile_definitions(tollvane_boost INTERFACE BOOST_ASIO_NO_DEPRECATED BOOST_BEAST_USE_STD_STRING_VIEW)
+
 if(BUILD_TESTS)
   if(CMAKE_CROSSCOMPILING)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
