@@ -258,6 +258,19 @@ std::optional<std::string> dpapi_unprotect(std::string_view encrypted);
 // SHA-256 digest (32 raw bytes): BCrypt on Windows, OpenSSL's libcrypto elsewhere.
 std::string sha256(std::string_view bytes);
 
+// `count` bytes from the system's cryptographic random source: BCryptGenRandom on Windows, OpenSSL's
+// RAND_bytes elsewhere. Throws OSError when the source fails.
+std::string random_bytes(std::size_t count);
+
+// ---------------------------------------------------------------- sockets
+
+// Sets up a listening socket (a SOCKET or file descriptor) before it is bound. On Windows no other
+// socket may then bind the same address and port (SO_EXCLUSIVEADDRUSE): with the default, another
+// program could bind over it and receive its connections. Elsewhere a port left in TIME_WAIT by an
+// earlier run may be bound again (SO_REUSEADDR, which never lets two sockets listen on one port there).
+// False when the option could not be set.
+bool prepare_listening_socket(std::uintptr_t socket);
+
 // ---------------------------------------------------------------- time
 
 // Calendar fields of a Unix time in the user's local time zone, safe to call from several threads

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -495,6 +497,18 @@ std::string sha256(std::string_view bytes) {
     unsigned int len = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr) != 1) return {};
     return std::string(reinterpret_cast<const char*>(digest), len);
+}
+
+std::string random_bytes(std::size_t count) {
+    std::string out(count, '\0');
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
+        throw OSError("the system's random source failed");
+    return out;
+}
+
+bool prepare_listening_socket(std::uintptr_t socket) {
+    const int yes = 1;
+    return ::setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) == 0;
 }
 
 std::optional<std::tm> local_time(std::int64_t unix_seconds) {

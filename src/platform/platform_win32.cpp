@@ -1,5 +1,6 @@
 // clang-format off
 #include <windows.h>
+#include <winsock2.h>
 #include <bcrypt.h>
 #include <dpapi.h>
 #include <psapi.h>
@@ -827,6 +828,20 @@ std::string sha256(std::string_view bytes) {
     if (hash) BCryptDestroyHash(hash);
     BCryptCloseAlgorithmProvider(alg, 0);
     return ok ? digest : std::string();
+}
+
+std::string random_bytes(std::size_t count) {
+    std::string out(count, '\0');
+    if (count > 0 && BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()), static_cast<ULONG>(count),
+                                     BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
+        throw OSError("the system's random source failed");
+    return out;
+}
+
+bool prepare_listening_socket(std::uintptr_t socket) {
+    const BOOL yes = TRUE;
+    return ::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                        reinterpret_cast<const char*>(&yes), sizeof yes) == 0;
 }
 
 std::optional<std::tm> local_time(std::int64_t unix_seconds) {

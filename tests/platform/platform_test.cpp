@@ -364,5 +364,13 @@ TEST_F(TempDirTest, CopyIsOwnerOnlyFromItsFirstMoment) {
 }
 #endif
 
+TEST(Platform, RandomBytesAreAsManyAsAskedAndDifferEachTime) {
+    const std::string a = platform::random_bytes(32);
+    const std::string b = platform::random_bytes(32);
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_EQ(platform::random_bytes(0), "");
+    EXPECT_NE(a, b);
+}
+
 }  // namespace
 }  // namespace tollvane
