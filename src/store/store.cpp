@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <system_error>
 #include <utility>
@@ -30,6 +31,13 @@ std::string unreadable_message(const std::string& kind) {
 
 std::string damaged_message(const std::string& kind, const std::string& where) {
     return "設定檔損毀，讀不出來（" + kind + "）。原檔已另存為 " + where + "，這次改用全新設定。";
+}
+
+std::string damaged_left_message(const std::string& kind) { return "設定檔損毀，讀不出來（" + kind + "）。"; }
+
+const ordered_json* router_member(const ordered_json& data, std::string_view name) {
+    const ordered_json* router = json_member(data, "router");
+    return router ? json_member(*router, name) : nullptr;
 }
 
 ordered_json default_document() {
@@ -95,8 +103,8 @@ void remove_quietly(const fs::path& file) noexcept {
 
 Store::Store(const Env& env) : Store(store_dir(env) / path_from_utf8(STORE_FILE_NAME), machine_id(env)) {}
 
-Store::Store(fs::path file, std::string machine)
-    : path(std::move(file)), data(default_document()), machine_(std::move(machine)) {
+Store::Store(fs::path file, std::string machine, Access access)
+    : path(std::move(file)), data(default_document()), machine_(std::move(machine)), access_(access) {
     load();
 }
 
@@ -104,7 +112,7 @@ void Store::load() {
     load_error.clear();
     foreign_from.clear();
     unreadable_endpoints.clear();
-    read_only_ = false;
+    read_only_ = access_ == Access::read_only;
     last_text_.reset();
     data = default_document();
 
@@ -140,6 +148,8 @@ void Store::load() {
         if (damage.empty()) {
             for (auto it = parsed.begin(); it != parsed.end(); ++it) data[it.key()] = std::move(it.value());
             last_text_ = normalize_newlines(text);
+        } else if (access_ == Access::read_only) {
+            load_error = damaged_left_message(damage);
         } else {
             move_damaged_aside(damage);
         }
@@ -208,7 +218,7 @@ void Store::load() {
         data.erase("env_injected");
     }
     data["machine"] = machine_;
-    if (foreign) save();
+    if (foreign && access_ == Access::read_write) save();
 }
 
 bool Store::reload_if_changed() {
@@ -527,6 +537,47 @@ bool Store::get_flag(std::string_view name, bool fallback) const {
 
 void Store::set_flag(std::string_view name, bool value) {
     object_member("flags")[std::string(name)] = value;
+    save();
+}
+
+int Store::router_port() const {
+    const ordered_json* port = router_member(data, "port");
+    if (!port || !port->is_number_integer()) return ROUTER_DEFAULT_PORT;
+    const auto value = port->get<std::int64_t>();
+    return value >= 1 && value <= 65535 ? static_cast<int>(value) : ROUTER_DEFAULT_PORT;
+}
+
+void Store::set_router_port(int port) {
+    object_member("router")["port"] = port;
+    save();
+}
+
+std::string Store::router_token() const {
+    const ordered_json* token = router_member(data, "token");
+    return token && token->is_string() ? unprotect_secret(token->get_ref<const std::string&>()) : std::string();
+}
+
+std::string Store::ensure_router_token() {
+    if (std::string token = router_token(); !token.empty()) return token;
+    static const char HEX[] = "0123456789abcdef";
+    std::string token;
+    for (const char c : platform::random_bytes(32)) {
+        const auto byte = static_cast<unsigned char>(c);
+        token += HEX[byte >> 4];
+        token += HEX[byte & 0x0f];
+    }
+    object_member("router")["token"] = protect_secret(token);
+    save();
+    return token;
+}
+
+std::string Store::routed_endpoint() const {
+    const ordered_json* router = json_member(data, "router");
+    return router ? endpoint_text(*router, "endpoint") : std::string();
+}
+
+void Store::set_routed_endpoint(std::string_view id) {
+    object_member("router")["endpoint"] = std::string(id);
     save();
 }
 

@@ -31,16 +31,24 @@ inline constexpr bool FLAG_CHECK_UPDATE_DEFAULT = true;
 // How many fingerprints of exposed environment values are remembered.
 inline constexpr std::size_t MAX_ENV_INJECTED = 24;
 
+// The local router's port when the store names none: fixed, so that Codex's provider table keeps
+// pointing at it; below every system's range of ephemeral ports.
+inline constexpr int ROUTER_DEFAULT_PORT = 24771;
+
 // Seen slots: the OpenAI-key mode, and one per endpoint.
 inline constexpr std::string_view SLOT_OPENAI = "openai";
 inline std::string endpoint_slot(std::string_view id) { return "ep:" + std::string(id); }
 
 class Store {
 public:
+    // A store opened only to be read never writes: a damaged file stays where it is (load_error says
+    // what is wrong), a file from another machine is not rewritten, and save() refuses.
+    enum class Access { read_write, read_only };
+
     // Over store_dir(env) / "profiles.json" for the machine identity of `env`.
     explicit Store(const Env& env = Env::system());
     // Over an explicit file and machine identity; nothing else of the system is asked.
-    Store(std::filesystem::path file, std::string machine);
+    Store(std::filesystem::path file, std::string machine, Access access = Access::read_write);
 
     // Reads the file; a damaged one is moved aside, an unreadable one makes the store read-only.
     void load();
@@ -106,6 +114,16 @@ public:
     bool update_check_enabled() const { return get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT); }
     void set_update_check_enabled(bool on) { set_flag(FLAG_CHECK_UPDATE, on); }
 
+    // The local router's settings, under "router": its port, the token Codex must send it (kept like a
+    // key), and the endpoint it forwards to. A port out of range reads as the default.
+    int router_port() const;
+    void set_router_port(int port);
+    std::string router_token() const;
+    // The token, made (random, 64 hex digits) and saved when the store has none.
+    std::string ensure_router_token();
+    std::string routed_endpoint() const;
+    void set_routed_endpoint(std::string_view id);
+
     std::string skipped_update() const;
     void skip_update(std::string_view version);
 
@@ -133,6 +151,7 @@ private:
     const ordered_json& endpoints() const;
 
     std::string machine_;
+    Access access_ = Access::read_write;
     bool read_only_ = false;
     // The file's text as last read or written, line ends as LF; nullopt while the file is unknown.
     std::optional<std::string> last_text_;

@@ -672,5 +672,59 @@ TEST_F(StoreTest, KeysSlotsModelsAndEndpoints) {
     EXPECT_FALSE(store.endpoint("qervo"));
 }
 
+TEST_F(StoreTest, RouterSettingsKeepTheirDefaultsUntilSetAndTheTokenIsMadeOnce) {
+    Store store = open();
+    EXPECT_EQ(store.router_port(), ROUTER_DEFAULT_PORT);
+    EXPECT_EQ(store.router_token(), "");
+    EXPECT_EQ(store.routed_endpoint(), "");
+
+    const std::string token = store.ensure_router_token();
+    EXPECT_EQ(token.size(), 64u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(store.ensure_router_token(), token);
+    store.set_routed_endpoint("qervo");
+    store.set_router_port(30001);
+
+    // The token is kept like a key, never as it is.
+    EXPECT_EQ(read_file(file()).find(token), std::string::npos);
+    const Store again = open();
+    EXPECT_EQ(again.router_token(), token);
+    EXPECT_EQ(again.routed_endpoint(), "qervo");
+    EXPECT_EQ(again.router_port(), 30001);
+
+    // Another store gets a token of its own.
+    Store other(dir / "other.json", MACHINE);
+    EXPECT_NE(other.ensure_router_token(), token);
+}
+
+TEST_F(StoreTest, RouterPortOutOfRangeOrNotANumberReadsAsTheDefault) {
+    const std::pair<std::string, int> cases[] = {
+        {R"({"router": {"port": 8080}})", 8080},   {R"({"router": {"port": 65535}})", 65535},
+        {R"({"router": {"port": 0}})", ROUTER_DEFAULT_PORT},  {R"({"router": {"port": 70000}})", ROUTER_DEFAULT_PORT},
+        {R"({"router": {"port": "8080"}})", ROUTER_DEFAULT_PORT}, {R"({"router": 5})", ROUTER_DEFAULT_PORT},
+    };
+    for (const auto& [text, port] : cases) {
+        SCOPED_TRACE(text);
+        write_file(file(), text);
+        EXPECT_EQ(open().router_port(), port);
+    }
+}
+
+TEST_F(StoreTest, ReadOnlyAccessLeavesADamagedOrForeignFileAsItIs) {
+    write_file(file(), "{ damaged");
+    const Store damaged(file(), MACHINE, Store::Access::read_only);
+    EXPECT_EQ(damaged.load_error, "設定檔損毀，讀不出來（JSONDecodeError）。");
+    EXPECT_EQ(read_file(file()), "{ damaged");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"profiles.json"});
+
+    const std::string foreign = R"({"machine": "PC9|bob", "auth_seen": {"openai": "x"}})";
+    write_file(file(), foreign);
+    Store read(file(), MACHINE, Store::Access::read_only);
+    EXPECT_EQ(read.foreign_from, "PC9|bob");
+    read.set_routed_endpoint("qervo");
+    EXPECT_EQ(read.save_error, READ_ONLY_SAVE_ERROR);
+    EXPECT_EQ(read_file(file()), foreign);
+}
+
 }  // namespace
 }  // namespace tollvane
