@@ -1,0 +1,45 @@
+#pragma once
+
+// The router's log: one line per request and a line for each change of what it forwards to, in a
+// file beside the store. When the file passes its size limit it becomes "<name>.1" (replacing the one
+// before) and a new file begins, so the log never grows without end. Safe to use from several threads.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace tollvane::router {
+
+inline constexpr std::uintmax_t LOG_LIMIT_BYTES = 1024 * 1024;
+
+// "<store name without extension>.router.log" beside the store: one log per store.
+std::filesystem::path log_path_for(const std::filesystem::path& store_file);
+
+class RouteLog {
+public:
+    // `echo` (may be empty) also gets every line, e.g. for a terminal.
+    explicit RouteLog(std::filesystem::path file, std::uintmax_t limit = LOG_LIMIT_BYTES,
+                      std::function<void(const std::string&)> echo = {});
+
+    // Appends the line and a line end. A failing write is dropped: the log must never stop a request.
+    void write(const std::string& line);
+    // A line with the local time in front, for events that are not requests.
+    void note(const std::string& text);
+
+    const std::filesystem::path& path() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    std::uintmax_t limit_;
+    std::function<void(const std::string&)> echo_;
+    std::mutex mutex_;
+};
+
+// "YYYY-MM-DD HH:MM:SS" of now in local time.
+std::string local_stamp();
+// The calendar fields of now in local time.
+std::tm local_now();
+
+}  // namespace tollvane::router

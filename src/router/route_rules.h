@@ -1,0 +1,121 @@
+#pragma once
+
+// The router's decisions, as functions of what arrived and of the store's view at that moment: whether
+// the token fits, where a request goes, what its body and headers become, what is refused and why, and
+// the log line. No sockets, no files, no clock: the listener (router.h) does the talking.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tollvane::router {
+
+// Header names in lower case, as compared.
+inline constexpr std::string_view TOKEN_HEADER = "x-tollvane-token";
+// Set on every forwarded request: a request that carries it has come round to a router again.
+inline constexpr std::string_view HOP_HEADER = "x-tollvane-hop";
+// Codex is pointed at http://127.0.0.1:<port>/v1; what follows it is appended to the endpoint's base URL.
+inline constexpr std::string_view PATH_PREFIX = "/v1";
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// One endpoint as the router uses it: a copy taken from the store, key decrypted.
+struct RouteEndpoint {
+    std::string id;
+    std::string name;  // the title: the name, or the id
+    std::string base_url;
+    std::string model;   // what a request's "model" becomes
+    std::string effort;  // what "reasoning.effort" becomes; empty: left as sent
+    std::string key;
+};
+
+// The store as the router sees it at one moment. A request keeps the view it arrived under.
+struct RouteTable {
+    std::string token;
+    std::optional<RouteEndpoint> endpoint;
+    // Why there is no endpoint to forward to, for the 503 and the log.
+    std::string endpoint_problem;
+};
+
+// A request as it arrived: method, target (path and query) and headers as sent.
+struct Arrival {
+    std::string method;
+    std::string target;
+    Headers headers;
+    std::string body;
+};
+
+// An answer the router gives itself; the request goes nowhere.
+struct Refusal {
+    int status = 0;
+    std::string code;  // machine-readable, in the error object
+    std::string message;
+};
+
+// What goes to the relay.
+struct Forward {
+    std::string method;
+    std::string url;
+    Headers headers;
+    std::string body;
+    std::string endpoint;  // its name, for the log
+};
+
+// Whether the token sent is the one expected, in time that depends on the expected token's length
+// only. An empty expected token matches nothing.
+bool token_matches(std::string_view given, std::string_view expected);
+
+// localhost (and names under .localhost), 127.0.0.0/8, ::1, 0.0.0.0 and :: in any of their written forms
+// that reach this machine's loopback; brackets around an IPv6 address allowed.
+bool is_loopback_host(std::string_view host);
+
+// Whether `url` would reach the router itself: a loopback host with the router's port.
+bool is_self_target(std::string_view url, int own_port);
+
+// The endpoint's URL for a request target under PATH_PREFIX; nullopt for a target outside it.
+std::optional<std::string> target_url(std::string_view base_url, std::string_view target);
+
+// The body with "model" set to `model` and, when `effort` is given and the body has a "reasoning" object,
+// its "effort" set to it. nullopt when the body is not a JSON object or has nothing to change; member
+// order and everything else are kept.
+std::optional<std::string> rewrite_body(std::string_view body, std::string_view model, std::string_view effort);
+
+// The headers for the relay: the client's without the hop-by-hop ones, the token, any credentials and
+// the framing (the relay side sets its own), then the endpoint's key and the hop mark. A request that
+// asks for no encoding asks for none from the relay either, so the bytes pass through as they come.
+Headers forward_headers(const Headers& arrived, std::string_view key);
+
+// The relay's reply headers for the client, without the hop-by-hop ones and the framing (the router
+// frames the body itself).
+Headers reply_headers(const Headers& relay);
+
+// What to do with a request under `table`, the router listening on `own_port`.
+std::variant<Refusal, Forward> decide(const Arrival& request, const RouteTable& table, int own_port);
+
+// The JSON body of a refusal, shaped like an OpenAI error so that Codex shows its message.
+std::string error_body(const Refusal& refusal);
+
+// The first value of a header (name compared without case); empty when absent.
+std::string header_value(const Headers& headers, std::string_view name);
+
+// What one request leaves in the log.
+struct LogEntry {
+    std::string endpoint;  // empty for a request that was refused before an endpoint was chosen
+    std::string method;
+    std::string target;
+    int status = 0;  // 0: no status reached the client
+    std::optional<std::int64_t> first_byte_ms;
+    std::uint64_t bytes = 0;  // body bytes sent to the client
+    std::string note;         // how it ended when not plainly: "cut by the relay", "client left"
+};
+
+// One line without its line end: local time, endpoint, method and path (the query is left out: it may
+// carry anything), status, time to first byte, bytes, note. Never a header or a body.
+std::string log_line(const LogEntry& entry, const std::tm& local_time);
+
+}  // namespace tollvane::router

@@ -1,0 +1,108 @@
+#include "router/route_table.h"
+
+#include <system_error>
+#include <utility>
+
+#include "store/store.h"
+#include "util/paths.h"
+
+namespace tollvane::router {
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a note says about the endpoint in use, so that a change shows in the log once.
+std::string route_summary(const RouteTable& table) {
+    if (!table.endpoint) return table.endpoint_problem;
+    return "轉送到節點「" + table.endpoint->name + "」（" + table.endpoint->base_url + "）";
+}
+
+}  // namespace
+
+RouteTable route_table(const Store& store) {
+    RouteTable table;
+    table.token = store.router_token();
+    const std::string id = store.routed_endpoint();
+    if (id.empty()) {
+        table.endpoint_problem = "還沒有選定要轉送的節點。";
+        return table;
+    }
+    const std::optional<Endpoint> record = store.endpoint(id);
+    if (!record) {
+        table.endpoint_problem = "要轉送的節點（ID " + id + "）已經不在設定檔裡。";
+        return table;
+    }
+    RouteEndpoint endpoint;
+    endpoint.id = record->id;
+    endpoint.name = record->title();
+    endpoint.base_url = record->base_url;
+    endpoint.model = text_or(record->model, NODE_DEFAULT_MODEL);
+    endpoint.effort = record->effort;
+    endpoint.key = store.endpoint_key(record->id);
+    table.endpoint = std::move(endpoint);
+    return table;
+}
+
+RouteSource::RouteSource(fs::path store_file, std::string machine, std::function<void(const std::string&)> note)
+    : file_(std::move(store_file)), machine_(std::move(machine)), note_(std::move(note)) {
+    auto empty = std::make_shared<RouteTable>();
+    empty->endpoint_problem = "設定檔還沒讀到。";
+    table_ = std::move(empty);
+    std::lock_guard lock(mutex_);
+    read(stamp());
+}
+
+RouteSource::Stamp RouteSource::stamp() const {
+    std::error_code ec;
+    Stamp out;
+    out.time = fs::last_write_time(file_, ec);
+    if (ec) return Stamp{};
+    out.size = fs::file_size(file_, ec);
+    out.exists = !ec;
+    return out;
+}
+
+std::shared_ptr<const RouteTable> RouteSource::current() {
+    const Stamp now = stamp();
+    std::lock_guard lock(mutex_);
+    if (!read_at_ || !(*read_at_ == now)) read(now);
+    return table_;
+}
+
+void RouteSource::reload() {
+    const Stamp now = stamp();
+    std::lock_guard lock(mutex_);
+    read(now);
+}
+
+void RouteSource::read(const Stamp& seen) {
+    read_at_ = seen;
+    std::string problem;
+    std::optional<RouteTable> fresh;
+    if (!seen.exists) {
+        problem = "設定檔 " + native_path_text(file_) + " 不見了";
+    } else {
+        try {
+            const Store store(file_, machine_, Store::Access::read_only);
+            if (!store.load_error.empty())
+                problem = "設定檔 " + native_path_text(file_) + " 讀不到：" + store.load_error;
+            else
+                fresh = route_table(store);
+        } catch (const std::exception& e) {
+            problem = "設定檔 " + native_path_text(file_) + " 讀不到：" + e.what();
+        }
+    }
+    if (!fresh) {
+        // A reading that fails is said once per state of the file, not once per request.
+        if (problem != last_problem_ && note_)
+            note_("繼續用上次讀到的設定，因為" + problem + (problem.ends_with("。") ? "" : "。"));
+        last_problem_ = problem;
+        return;
+    }
+    last_problem_.clear();
+    const bool changed = route_summary(*fresh) != route_summary(*table_);
+    table_ = std::make_shared<const RouteTable>(std::move(*fresh));
+    if (changed && note_) note_(route_summary(*table_));
+}
+
+}  // namespace tollvane::router
