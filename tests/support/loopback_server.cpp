@@ -232,6 +232,19 @@ void bypass_proxy_for_loopback() {
     }
 }
 
+void Gate::open() {
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    opened_.notify_all();
+}
+
+bool Gate::wait(int ms) {
+    std::unique_lock lock(mutex_);
+    return opened_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return open_; });
+}
+
 std::string HttpRequest::header(const std::string& name) const {
     const auto it = headers.find(lower(name));
     return it == headers.end() ? std::string() : it->second;
@@ -389,6 +402,16 @@ void LoopbackServer::serve(Connection& connection) {
         if (colon != std::string::npos)
             request.headers[lower(line.substr(0, colon))] = trim_blanks(line.substr(colon + 1));
     }
+    data.erase(0, head.size() + 4);
+    const std::string length = request.header("content-length");
+    const std::size_t wanted = length.empty() ? 0 : std::stoul(length);
+    while (data.size() < wanted) {
+        if (stopping_) return;
+        const long n = connection.receive(buffer, sizeof buffer);
+        if (n < 0) return;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    request.body = data.substr(0, wanted);
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
@@ -403,6 +426,17 @@ void LoopbackServer::serve(Connection& connection) {
         return;
     }
     if (!connection.send_all(reply.raw.data(), reply.raw.size(), stopping_)) return;
+    for (const HttpReply::Step& step : reply.steps) {
+        bool left = false;
+        while (step.gate && !step.gate->wait(20)) {
+            if (stopping_ || (left = connection.client_left(0))) break;
+        }
+        if (left || stopping_ || !connection.send_all(step.bytes.data(), step.bytes.size(), stopping_)) {
+            if (!stopping_) ++abandoned_;
+            return;
+        }
+    }
+    if (reply.cut) return;
     if (reply.trickle) {
         while (!stopping_ && !connection.client_left(100)) {
             if (!connection.send_all(" ", 1, stopping_)) return;

@@ -1,11 +1,13 @@
 #pragma once
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests of the network code: one thread per connection, one
-// request per connection, every request recorded. Each reply is chosen by the test's handler and may
-// be delayed, never sent, or followed by a body that never ends. POSIX sockets (Linux test runs only).
-// On request it speaks HTTPS instead, with a certificate made for it when it starts.
+// request per connection, every request recorded with its body (when it has a Content-Length). Each
+// reply is chosen by the test's handler and may be delayed, never sent, followed by a body that never
+// ends, or sent in steps, each after a gate the test opens (a stream of events). POSIX sockets or
+// Winsock. On request it speaks HTTPS instead, with a certificate made for it when it starts.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,16 +27,38 @@ struct HttpRequest {
     std::string method;
     std::string target;                          // path and query as sent
     std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;                            // as many bytes as Content-Length said
     std::string header(const std::string& name) const;
     bool has_header(const std::string& name) const { return headers.count(name) > 0; }
 };
 
+// Held shut until the test opens it; a reply step waits for it.
+class Gate {
+public:
+    void open();
+    // True once open; false when `ms` passed first.
+    bool wait(int ms);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
 struct HttpReply {
+    // A part of the reply sent after its gate (if any) opened.
+    struct Step {
+        std::string bytes;
+        std::shared_ptr<Gate> gate;
+    };
+
     std::string raw;       // status line, headers and body exactly as sent
     int delay_ms = 0;      // wait this long before sending
     bool silent = false;   // never send anything; hold the connection until the client leaves
     bool trickle = false;  // after `raw`, send one byte every 100 ms until the client leaves
     bool endless = false;  // after `raw`, send bytes as fast as the client reads until it leaves
+    std::vector<Step> steps;  // after `raw`, in order
+    bool cut = false;         // after the steps, drop the connection instead of ending the reply
 
     // A complete reply with Content-Length and "Connection: close".
     static HttpReply make(int status, const std::string& reason, const std::string& body,
@@ -69,6 +93,8 @@ public:
     std::size_t request_count() const;
     // Requests whose target begins with `prefix`.
     std::size_t count_for(const std::string& prefix) const;
+    // Replies whose client left before the last step was sent.
+    std::size_t abandoned() const { return abandoned_; }
 
 private:
     struct TlsContext;
@@ -89,6 +115,7 @@ private:
     SocketHandle listener_ = static_cast<SocketHandle>(-1);
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> abandoned_{0};
     mutable std::mutex mutex_;
     std::vector<HttpRequest> requests_;
     std::vector<std::thread> connections_;

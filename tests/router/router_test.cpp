@@ -1,0 +1,314 @@
+// The router end to end: a client on a socket of its own, the listener, the relay side over QtNetwork,
+// and relays on the loopback address that speak the Responses stream and record what they got.
+
+#include "router/router.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <chrono>
+#include <thread>
+
+#include "router/qt_relay.h"
+#include "store/store.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "util/json_util.h"
+
+namespace tollvane::router {
+namespace {
+namespace fs = std::filesystem;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using test::Gate;
+using test::HttpReply;
+using test::HttpRequest;
+using test::LoopbackServer;
+
+const std::string MACHINE = "PC1|alice";
+
+std::string chunk(const std::string& bytes) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", bytes.size());
+    return std::string(size) + "\r\n" + bytes + "\r\n";
+}
+
+std::string event(const std::string& type, const std::string& data) {
+    return "event: " + type + "\ndata: {\"type\":\"" + type + "\"" + data + "}\n\n";
+}
+
+// A relay's Responses stream: created, the deltas, the item done, completed; each event its own chunk.
+// `gate` holds back everything after the first delta; `cut` drops the connection there instead.
+HttpReply responses_stream(const std::string& text, std::shared_ptr<Gate> gate = nullptr, bool cut = false) {
+    HttpReply reply;
+    reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n"
+                "x-request-id: req-1\r\nConnection: close\r\n\r\n";
+    reply.steps.push_back({chunk(event("response.created", ",\"response\":{\"id\":\"r1\"}")), nullptr});
+    reply.steps.push_back({chunk(event("response.output_text.delta", ",\"delta\":\"" + text + "\"")), nullptr});
+    if (cut) {
+        reply.cut = true;
+        return reply;
+    }
+    reply.steps.push_back({chunk(event("response.output_text.delta", ",\"delta\":\"!\"")), gate});
+    reply.steps.push_back({chunk(event("response.output_item.done", ",\"item\":{\"type\":\"message\"}")), nullptr});
+    reply.steps.push_back({chunk(event("response.completed", ",\"response\":{\"id\":\"r1\"}")) + "0\r\n\r\n", nullptr});
+    return reply;
+}
+
+// The client's side: a plain socket, so the test sees exactly what the router sends and when.
+class Client {
+public:
+    explicit Client(int port) : socket_(io_) {
+        socket_.connect(tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)));
+    }
+    void send(const std::string& bytes) { asio::write(socket_, asio::buffer(bytes)); }
+    // Reads until `marker` has arrived or the router closed; what arrived so far.
+    const std::string& read_until(const std::string& marker) {
+        while (received_.find(marker) == std::string::npos && !closed_) read_some();
+        return received_;
+    }
+    const std::string& read_to_end() { return read_until(std::string(1, '\0')); }
+    bool closed() const { return closed_; }
+    void close() { socket_.close(); }
+
+private:
+    void read_some() {
+        char buffer[4096];
+        boost::system::error_code ec;
+        const std::size_t n = socket_.read_some(asio::buffer(buffer), ec);
+        received_.append(buffer, n);
+        if (ec) closed_ = true;
+    }
+    asio::io_context io_;
+    tcp::socket socket_;
+    std::string received_;
+    bool closed_ = false;
+};
+
+std::string request(const std::string& token, const std::string& body = R"({"model":"gpt-5","stream":true,"reasoning":{"effort":"low"},"input":"hi"})",
+                    const std::string& extra = "") {
+    std::string text = "POST /v1/responses HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                       "Accept: text/event-stream\r\n";
+    if (!token.empty()) text += "X-Tollvane-Token: " + token + "\r\n";
+    text += extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return text;
+}
+
+int status_of(const std::string& reply) { return reply.size() > 12 ? std::stoi(reply.substr(9, 3)) : 0; }
+
+// The body of a reply with Content-Length (the router's own answers).
+ordered_json json_of(const std::string& reply) { return parse_json(reply.substr(reply.find("\r\n\r\n") + 4)); }
+
+// Waits (bounded) for something another thread brings about.
+template <typename F>
+bool eventually(F condition) {
+    for (int i = 0; i < 1000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+class RouterTest : public test::TempDirTest {
+protected:
+    RouterTest()
+        : relay_a([this](const HttpRequest&) { return reply_a(); }),
+          relay_b([this](const HttpRequest&) { return responses_stream("from B"); }) {
+        Store store(file(), MACHINE);
+        Endpoint a;
+        a.id = "a";
+        a.name = "Relay A";
+        a.base_url = relay_a.url("/a/v1");
+        a.model = "model-a";
+        Endpoint b;
+        b.id = "b";
+        b.name = "Relay B";
+        b.base_url = relay_b.url("/b/v1/");
+        b.model = "model-b";
+        b.effort = "xhigh";
+        store.save_endpoints({a, b});
+        store.set_endpoint_key("a", "sk-key-a");
+        store.set_endpoint_key("b", "sk-key-b");
+        token = store.ensure_router_token();
+        store.set_routed_endpoint("a");
+
+        source = std::make_unique<RouteSource>(file(), MACHINE, [this](const std::string& line) { log->note(line); });
+        router = std::make_unique<Router>(0, *source, relay, *log);
+        relay.watch(file(), [this] { source->reload(); });
+        serving = std::thread([this] { router->run(); });
+    }
+    ~RouterTest() override {
+        router->stop();
+        serving.join();
+        router.reset();
+    }
+
+    fs::path file() const { return dir.path() / "profiles.json"; }
+
+    void route_to(const std::string& id) {
+        Store store(file(), MACHINE);
+        store.set_routed_endpoint(id);
+    }
+
+    std::string exchange(const std::string& bytes) {
+        Client client(router->port());
+        client.send(bytes);
+        return client.read_to_end();
+    }
+
+    std::function<HttpReply()> reply_a = [] { return responses_stream("from A"); };
+    LoopbackServer relay_a;
+    LoopbackServer relay_b;
+    std::string token;
+    std::unique_ptr<RouteLog> log = std::make_unique<RouteLog>(dir.path() / "profiles.router.log");
+    std::unique_ptr<RouteSource> source;
+    QtRelay relay;
+    std::unique_ptr<Router> router;
+    std::thread serving;
+};
+
+TEST_F(RouterTest, OnlyTheRightTokenIsForwardedAndTheRelayGetsItsKeyAndModel) {
+    const struct {
+        std::string label, token;
+        int status;
+        std::string code;
+    } refused[] = {{"missing", "", 401, "missing_token"}, {"wrong", token.substr(1) + "0", 401, "wrong_token"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.label);
+        const std::string reply = exchange(request(c.token));
+        EXPECT_EQ(status_of(reply), c.status);
+        EXPECT_EQ(json_of(reply)["error"]["code"], c.code);
+    }
+    EXPECT_EQ(relay_a.request_count(), 0u);
+
+    const std::string reply = exchange(request(token));
+    EXPECT_EQ(status_of(reply), 200);
+    EXPECT_NE(reply.find("text/event-stream"), std::string::npos);
+    EXPECT_NE(reply.find("x-request-id: req-1"), std::string::npos);
+    EXPECT_NE(reply.find("response.completed"), std::string::npos);
+    EXPECT_TRUE(reply.ends_with("0\r\n\r\n"));  // the stream ended properly
+
+    ASSERT_EQ(relay_a.request_count(), 1u);
+    const HttpRequest got = relay_a.requests()[0];
+    EXPECT_EQ(got.target, "/a/v1/responses");
+    EXPECT_EQ(got.header("authorization"), "Bearer sk-key-a");
+    EXPECT_FALSE(got.has_header("x-tollvane-token"));
+    EXPECT_EQ(got.header("x-tollvane-hop"), "1");
+    // Relay A names no effort: the one Codex sent stays.
+    EXPECT_EQ(parse_json(got.body), parse_json(R"({"model":"model-a","stream":true,"reasoning":{"effort":"low"},"input":"hi"})"));
+}
+
+TEST_F(RouterTest, ASwitchBetweenTwoRequestsMovesTheNextOneToTheOtherRelay) {
+    EXPECT_NE(exchange(request(token)).find("from A"), std::string::npos);
+    route_to("b");
+    const std::string reply = exchange(request(token));
+    EXPECT_NE(reply.find("from B"), std::string::npos);
+    EXPECT_NE(reply.find("response.completed"), std::string::npos);
+
+    ASSERT_EQ(relay_b.request_count(), 1u);
+    const HttpRequest got = relay_b.requests()[0];
+    EXPECT_EQ(got.target, "/b/v1/responses");
+    EXPECT_EQ(got.header("authorization"), "Bearer sk-key-b");
+    EXPECT_EQ(parse_json(got.body), parse_json(R"({"model":"model-b","stream":true,"reasoning":{"effort":"xhigh"},"input":"hi"})"));
+    EXPECT_EQ(relay_a.request_count(), 1u);
+
+    // One line per request, with the endpoint and never a key or the token.
+    const std::string written = test::read_file(log->path());
+    EXPECT_NE(written.find("| Relay A | POST /v1/responses | 200 |"), std::string::npos);
+    EXPECT_NE(written.find("| Relay B | POST /v1/responses | 200 |"), std::string::npos);
+    for (const std::string& secret : {std::string("sk-key-a"), std::string("sk-key-b"), token})
+        EXPECT_EQ(written.find(secret), std::string::npos);
+}
+
+TEST_F(RouterTest, AStreamUnderWayFinishesOnItsRelayAfterASwitch) {
+    auto gate = std::make_shared<Gate>();
+    reply_a = [gate] { return responses_stream("from A", gate); };
+    Client first(router->port());
+    first.send(request(token));
+    first.read_until("from A");  // each event reaches the client as the relay sends it
+
+    route_to("b");
+    EXPECT_NE(exchange(request(token)).find("from B"), std::string::npos);
+
+    gate->open();
+    const std::string rest = first.read_to_end();
+    EXPECT_NE(rest.find("response.output_item.done"), std::string::npos);
+    EXPECT_NE(rest.find("response.completed"), std::string::npos);
+    EXPECT_EQ(rest.find("from B"), std::string::npos);
+    EXPECT_EQ(relay_a.request_count(), 1u);
+    EXPECT_EQ(relay_b.request_count(), 1u);
+}
+
+TEST_F(RouterTest, RequestsThatWouldComeBackToTheRouterAreRefused) {
+    Store store(file(), MACHINE);
+    Endpoint self;
+    self.id = "self";
+    self.name = "Loop";
+    self.base_url = "http://localhost:" + std::to_string(router->port()) + "/v1";
+    EndpointList list = store.endpoint_list();
+    list.push_back(self);
+    store.save_endpoints(list);
+    store.set_endpoint_key("self", "sk-self");
+    store.set_routed_endpoint("self");
+
+    std::string reply = exchange(request(token));
+    EXPECT_EQ(status_of(reply), 508);
+    EXPECT_EQ(json_of(reply)["error"]["code"], "loop_detected");
+
+    route_to("a");
+    reply = exchange(request(token, "{}", "X-Tollvane-Hop: 1\r\n"));
+    EXPECT_EQ(status_of(reply), 508);
+    EXPECT_EQ(relay_a.request_count(), 0u);
+}
+
+TEST_F(RouterTest, ARelayThatClosesMidStreamEndsTheClientsStream) {
+    reply_a = [] { return responses_stream("from A", nullptr, true); };
+    Client client(router->port());
+    client.send(request(token));
+    const std::string got = client.read_to_end();
+    EXPECT_TRUE(client.closed());
+    EXPECT_NE(got.find("from A"), std::string::npos);
+    EXPECT_EQ(got.find("response.completed"), std::string::npos);
+    EXPECT_FALSE(got.ends_with("0\r\n\r\n"));  // unfinished, so the client cannot take it for a whole reply
+    EXPECT_TRUE(eventually([&] { return test::read_file(log->path()).find("節點中途斷線") != std::string::npos; }));
+}
+
+TEST_F(RouterTest, AClientThatLeavesMidStreamCancelsTheRelayRequest) {
+    auto gate = std::make_shared<Gate>();  // never opened: only the client's leaving ends this
+    reply_a = [gate] { return responses_stream("from A", gate); };
+    Client client(router->port());
+    client.send(request(token));
+    client.read_until("from A");
+    client.close();
+    EXPECT_TRUE(eventually([&] { return relay_a.abandoned() == 1; }));
+    EXPECT_TRUE(eventually([&] { return test::read_file(log->path()).find("用戶端中途離開") != std::string::npos; }));
+}
+
+TEST_F(RouterTest, AnUnreadableStoreKeepsTheLastGoodEndpointAndAnUnreachableRelayGetsA502) {
+    const std::string good = test::read_file(file());
+    test::write_file(file(), "{ not json");
+    EXPECT_NE(exchange(request(token)).find("from A"), std::string::npos);
+    EXPECT_TRUE(eventually([&] { return test::read_file(log->path()).find("繼續用上次讀到的設定") != std::string::npos; }));
+
+    test::write_file(file(), good);
+    Store store(file(), MACHINE);
+    Endpoint gone;
+    gone.id = "gone";
+    {
+        LoopbackServer closed([](const HttpRequest&) { return HttpReply::json("{}"); });
+        gone.base_url = closed.url("/v1");
+    }  // nothing listens there any more
+    EndpointList list = store.endpoint_list();
+    list.push_back(gone);
+    store.save_endpoints(list);
+    store.set_endpoint_key("gone", "sk-gone");
+    store.set_routed_endpoint("gone");
+    const std::string reply = exchange(request(token));
+    EXPECT_EQ(status_of(reply), 502);
+    EXPECT_EQ(json_of(reply)["error"]["code"], "relay_unreachable");
+}
+
+}  // namespace
+}  // namespace tollvane::router
