@@ -17,6 +17,7 @@
 #include "environment/constants.h"
 #include "net_qt/http.h"
 #include "platform/platform.h"
+#include "router/qt_relay.h"
 #include "ui/app.h"
 #include "ui/application.h"
 #include "util/errors.h"
@@ -79,16 +80,23 @@ int run_window(int& argc, char** argv, tollvane::LocalSingleInstance* local) {
 
 // A command runs without a window and without the single-instance rule: it may run beside an open
 // window, and the switch lock keeps the two from changing Codex's files at the same time. Only the
-// network request of `add` needs Qt's event loop, so only that creates the core application object.
+// network request of `add` and the router's relay side need Qt, so only they create the core
+// application object.
 int run_command_line(int& argc, char** argv, const std::vector<std::string>& args) {
     tollvane::platform::attach_parent_console();
     tollvane::cli::SystemTerminal terminal;
     std::unique_ptr<QCoreApplication> qt;
+    const auto need_qt = [&] {
+        if (!QCoreApplication::instance()) qt = std::make_unique<QCoreApplication>(argc, argv);
+    };
     tollvane::cli::Services services{terminal, [&](const std::string& url, const std::string& key, double timeout) {
-                                         if (!QCoreApplication::instance())
-                                             qt = std::make_unique<QCoreApplication>(argc, argv);
+                                         need_qt();
                                          return tollvane::http_get_json(url, key, timeout);
                                      }};
+    services.make_relay = [&]() -> std::unique_ptr<tollvane::router::Relay> {
+        need_qt();
+        return std::make_unique<tollvane::router::QtRelay>();
+    };
     return tollvane::cli::run({args.begin() + 1, args.end()}, services);
 }
 

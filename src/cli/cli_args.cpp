@@ -20,7 +20,7 @@ struct CommandInfo {
     std::string_view details;  // empty or lines that begin with two blanks
 };
 
-constexpr std::array<CommandInfo, 10> COMMANDS = {{
+constexpr std::array<CommandInfo, 11> COMMANDS = {{
     {"status", Verb::status, "status [--json]", "目前的模式、節點、模型、推理強度、Codex 資料夾與問題", ""},
     {"list", Verb::list, "list [--json]", "已存的節點、記住的 ChatGPT 帳號、有沒有存 OpenAI 官方 API Key",
      "  只說 Key 有沒有存，不會顯示 Key。\n"},
@@ -39,6 +39,11 @@ constexpr std::array<CommandInfo, 10> COMMANDS = {{
      "  會詢問 API Key（或用 --key-stdin 讀入），再向節點查詢模型清單來確認 Key 可以用；\n"
      "  查詢失敗就不會新增。直接按 Enter 不給 Key 時不查詢，切換時再詢問。\n"},
     {"remove", Verb::remove, "remove 名稱|ID", "刪除節點與它的 Key（會先詢問；--yes 直接回答「是」）", ""},
+    {"route", Verb::route, "route [--port 連接埠]", "在前景執行本機路由，把 Codex 的要求轉送到設定檔選定的節點",
+     "  只在 127.0.0.1 上等候，預設連接埠 24771（設定檔的 router.port 可以改）；--port 只改這一次。\n"
+     "  每個要求都要帶設定檔裡的通行碼，否則不轉送。換節點後下一個要求就送到新的節點，不必重開 Codex。\n"
+     "  設定檔還沒選定節點時，用 Codex 目前連的節點。一個設定檔只能有一個本機路由在執行。\n"
+     "  每個要求一行紀錄，寫在設定檔旁的 profiles.router.log（不含 Key、通行碼與內容）。按 Ctrl+C 結束。\n"},
     {"help", Verb::help, "help [命令]", "說明", ""},
 }};
 
@@ -81,6 +86,7 @@ const std::vector<OptionInfo>& option_table() {
         {"--model", true, {Verb::add}},
         {"--usage", true, {Verb::add}},
         {"--template", true, {Verb::add}},
+        {"--port", true, {Verb::route}},
     };
     return table;
 }
@@ -232,6 +238,14 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
         if (name == "--model") command.model = value;
         if (name == "--usage") command.usage_path = value;
         if (name == "--template") command.template_key = value;
+        if (name == "--port") {
+            const std::string digits = trim(value);
+            const bool number = !digits.empty() && digits.size() <= 5 &&
+                                digits.find_first_not_of("0123456789") == std::string::npos;
+            const int port = number ? std::stoi(digits) : 0;
+            if (port < 1 || port > 65535) return usage_error("--port 要是 1 到 65535 的數字。", word);
+            command.port = port;
+        }
     }
 
     const std::vector<std::string> rest(words.begin() + 1, words.end());
@@ -245,6 +259,7 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
         case Verb::status:
         case Verb::list:
         case Verb::logout:
+        case Verb::route:
             if (auto error = expect(0, 0)) return *error;
             break;
         case Verb::help:
@@ -312,7 +327,8 @@ std::string help_text() {
         out += std::string(info.summary) + "\n";
     }
     out += "  --version                     版本\n\n";
-    out += std::string(OPTIONS_HELP) + "  --json               （status、list）輸出一個 JSON 物件\n\n";
+    out += std::string(OPTIONS_HELP) + "  --json               （status、list）輸出一個 JSON 物件\n" +
+           "  --port 連接埠        （route）本機路由這次用的連接埠\n\n";
     out += std::string(OUTPUT_HELP) + "\n" + std::string(EXIT_HELP) + "\n每個命令的細節：tollvane help 命令\n";
     return out;
 }

@@ -21,7 +21,7 @@ enum class Exit : int {
     unreadable = 4,  // the profile store or Codex's files cannot be read
 };
 
-enum class Verb { status, list, switch_to, logout, model, add, remove, help, version };
+enum class Verb { status, list, switch_to, logout, model, add, remove, route, help, version };
 
 // What `switch` goes to: a stored endpoint, a ChatGPT login, or the stored OpenAI key.
 enum class SwitchKind { endpoint, chatgpt, openai };
@@ -48,6 +48,7 @@ struct Command {
     std::optional<std::string> model;   // add
     std::optional<std::string> usage_path;
     std::optional<std::string> template_key;
+    std::optional<int> port;  // route
 };
 
 struct UsageError {

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "cli/reports.h"
+#include "cli/route.h"
 #include "codex/discovery.h"
 #include "environment/app_paths.h"
 #include "secrets/secrets.h"
@@ -97,6 +98,7 @@ Exit Run::go() {
             return add();
         case Verb::remove:
             return remove();
+        case Verb::route:
         case Verb::help:
         case Verb::version:
             break;
@@ -273,6 +275,7 @@ Exit run_command(const Command& command, Services& services) {
         term.err("設定檔 " + native_path_text(store->path) + "：" + store->load_error + "\n");
         return Exit::unreadable;
     }
+    if (command.verb == Verb::route) return run_route(command, services, *store);
     Run current(command, services, *store);
     return current.go();
 }

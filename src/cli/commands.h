@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cli/terminal_host.h"
 #include "environment/env.h"
 #include "net/json_reply.h"
+#include "router/relay.h"
 #include "store/store.h"
 
 namespace tollvane::cli {
@@ -21,10 +23,14 @@ namespace tollvane::cli {
 // An authorised JSON request: the address, the key and the time it may take; blocks until the reply.
 using JsonFetcher = std::function<JsonFetch(const std::string& url, const std::string& key, double timeout_seconds)>;
 
+// The relay side of the local router (QtNetwork), made when `route` starts.
+using RelayMaker = std::function<std::unique_ptr<router::Relay>()>;
+
 struct Services {
     Terminal& terminal;
     JsonFetcher fetch_json;
     const Env& env = Env::system();
+    RelayMaker make_relay = {};
 };
 
 // Runs the command the arguments (without the program name) ask for; the exit code.

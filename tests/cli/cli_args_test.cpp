@@ -16,7 +16,7 @@ using Args = std::vector<std::string>;
 
 std::string describe(const Command& c) {
     static const char* const verbs[] = {"status", "list",   "switch", "logout", "model",
-                                        "add",    "remove", "help",   "version"};
+                                        "add",    "remove", "route",  "help",   "version"};
     static const char* const kinds[] = {"endpoint", "chatgpt", "openai"};
     std::string out = verbs[static_cast<int>(c.verb)];
     if (c.verb == Verb::switch_to) out += std::string(" ") + kinds[static_cast<int>(c.kind)];
@@ -27,6 +27,7 @@ std::string describe(const Command& c) {
     if (c.model) out += " model=" + *c.model;
     if (c.usage_path) out += " usage=" + *c.usage_path;
     if (c.template_key) out += " template=" + *c.template_key;
+    if (c.port) out += " port=" + std::to_string(*c.port);
     if (c.options.codex_home) out += " home=" + path_to_utf8(*c.options.codex_home);
     if (c.options.store) out += " store=" + path_to_utf8(*c.options.store);
     if (c.options.yes) out += " yes";
@@ -64,6 +65,8 @@ TEST(CliArgs, CommandsAndOptionsAnywhere) {
         {{"switch", "--help"}, "help target=switch"},
         {{"-h"}, "help"},
         {{"status", "--version"}, "version"},
+        {{"route"}, "route"},
+        {{"route", "--port", "8080", "--quiet"}, "route port=8080 quiet"},
     };
     for (const auto& [args, expected] : cases) EXPECT_EQ(parse(args), expected) << join(args, " ");
 }
@@ -86,6 +89,11 @@ TEST(CliArgs, UsageErrorsNameTheFault) {
         {{"add", "R", "--template", "nope"}, "沒有這個模板：nope"},
         {{"help", "nope"}, "沒有這個命令：nope"},
         {{"remove", ""}, "remove 的參數是空的"},
+        {{"route", "--port", "0"}, "--port 要是 1 到 65535 的數字"},
+        {{"route", "--port", "65536"}, "--port 要是 1 到 65535 的數字"},
+        {{"route", "--port", "80a"}, "--port 要是 1 到 65535 的數字"},
+        {{"status", "--port", "80"}, "--port 不能用在 status"},
+        {{"route", "now"}, "多出來的參數：now"},
     };
     for (const auto& [args, expected] : cases)
         EXPECT_TRUE(parse(args).starts_with("error: " + expected)) << join(args, " ") << " -> " << parse(args);

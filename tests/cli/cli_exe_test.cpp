@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <utility>  // before Asio: see src/router/router.cpp
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
 #include "files/switch_journal.h"
 #include "platform/platform.h"
 #include "store/store.h"
@@ -463,6 +469,79 @@ TEST_F(CliExeTest, OnATerminalQuestionsAreAskedThereAndKeysAreNotEchoed) {
     EXPECT_THAT(remove.terminal, HasSubstr("maybe"));  // what is typed to a question is echoed as usual
     EXPECT_FALSE(stored().endpoint("two"));
 }
+
+#if !defined(_WIN32)
+// A port nothing listens on right now.
+int free_port() {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::address_v4::loopback(), 0});
+    return probe.local_endpoint().port();
+}
+
+// One request to the router and everything it answered, up to its closing the connection.
+std::string ask_router(int port, const std::string& token, const std::string& body) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    socket.connect({boost::asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)});
+    const std::string request = "POST /v1/responses HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                "X-Tollvane-Token: " + token + "\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body;
+    boost::asio::write(socket, boost::asio::buffer(request));
+    std::string reply;
+    boost::system::error_code ec;
+    boost::asio::read(socket, boost::asio::dynamic_buffer(reply), ec);
+    return reply;
+}
+
+TEST_F(CliExeTest, RouteRunsOncePerStoreAndForwardsToTheEndpointTheStoreNamesNow) {
+    LoopbackServer relay([](const HttpRequest&) { return HttpReply::json(R"({"ok":true})"); });
+    const int port = free_port();
+    ChildRun run;
+    run.args = {"route", "--port", std::to_string(port), "--store", path_to_utf8(store_file()), "--codex-home",
+                path_to_utf8(home())};
+    run.env = environment();
+    RunningChild router(TOLLVANE_EXE, run, dir.path());
+    ASSERT_TRUE(router.wait_for_out("執行中")) << router.err();
+    EXPECT_THAT(router.out(), HasSubstr("http://127.0.0.1:" + std::to_string(port) + "/v1"));
+    // With no endpoint named for routing yet, the router takes the one Codex uses.
+    EXPECT_THAT(router.err(), HasSubstr("要轉送的節點：Codex 目前連的「Relay One」"));
+    EXPECT_EQ(stored().routed_endpoint(), "one");
+
+    const ChildResult second = cli({"route", "--port", std::to_string(free_port())});
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_THAT(second.err, HasSubstr("這個設定檔的本機路由已經在執行了"));
+
+    // The store changes under the running router: the next request goes to the other endpoint.
+    {
+        Store store = stored();
+        EndpointList list = store.endpoint_list();
+        list[1].base_url = relay.url("/v1");
+        store.save_endpoints(list);
+        store.set_routed_endpoint("two");
+    }
+    const std::string token = stored().router_token();
+    const std::string reply = ask_router(port, token, R"({"model":"gpt-5","input":"hi"})");
+    EXPECT_THAT(reply, HasSubstr("200 OK"));
+    EXPECT_THAT(reply, HasSubstr(R"({"ok":true})"));
+    ASSERT_EQ(relay.request_count(), 1u);
+    EXPECT_EQ(relay.requests()[0].header("authorization"), "Bearer " + TWO_KEY);
+    EXPECT_EQ(ordered_json::parse(relay.requests()[0].body), ordered_json::parse(R"({"model":"m2","input":"hi"})"));
+    EXPECT_THAT(ask_router(port, token + "x", "{}"), HasSubstr("401"));
+
+    const ChildResult ended = router.stop();
+    EXPECT_EQ(ended.exit_code, 0) << ended.err;
+    expect_no_secret(ended);
+    EXPECT_THAT(ended.err, Not(HasSubstr(token)));
+    const std::string log = read_file(dir / "store/profiles.router.log");
+    EXPECT_THAT(log, HasSubstr("| Relay Two | POST /v1/responses | 200 |"));
+    EXPECT_THAT(log, HasSubstr("| - | POST /v1/responses | 401 |"));
+    EXPECT_THAT(log, Not(HasSubstr(TWO_KEY)));
+}
+#else
+TEST_F(CliExeTest, RouteRunsOncePerStoreAndForwardsToTheEndpointTheStoreNamesNow) {
+    GTEST_SKIP() << "a child that runs on beside the test (RunningChild) exists on POSIX only so far";
+}
+#endif
 
 }  // namespace
 }  // namespace tollvane::test

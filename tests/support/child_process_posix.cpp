@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace tollvane::test {
 namespace {
@@ -130,6 +133,88 @@ ChildResult run_child(const std::filesystem::path& program, const ChildRun& run)
         ::close(master);
     }
     if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    return result;
+}
+
+namespace {
+
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+RunningChild::RunningChild(const std::filesystem::path& program, const ChildRun& run,
+                           const std::filesystem::path& folder)
+    : out_file_(folder / "child.out"), err_file_(folder / "child.err") {
+    std::vector<std::string> argv_text = {program.string()};
+    argv_text.insert(argv_text.end(), run.args.begin(), run.args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = run.env;
+    std::vector<char*> envp;
+    for (std::string& entry : env_text) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string out_name = out_file_.string();
+    const std::string err_name = err_file_.string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+}
+
+RunningChild::~RunningChild() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+std::string RunningChild::out() const { return file_text(out_file_); }
+std::string RunningChild::err() const { return file_text(err_file_); }
+
+bool RunningChild::wait_for_out(const std::string& text, int timeout_ms) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (out().find(text) != std::string::npos) return true;
+        if (pid_ <= 0 || ::waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+ChildResult RunningChild::stop(int timeout_ms) {
+    ChildResult result;
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            result.timed_out = true;
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        } else if (WIFEXITED(status)) {
+            result.exit_code = WEXITSTATUS(status);
+        }
+        pid_ = -1;
+    }
+    result.out = out();
+    result.err = err();
     return result;
 }
 
