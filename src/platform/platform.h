@@ -127,6 +127,18 @@ void remove_file(const std::filesystem::path& path);
 // walk through these: the standard library on Windows cannot tell a junction from a folder.
 bool is_link(const std::filesystem::path& path);
 
+// What tells one state of a file from another: its identity on its volume (a file put in place by a
+// replace is a new one), its last write time at the system's full resolution (the standard library's
+// has whole seconds on Windows), and its size.
+struct FileStamp {
+    std::uint64_t id = 0;
+    std::int64_t write_time = 0;  // in the system's own units
+    std::uint64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// nullopt when the file cannot be examined, a missing file included.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+
 // The read-only attribute on Windows; elsewhere, a missing owner-write permission bit.
 // False for a missing file.
 bool is_read_only(const std::filesystem::path& path);

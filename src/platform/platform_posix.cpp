@@ -203,6 +203,19 @@ bool is_link(const fs::path& path) {
 
 bool is_sharing_violation(int) { return false; }
 
+std::optional<FileStamp> file_stamp(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+#if defined(__APPLE__)
+    const timespec written = st.st_mtimespec;
+#else
+    const timespec written = st.st_mtim;
+#endif
+    return FileStamp{static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::int64_t>(written.tv_sec) * 1'000'000'000 + written.tv_nsec,
+                     static_cast<std::uint64_t>(st.st_size)};
+}
+
 bool is_read_only(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;

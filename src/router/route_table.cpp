@@ -1,6 +1,5 @@
 #include "router/route_table.h"
 
-#include <system_error>
 #include <utility>
 
 #include "store/store.h"
@@ -49,28 +48,18 @@ RouteSource::RouteSource(fs::path store_file, std::string machine, std::function
     empty->endpoint_problem = "設定檔還沒讀到。";
     table_ = std::move(empty);
     std::lock_guard lock(mutex_);
-    read(stamp());
-}
-
-RouteSource::Stamp RouteSource::stamp() const {
-    std::error_code ec;
-    Stamp out;
-    out.time = fs::last_write_time(file_, ec);
-    if (ec) return Stamp{};
-    out.size = fs::file_size(file_, ec);
-    out.exists = !ec;
-    return out;
+    read(platform::file_stamp(file_));
 }
 
 std::shared_ptr<const RouteTable> RouteSource::current() {
-    const Stamp now = stamp();
+    const Stamp now = platform::file_stamp(file_);
     std::lock_guard lock(mutex_);
-    if (!read_at_ || !(*read_at_ == now)) read(now);
+    if (!read_at_ || *read_at_ != now) read(now);
     return table_;
 }
 
 void RouteSource::reload() {
-    const Stamp now = stamp();
+    const Stamp now = platform::file_stamp(file_);
     std::lock_guard lock(mutex_);
     read(now);
 }
@@ -79,7 +68,7 @@ void RouteSource::read(const Stamp& seen) {
     read_at_ = seen;
     std::string problem;
     std::optional<RouteTable> fresh;
-    if (!seen.exists) {
+    if (!seen) {
         problem = "設定檔 " + native_path_text(file_) + " 不見了";
     } else {
         try {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The router's view of the profile store, read without ever writing the file, and kept current: each
-// request looks whether the file changed since it was read (its time and size), and a watcher can ask
-// for a new reading at once. A file that cannot be read leaves the last good view in place.
+// request looks whether the file changed since it was read (its identity, time and size), and a watcher
+// can ask for a new reading at once. A file that cannot be read leaves the last good view in place.
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/platform.h"
 #include "router/route_rules.h"
 
 namespace tollvane {
@@ -36,13 +37,7 @@ public:
     const std::filesystem::path& store_file() const { return file_; }
 
 private:
-    struct Stamp {
-        std::filesystem::file_time_type time{};
-        std::uintmax_t size = 0;
-        bool exists = false;
-        bool operator==(const Stamp&) const = default;
-    };
-    Stamp stamp() const;
+    using Stamp = std::optional<platform::FileStamp>;  // nullopt: no file to read
     void read(const Stamp& seen);
 
     std::filesystem::path file_;

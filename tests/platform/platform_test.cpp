@@ -364,6 +364,21 @@ TEST_F(TempDirTest, CopyIsOwnerOnlyFromItsFirstMoment) {
 }
 #endif
 
+TEST_F(TempDirTest, FileStampChangesWithEachReplaceEvenAtTheSameSizeWithinASecond) {
+    const fs::path file = dir / "profiles.json";
+    EXPECT_FALSE(platform::file_stamp(file));
+    platform::write_file(file, "one", false, false);
+    const auto first = platform::file_stamp(file);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 3u);
+    EXPECT_EQ(platform::file_stamp(file), first);
+    platform::write_file(dir / "profiles.tmp", "two", false, false);
+    platform::replace_file(dir / "profiles.tmp", file);
+    const auto second = platform::file_stamp(file);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+}
+
 TEST(Platform, RandomBytesAreAsManyAsAskedAndDifferEachTime) {
     const std::string a = platform::random_bytes(32);
     const std::string b = platform::random_bytes(32);
