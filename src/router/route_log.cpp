@@ -40,8 +40,9 @@ void RouteLog::write(const std::string& line) {
     if (fs::file_size(file_, ec) >= limit_ && !ec) {
         fs::path older = file_;
         older += ".1";
-        fs::rename(file_, older, ec);
-        if (ec) {
+        try {
+            platform::replace_file(file_, older);
+        } catch (const std::exception&) {
             // Another program holds the old file open (Windows): start over in place instead.
             fs::resize_file(file_, 0, ec);
         }

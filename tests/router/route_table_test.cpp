@@ -115,7 +115,14 @@ TEST_F(RouteTableTest, LogIsRotatedPastItsLimitIntoOneOlderFile) {
     const std::string end = platform::is_windows() ? "\r\n" : "\n";
     EXPECT_EQ(read_file(path), "b" + end);
     EXPECT_EQ(read_file(fs::path(path.string() + ".1")), line + end + line + end);
-    EXPECT_EQ(echoed.size(), 3u);
+
+    // The next time the older file is replaced, not kept beside.
+    log.write(line);
+    log.write(line);
+    log.write("c");
+    EXPECT_EQ(read_file(path), "c" + end);
+    EXPECT_EQ(read_file(fs::path(path.string() + ".1")), "b" + end + line + end + line + end);
+    EXPECT_EQ(echoed.size(), 6u);
 }
 
 }  // namespace
