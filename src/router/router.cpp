@@ -48,6 +48,9 @@ struct Router::Impl {
     RouteSource& source;
     Relay& relay;
     RouteLog& log;
+    // The relay side posts onto `io` from its own thread, possibly after the Router is gone; it holds
+    // this only as long as it posts.
+    std::weak_ptr<Impl> self;
     asio::io_context io;
     tcp::acceptor acceptor;
     asio::signal_set signals;
@@ -144,7 +147,7 @@ private:
         Forward& forward = std::get<Forward>(decision);
         entry_.endpoint = forward.endpoint;
         head_only_ = entry_.method == "HEAD";
-        call_ = router_.relay.start(forward, std::make_shared<Bridge>(weak_from_this(), router_.io.get_executor()));
+        call_ = router_.relay.start(forward, std::make_shared<Bridge>(weak_from_this(), router_.self));
         watch_client();
     }
 
@@ -258,20 +261,22 @@ private:
     // The relay side's reports, carried onto the listener's thread; dropped once the connection is gone.
     class Bridge : public Receiver {
     public:
-        Bridge(std::weak_ptr<Connection> connection, asio::any_io_executor executor)
-            : connection_(std::move(connection)), executor_(std::move(executor)) {}
+        Bridge(std::weak_ptr<Connection> connection, std::weak_ptr<Router::Impl> router)
+            : connection_(std::move(connection)), router_(std::move(router)) {}
         void head(int status, Headers headers) override { send(Head{status, std::move(headers)}); }
         void data(std::string bytes) override { send(Piece{std::move(bytes)}); }
         void end(bool complete, std::string error) override { send(End{complete, std::move(error)}); }
 
     private:
         void send(Event event) {
-            asio::post(executor_, [connection = connection_, event = std::move(event)]() mutable {
+            const std::shared_ptr<Router::Impl> router = router_.lock();
+            if (!router) return;
+            asio::post(router->io, [connection = connection_, event = std::move(event)]() mutable {
                 if (const auto alive = connection.lock()) alive->relay_event(std::move(event));
             });
         }
         std::weak_ptr<Connection> connection_;
-        asio::any_io_executor executor_;
+        std::weak_ptr<Router::Impl> router_;
     };
 
     Router::Impl& router_;
@@ -305,6 +310,7 @@ void Router::Impl::accept() {
 
 Router::Router(int port, RouteSource& source, Relay& relay, RouteLog& log)
     : impl_(std::make_shared<Impl>(source, relay, log)) {
+    impl_->self = impl_;
     const tcp::endpoint where(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port));
     beast::error_code ec;
     impl_->acceptor.open(where.protocol(), ec);
