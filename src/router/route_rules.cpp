@@ -309,4 +309,61 @@ std::string log_line(const LogEntry& entry, const std::tm& local_time) {
     return line;
 }
 
+bool is_event_stream(const Headers& reply) {
+    const std::string type = to_lower_ascii(trim(header_value(reply, "content-type")));
+    return type.starts_with("text/event-stream");
+}
+
+namespace {
+
+// Long enough for "data: {\"type\":\"response.incomplete\"" with blanks to spare.
+constexpr std::size_t LINE_START = 160;
+
+bool closes_stream(std::string_view type) {
+    return type == "response.completed" || type == "response.failed" || type == "response.incomplete" ||
+           type == "error";
+}
+
+// The "type" member at the start of an event's data, when it is there whole.
+std::string_view type_in(std::string_view data) {
+    const std::size_t key = data.find("\"type\"");
+    if (key == std::string_view::npos) return {};
+    std::size_t at = data.find_first_not_of(" \t", key + 6);
+    if (at == std::string_view::npos || data[at] != ':') return {};
+    at = data.find_first_not_of(" \t", at + 1);
+    if (at == std::string_view::npos || data[at] != '"') return {};
+    const std::size_t end = data.find('"', at + 1);
+    return end == std::string_view::npos ? std::string_view() : data.substr(at + 1, end - at - 1);
+}
+
+}  // namespace
+
+void StreamEnd::feed(std::string_view bytes) {
+    while (!bytes.empty() && !closed_) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view part = bytes.substr(0, end);
+        if (line_.size() < LINE_START) line_.append(part.substr(0, LINE_START - line_.size()));
+        if (end == std::string_view::npos) return;
+        line_done();
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+void StreamEnd::line_done() {
+    std::string_view line = line_;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto value = [&](std::string_view field) {
+        std::string_view rest = line.substr(field.size());
+        if (rest.starts_with(' ')) rest.remove_prefix(1);
+        return rest;
+    };
+    if (line.starts_with("event:")) {
+        closed_ = closes_stream(trim(value("event:")));
+    } else if (line.starts_with("data:")) {
+        const std::string_view data = value("data:");
+        closed_ = trim(data) == "[DONE]" || closes_stream(type_in(data));
+    }
+    line_.clear();
+}
+
 }  // namespace tollvane::router

@@ -103,6 +103,25 @@ std::string error_body(const Refusal& refusal);
 // The first value of a header (name compared without case); empty when absent.
 std::string header_value(const Headers& headers, std::string_view name);
 
+// Whether a reply is an event stream (text/event-stream), which must end with a closing event.
+bool is_event_stream(const Headers& reply);
+
+// Follows an event stream as it passes, to tell a stream that ended from one that was cut: QtNetwork
+// does not always report a chunked reply that the relay closed early, and an HTTP ending is no proof
+// anyway. Only the start of each line is kept, so a large event costs nothing.
+class StreamEnd {
+public:
+    void feed(std::string_view bytes);
+    // Whether a closing event has passed: response.completed, response.failed, response.incomplete or
+    // error (by its "event:" line or its data's "type"), or the chat streams' "data: [DONE]".
+    bool closed() const { return closed_; }
+
+private:
+    void line_done();
+    std::string line_;  // the start of the current line
+    bool closed_ = false;
+};
+
 // What one request leaves in the log.
 struct LogEntry {
     std::string endpoint;  // empty for a request that was refused before an endpoint was chosen

@@ -32,6 +32,7 @@ constexpr auto REQUEST_TIME_LIMIT = std::chrono::seconds(60);
 constexpr std::uint32_t HEADER_LIMIT_BYTES = 64 * 1024;
 
 const char* const CUT_BY_RELAY = "節點中途斷線";
+const char* const NO_CLOSING_EVENT = "串流沒有結束事件就關閉了";
 const char* const CLIENT_LEFT = "用戶端中途離開";
 
 std::int64_t elapsed_ms(Clock::time_point since) {
@@ -188,9 +189,11 @@ private:
             return refuse(Refusal{502, "relay_unreachable",
                                   "Tollvane 本機路由：節點「" + entry_.endpoint + "」沒有回應：" + end.error});
         }
-        if (!end.complete) {
-            // Closed without the last chunk: the client sees the reply end unfinished, not a hang.
-            entry_.note = CUT_BY_RELAY + (end.error.empty() ? std::string() : "：" + end.error);
+        if (!end.complete || (event_stream_ && !stream_end_.closed())) {
+            // Closed without the last chunk or the closing event: the client sees the reply end
+            // unfinished, not a hang and not a whole reply.
+            const std::string why = !end.error.empty() ? end.error : end.complete ? NO_CLOSING_EVENT : "";
+            entry_.note = CUT_BY_RELAY + (why.empty() ? std::string() : "：" + why);
             return finish();
         }
         if (!chunked_) return finish();
@@ -203,6 +206,7 @@ private:
 
     void write_head(const Head& head) {
         head_sent_ = true;
+        event_stream_ = is_event_stream(head.headers);
         entry_.status = head.status;
         response_.result(static_cast<unsigned>(head.status));
         for (const auto& [name, value] : reply_headers(head.headers)) response_.insert(name, value);
@@ -228,6 +232,7 @@ private:
             call_->more();
             return pump();
         }
+        if (event_stream_) stream_end_.feed(bytes);
         piece_ = std::move(bytes);
         writing_ = true;
         asio::async_write(stream_, http::make_chunk(asio::buffer(piece_)), [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -296,6 +301,8 @@ private:
     bool chunked_ = false;
     bool writing_ = false;
     bool finished_ = false;
+    bool event_stream_ = false;
+    StreamEnd stream_end_;
 };
 
 }  // namespace

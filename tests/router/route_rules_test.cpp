@@ -215,5 +215,36 @@ TEST(RouteRules, LogLineHasTheFieldsAndNeitherQueryNorControlCharacters) {
     EXPECT_EQ(log_line(cut, at), "2026-12-16 09:05:07 | Relay One | POST /v1/responses | 200 | - | 10 B | 節點中途斷線");
 }
 
+TEST(RouteRules, AnEventStreamEndsOnlyWithAClosingEvent) {
+    const std::string delta = "event: response.output_text.delta\ndata: {\"type\":\"response.output_text.delta\","
+                              "\"delta\":\"" + std::string(5000, 'x') + "\"}\n\n";
+    const struct {
+        const char* what;
+        std::string stream;
+        bool closed;
+    } cases[] = {
+        {"completed", delta + "event: response.completed\ndata: {\"type\":\"response.completed\"}\n\n", true},
+        {"failed, CRLF", "event: response.failed\r\ndata: {}\r\n\r\n", true},
+        {"incomplete", "event:response.incomplete\n\n", true},
+        {"error by data only", "data: { \"type\" : \"error\", \"message\":\"overloaded\"}\n\n", true},
+        {"chat's end", "data: {\"choices\":[]}\n\ndata: [DONE]\n\n", true},
+        {"deltas only", delta + delta, false},
+        {"a closing name inside a delta", "data: {\"type\":\"response.output_text.delta\",\"delta\":\"response.completed\"}\n", false},
+        {"a closing line not ended yet", delta + "event: response.completed", false},
+        {"created only", "event: response.created\ndata: {\"type\":\"response.created\"}\n\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamEnd whole;
+        whole.feed(c.stream);
+        EXPECT_EQ(whole.closed(), c.closed);
+        StreamEnd bytewise;  // pieces can split anywhere
+        for (const char ch : c.stream) bytewise.feed(std::string_view(&ch, 1));
+        EXPECT_EQ(bytewise.closed(), c.closed);
+    }
+    EXPECT_TRUE(is_event_stream({{"Content-Type", "Text/Event-Stream; charset=utf-8"}}));
+    EXPECT_FALSE(is_event_stream({{"content-type", "application/json"}}));
+}
+
 }  // namespace
 }  // namespace tollvane::router
