@@ -20,7 +20,7 @@ struct CommandInfo {
     std::string_view details;  // empty or lines that begin with two blanks
 };
 
-constexpr std::array<CommandInfo, 11> COMMANDS = {{
+constexpr std::array<CommandInfo, 13> COMMANDS = {{
     {"status", Verb::status, "status [--json]", "目前的模式、節點、模型、推理強度、Codex 資料夾與問題", ""},
     {"list", Verb::list, "list [--json]", "已存的節點、記住的 ChatGPT 帳號、有沒有存 OpenAI 官方 API Key",
      "  只說 Key 有沒有存，不會顯示 Key。\n"},
@@ -44,6 +44,11 @@ constexpr std::array<CommandInfo, 11> COMMANDS = {{
      "  每個要求都要帶設定檔裡的通行碼，否則不轉送。換節點後下一個要求就送到新的節點，不必重開 Codex。\n"
      "  設定檔還沒選定節點時，用 Codex 目前連的節點。一個設定檔只能有一個本機路由在執行。\n"
      "  每個要求一行紀錄，寫在設定檔旁的 profiles.router.log（不含 Key、通行碼與內容）。按 Ctrl+C 結束。\n"},
+    {"route", Verb::route, "route on [--port 連接埠]", "開啟本機路由：Codex 改連 127.0.0.1 上的路由，之後換節點不必重開 Codex",
+     "  改寫一次 config.toml（[model_providers.tollvane]，帶通行碼的標頭），auth.json 與環境變數裡的\n"
+     "  節點 Key 會拿掉，由路由加上。轉送到 Codex 目前連的節點（或設定檔記下的）。--port 會存進設定檔。\n"
+     "  開啟後請執行 tollvane route 讓路由開始工作。\n"},
+    {"route", Verb::route, "route off", "關閉本機路由：Codex 直接連路由目前轉送的節點（一般的切換）", ""},
     {"help", Verb::help, "help [命令]", "說明", ""},
 }};
 
@@ -259,8 +264,21 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
         case Verb::status:
         case Verb::list:
         case Verb::logout:
-        case Verb::route:
             if (auto error = expect(0, 0)) return *error;
+            break;
+        case Verb::route:
+            if (auto error = expect(0, 1)) return *error;
+            if (!rest.empty()) {
+                const std::string action = to_lower_ascii(rest[0]);
+                if (action == "on")
+                    command.route = RouteAction::on;
+                else if (action == "off")
+                    command.route = RouteAction::off;
+                else
+                    return usage_error("route 後面只能接 on 或 off：" + rest[0], word);
+                if (command.route == RouteAction::off && command.port)
+                    return usage_error("route off 不用 --port。", word);
+            }
             break;
         case Verb::help:
             if (auto error = expect(0, 1)) return *error;

@@ -21,6 +21,9 @@ enum class Exit : int {
     unreadable = 4,  // the profile store or Codex's files cannot be read
 };
 
+// route: run the router, or point Codex at it (on) or away from it (off).
+enum class RouteAction { run, on, off };
+
 enum class Verb { status, list, switch_to, logout, model, add, remove, route, help, version };
 
 // What `switch` goes to: a stored endpoint, a ChatGPT login, or the stored OpenAI key.
@@ -49,6 +52,7 @@ struct Command {
     std::optional<std::string> usage_path;
     std::optional<std::string> template_key;
     std::optional<int> port;  // route
+    RouteAction route = RouteAction::run;
 };
 
 struct UsageError {

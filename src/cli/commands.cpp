@@ -53,6 +53,7 @@ private:
     Exit model();
     Exit add();
     Exit remove();
+    Exit route();
 
     // Codex's config.toml must read for a command that writes it.
     std::optional<Exit> config_unreadable();
@@ -74,7 +75,7 @@ private:
 Exit Run::go() {
     const HomeChoice home = choose_home(command.options.codex_home, store, services.env);
     const bool needs_home = command.verb == Verb::status || command.verb == Verb::switch_to ||
-                            command.verb == Verb::logout || command.verb == Verb::model;
+                            command.verb == Verb::logout || command.verb == Verb::model || command.verb == Verb::route;
     if (home.home) {
         session.home = *home.home;
         session.refresh();
@@ -99,6 +100,7 @@ Exit Run::go() {
         case Verb::remove:
             return remove();
         case Verb::route:
+            return route();
         case Verb::help:
         case Verb::version:
             break;
@@ -172,6 +174,11 @@ Exit Run::switch_to() {
 Exit Run::logout() {
     if (const auto unreadable = config_unreadable()) return *unreadable;
     return finished(log_out(session));
+}
+
+Exit Run::route() {
+    if (const auto unreadable = config_unreadable()) return *unreadable;
+    return finished(command.route == RouteAction::on ? route_on(session, command.port) : route_off(session));
 }
 
 Exit Run::model() {
@@ -275,7 +282,7 @@ Exit run_command(const Command& command, Services& services) {
         term.err("設定檔 " + native_path_text(store->path) + "：" + store->load_error + "\n");
         return Exit::unreadable;
     }
-    if (command.verb == Verb::route) return run_route(command, services, *store);
+    if (command.verb == Verb::route && command.route == RouteAction::run) return run_route(command, services, *store);
     Run current(command, services, *store);
     return current.go();
 }

@@ -108,8 +108,16 @@ ordered_json status_json(const CodexState& state, const std::vector<std::string>
     out["account"] = std::move(account);
     out["base_url"] = text_or_null(state.base_url);
     out["provider"] = text_or_null(state.provider_name);
-    out["model"] = text_or_null(state.model);
-    out["effort"] = text_or_null(state.effort);
+    // Through the router, requests get the routed endpoint's model whatever config.toml says.
+    const bool routed_model = state.routed && state.endpoint && !state.endpoint->model.empty();
+    out["model"] = text_or_null(routed_model ? state.endpoint->model : state.model);
+    out["effort"] = text_or_null(routed_model ? state.endpoint->effort : state.effort);
+    ordered_json router = nullptr;
+    if (state.routed) {
+        router = ordered_json::object();
+        router["port"] = state.routed_port;
+    }
+    out["router"] = std::move(router);
     out["codex_home"] = path_to_utf8(state.home);
     out["store"] = path_to_utf8(store_file);
     out["problems"] = problems;

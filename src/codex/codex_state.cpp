@@ -195,8 +195,29 @@ void CodexState::read_config() {
     }
 }
 
+std::string router_base_url(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/v1"; }
+
+std::optional<int> router_port_in(std::string_view base_url) {
+    constexpr std::string_view head = "http://127.0.0.1:";
+    if (!base_url.starts_with(head)) return std::nullopt;
+    base_url.remove_prefix(head.size());
+    if (base_url.ends_with('/')) base_url.remove_suffix(1);
+    if (!base_url.ends_with("/v1")) return std::nullopt;
+    base_url.remove_suffix(3);
+    if (base_url.empty() || base_url.size() > 5 || base_url.front() == '0') return std::nullopt;
+    int port = 0;
+    for (const char c : base_url) {
+        if (c < '0' || c > '9') return std::nullopt;
+        port = port * 10 + (c - '0');
+    }
+    if (port < 1 || port > 65535) return std::nullopt;
+    return port;
+}
+
 void CodexState::classify() {
     mode = Mode::unknown;
+    routed = false;
+    routed_port = 0;
     endpoint.reset();
     email.clear();
     plan.clear();
@@ -230,6 +251,11 @@ void CodexState::classify() {
         }
     }
     if (base_url.empty()) base_url = member_text(config, "openai_base_url");
+    if (const std::optional<int> port = router_port_in(base_url);
+        port && provider_name == ROUTER_PROVIDER && config_error.empty()) {
+        routed = true;
+        routed_port = *port;
+    }
 
     std::string login = member_text(auth, "auth_mode");
     const ordered_json* tokens_member = json_member(auth, "tokens");
@@ -244,7 +270,9 @@ void CodexState::classify() {
     }
 
     const bool key_mode = login == "apikey" && !api_key.empty();
-    if (login == "chatgpt" && has_id_token) {
+    if (routed) {
+        mode = Mode::endpoint;  // the router holds the key; a login left in auth.json is not used
+    } else if (login == "chatgpt" && has_id_token) {
         mode = Mode::chatgpt;
         const ordered_json claims = decode_jwt_payload(member_text(tokens, "id_token"));
         email = member_text(claims, "email");
@@ -273,6 +301,10 @@ DetailLines CodexState::detail_lines(chrono::system_clock::time_point now) const
         rows.emplace_back("登入帳號", email.empty() ? std::string("（無法從 token 取得）") : email);
         if (!plan.empty()) rows.emplace_back("方案", plan);
         if (token_expires) rows.emplace_back("Token 到期", expiry_text(*token_expires, now));
+    } else if (routed) {
+        rows.emplace_back("本機路由", base_url + "（Key 由路由加上，不寫進 Codex 的設定檔）");
+        rows.emplace_back("轉送到", endpoint ? endpoint->title() + " → " + endpoint->base_url
+                                             : std::string("（設定檔裡沒有指定節點）"));
     } else if (mode == Mode::openai_api || mode == Mode::endpoint || mode == Mode::other_api) {
         rows.emplace_back("API Key", mask_key(api_key));
         rows.emplace_back("呼叫節點", base_url.empty() ? std::string(OPENAI_OFFICIAL_URL) + "（預設）" : base_url);
@@ -282,7 +314,11 @@ DetailLines CodexState::detail_lines(chrono::system_clock::time_point now) const
     } else if (mode == Mode::logged_out) {
         rows.emplace_back("說明", "auth.json 不存在或沒有登入資料");
     }
-    if (!model.empty()) rows.emplace_back("模型", effort.empty() ? model : model + "／" + effort);
+    // The router sets each request's model to its endpoint's, whatever config.toml says.
+    const std::string& shown_model = routed && endpoint && !endpoint->model.empty() ? endpoint->model : model;
+    const std::string& shown_effort = routed && endpoint && !endpoint->model.empty() ? endpoint->effort : effort;
+    if (!shown_model.empty())
+        rows.emplace_back("模型", shown_effort.empty() ? shown_model : shown_model + "／" + shown_effort);
     if (!profile.empty()) {
         const std::string header = "[profiles." + toml_key(profile) + "]";
         std::vector<std::string> keys;

@@ -25,6 +25,15 @@ inline constexpr std::array<std::pair<Mode, std::string_view>, 6> MODE_LABEL = {
     {Mode::other_api, "API Key（未登記的節點）"},
 }};
 
+// The provider table the local router gets in config.toml, and the header that carries its token.
+inline constexpr std::string_view ROUTER_PROVIDER = "tollvane";
+inline constexpr std::string_view ROUTER_TOKEN_HEADER = "X-Tollvane-Token";
+
+// The address Codex is given for the local router on `port`.
+std::string router_base_url(int port);
+// The port when `base_url` is that address (a trailing "/" allowed); nullopt for any other.
+std::optional<int> router_port_in(std::string_view base_url);
+
 // A lookup in the table; a value outside it gives the entry of Mode::unknown.
 std::string_view mode_label(Mode mode);
 
@@ -82,6 +91,10 @@ public:
     std::string api_key;
     std::string provider_name;
     std::string base_url;
+    // Codex sends its requests to the local router (ROUTER_PROVIDER at router_base_url(routed_port)):
+    // the mode is Mode::endpoint whatever auth.json holds, and `endpoint` is left for the store to name.
+    bool routed = false;
+    int routed_port = 0;
     std::string wire_api;
     std::string model;
     std::string effort;

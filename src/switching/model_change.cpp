@@ -35,8 +35,12 @@ std::optional<ModelChooserSetup> model_chooser_setup(Session& session) {
         const std::string& name = state->endpoint->name;
         if (!name.empty()) setup.place = name;
     }
-    setup.model = state->model.empty() ? std::string(NODE_DEFAULT_MODEL) : state->model;
-    setup.effort = state->effort.empty() ? std::string(NODE_DEFAULT_EFFORT) : state->effort;
+    // Through the router, each request gets its endpoint's model, whatever config.toml says.
+    const bool routed_model = state->routed && state->endpoint && !state->endpoint->model.empty();
+    const std::string& model_now = routed_model ? state->endpoint->model : state->model;
+    const std::string& effort_now = routed_model ? state->endpoint->effort : state->effort;
+    setup.model = model_now.empty() ? std::string(NODE_DEFAULT_MODEL) : model_now;
+    setup.effort = effort_now.empty() ? std::string(NODE_DEFAULT_EFFORT) : effort_now;
     const bool relay = state->mode == Mode::endpoint || state->mode == Mode::other_api;
     setup.default_model = relay ? NODE_DEFAULT_MODEL : OPENAI_DEFAULT_MODEL;
     setup.default_effort = NODE_DEFAULT_EFFORT;

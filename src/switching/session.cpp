@@ -187,6 +187,8 @@ void Session::set_home(const fs::path& folder, const std::string& how) {
 CodexState& Session::reload_state() {
     if (!home) throw std::logic_error("no Codex home chosen");
     state_obj.emplace(*home, store.endpoint_list());
+    // Through the router, the endpoint is the store's choice, not something the files can tell.
+    if (state_obj->routed) state_obj->endpoint = store.endpoint(store.routed_endpoint());
     return *state_obj;
 }
 
@@ -301,6 +303,9 @@ void Session::learn(const CodexState& state) {
             host.log("已記住 ChatGPT 帳號 " + scrub_secrets(state.email) + "（加密保存，之後可一鍵切回）");
         }
     }
+
+    // Through the router, config.toml keeps what was written when routing began: nothing to learn.
+    if (state.routed) return;
 
     const bool on_endpoint = state.mode == Mode::endpoint && state.endpoint.has_value();
     const std::string id = on_endpoint ? state.endpoint->id : std::string();

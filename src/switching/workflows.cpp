@@ -311,7 +311,64 @@ std::string ask_endpoint_key(Session& session, const Endpoint& record) {
     return key;
 }
 
+namespace {
+
+// The switch that writes Codex's files for an endpoint (to_endpoint without the router).
+bool switch_to_endpoint(Session& session, const std::string& ep_id, bool applying_edit);
+
+// The model and effort an endpoint's requests get, as its switch writes them.
+std::string model_text(const Endpoint& record) {
+    return text_or(record.model, NODE_DEFAULT_MODEL) + " / " + text_or(record.effort, NODE_DEFAULT_EFFORT);
+}
+
+// A switch while Codex goes through the router: the store names the router's new endpoint, which the
+// router reads before its next request.
+bool route_to(Session& session, const Endpoint& record, bool applying_edit) {
+    Host& host = session.host;
+    Store& store = session.store;
+    const std::string name = record.title();
+    if (store.endpoint_key(record.id).empty() && ask_endpoint_key(session, record).empty()) {
+        host.log(std::string(NO_KEY_LOG));
+        return false;
+    }
+    const bool same = store.routed_endpoint() == record.id;
+    store.set_routed_endpoint(record.id);
+    if (!store.save_error.empty()) {
+        host.error("本機路由的節點存不進設定檔：" + scrub_secrets(store.save_error) + "\n\n路由還是轉送到原來的節點。");
+        host.refresh();
+        return false;
+    }
+    const std::string message =
+        applying_edit || same
+            ? "本機路由轉送到「" + name + "」，用新的設定，模型 " + model_text(record) + "。"
+            : "本機路由改為轉送到「" + name + "」，模型 " + model_text(record) + "。";
+    host.refresh();
+    host.log("呼叫節點 → 本機路由 → " + record.base_url);
+    host.log(message);
+    // Nothing of Codex changed: no restart hint.
+    host.info(message + "\n\nCodex 的設定檔沒有改動，下一個請求就會送到這個節點，不必重新啟動 Codex。");
+    return true;
+}
+
+}  // namespace
+
 bool to_endpoint(Session& session, const std::string& ep_id, bool applying_edit) {
+    // Through the router nothing of Codex changes, so there is nothing to ask about a running Codex.
+    if (session.home && session.reload_state().routed) {
+        const std::optional<Endpoint> routed = session.store.endpoint(ep_id);
+        if (!routed) {
+            session.host.error("找不到這個節點，可能已被刪除。");
+            session.host.refresh();
+            return false;
+        }
+        return route_to(session, *routed, applying_edit);
+    }
+    return switch_to_endpoint(session, ep_id, applying_edit);
+}
+
+namespace {
+
+bool switch_to_endpoint(Session& session, const std::string& ep_id, bool applying_edit) {
     Host& host = session.host;
     Store& store = session.store;
 
@@ -390,6 +447,102 @@ bool to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     plan.message = applying_edit ? "已把「" + name + "」的新設定套用到 Codex，模型 " + model + " / " + effort + "。"
                                  : "已切換到「" + name + "」，模型 " + model + " / " + effort + "。";
     return run_switch(session, std::move(plan));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- local router
+
+bool route_on(Session& session, std::optional<int> port) {
+    Host& host = session.host;
+    Store& store = session.store;
+    if (!preflight(session)) return false;
+
+    const CodexState& before = session.reload_state();
+    std::optional<Endpoint> record;
+    if (before.routed) {
+        record = before.endpoint;
+    } else if (before.mode == Mode::endpoint && before.endpoint) {
+        record = store.endpoint(before.endpoint->id);
+    } else if (!store.routed_endpoint().empty()) {
+        record = store.endpoint(store.routed_endpoint());
+    }
+    if (!record) {
+        host.error("本機路由要知道轉送到哪個節點：請先切換到一個節點，再開啟本機路由。");
+        return false;
+    }
+    const std::string name = record->title();
+    if (store.endpoint_key(record->id).empty() && ask_endpoint_key(session, *record).empty()) {
+        host.log(std::string(NO_KEY_LOG));
+        return false;
+    }
+    const std::string token = store.ensure_router_token();
+    if (port && *port != store.router_port()) store.set_router_port(*port);
+    if (token.empty() || !store.save_error.empty()) {
+        host.error("本機路由的設定存不進設定檔：" + scrub_secrets(store.save_error));
+        return false;
+    }
+    const int listening = store.router_port();
+    const std::string address = router_base_url(listening);
+    const std::string provider(ROUTER_PROVIDER);
+    const std::string model = text_or(record->model, NODE_DEFAULT_MODEL);
+    const std::string effort = text_or(record->effort, NODE_DEFAULT_EFFORT);
+
+    SwitchPlan plan;
+    plan.title = "開啟本機路由";
+    plan.keeps_login = true;  // Codex reads no login for the router's provider
+    // The router adds the key: the exposure policy takes out what earlier switches wrote.
+    plan.env = {.enabled = false};
+    plan.write_auth = [](SwitchRun& run) { remove_auth(run.state, run.log); };
+    plan.edit_config = [&](TomlDoc& doc, SwitchRun& run) {
+        const TomlPath table = {"model_providers", provider};
+        if (doc.defined_without_header({"model_providers"}) || doc.defined_without_header(table)) {
+            std::string message = CONFIG_INLINE_PROVIDERS;
+            message.replace(message.find("{provider}"), 10, provider);
+            throw ConfigError(message);
+        }
+        common_cleanup(store, doc, run.notes, provider);
+        doc.set_root_key("model_provider", provider);
+        doc.set_root_key("model", model);
+        doc.set_root_key("model_reasoning_effort", effort);
+        note_profile_write(doc, run.notes, provider, model, effort);
+        doc.remove_table(table, true);
+        // A new table goes first after the root keys: the headers first, so that they end up below.
+        doc.set_table({"model_providers", provider, "http_headers"}, {{std::string(ROUTER_TOKEN_HEADER), token}});
+        doc.set_table(table, {{"name", std::string("Tollvane 本機路由")},
+                              {"base_url", address},
+                              {"wire_api", std::string("responses")},
+                              {"requires_openai_auth", false}});
+        run.apply_policies(doc);
+    };
+    plan.committed = [&](SwitchRun&) {
+        store.add_managed_provider(provider);
+        store.set_routed_endpoint(record->id);
+    };
+    plan.route = "呼叫節點 → 本機路由 " + address + " → " + record->base_url;
+    plan.message = "已開啟本機路由：Codex 連到 " + address + "，由路由轉送到「" + name + "」，模型 " + model + " / " +
+                   effort + "。之後切換節點不必再重新啟動 Codex。\n\n路由要在執行中才收得到請求：" +
+                   "請執行 tollvane route（保持開著）。";
+    return run_switch(session, std::move(plan));
+}
+
+bool route_off(Session& session) {
+    Host& host = session.host;
+    if (!session.home) {
+        host.warning(std::string(NO_HOME_WARNING));
+        return false;
+    }
+    const CodexState& state = session.reload_state();
+    if (!state.routed) {
+        host.info("本機路由沒有開啟，Codex 的設定沒有改動。");
+        return false;
+    }
+    if (!state.endpoint) {
+        host.error("設定檔沒有記下本機路由轉送到哪個節點：請直接切換到一個節點，本機路由就會關閉。");
+        return false;
+    }
+    // An ordinary switch to the endpoint; its cleanup takes out the router's provider table.
+    return switch_to_endpoint(session, state.endpoint->id, false);
 }
 
 // ---------------------------------------------------------------- ChatGPT

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -104,8 +105,19 @@ bool run_switch(Session& session, SwitchPlan plan);
 std::string ask_endpoint_key(Session& session, const Endpoint& record);
 
 // Points Codex at a stored endpoint. `applying_edit` re-applies an edited endpoint that Codex uses now:
-// no running-Codex question and no key prompt. True when the switch finished (see run_switch).
+// no running-Codex question and no key prompt. While Codex goes through the local router, only the
+// router's endpoint changes (in the store): Codex's files stay as they are and Codex need not restart.
+// True when the switch finished (see run_switch).
 bool to_endpoint(Session& session, const std::string& ep_id, bool applying_edit = false);
+
+// Points Codex once at the local router on `port` (the store's port when nullopt), which then forwards
+// to the endpoint Codex uses now or, when Codex is not on one, the store's routed endpoint. auth.json
+// loses the relay key (after a backup) and the exposure policy its values: the router adds the key.
+// True when the switch finished.
+bool route_on(Session& session, std::optional<int> port = std::nullopt);
+
+// Points Codex at the routed endpoint directly again: an ordinary switch to it. True when it finished.
+bool route_off(Session& session);
 
 // Signs Codex in with a saved ChatGPT account (the chooser asks when there are several), keeps the
 // current login when it is that account, or signs Codex out when no account is saved. True when the

@@ -27,6 +27,7 @@ std::string describe(const Command& c) {
     if (c.model) out += " model=" + *c.model;
     if (c.usage_path) out += " usage=" + *c.usage_path;
     if (c.template_key) out += " template=" + *c.template_key;
+    if (c.route != RouteAction::run) out += c.route == RouteAction::on ? " on" : " off";
     if (c.port) out += " port=" + std::to_string(*c.port);
     if (c.options.codex_home) out += " home=" + path_to_utf8(*c.options.codex_home);
     if (c.options.store) out += " store=" + path_to_utf8(*c.options.store);
@@ -67,6 +68,8 @@ TEST(CliArgs, CommandsAndOptionsAnywhere) {
         {{"status", "--version"}, "version"},
         {{"route"}, "route"},
         {{"route", "--port", "8080", "--quiet"}, "route port=8080 quiet"},
+        {{"route", "ON", "--port", "8080"}, "route on port=8080"},
+        {{"route", "off"}, "route off"},
     };
     for (const auto& [args, expected] : cases) EXPECT_EQ(parse(args), expected) << join(args, " ");
 }
@@ -93,7 +96,9 @@ TEST(CliArgs, UsageErrorsNameTheFault) {
         {{"route", "--port", "65536"}, "--port 要是 1 到 65535 的數字"},
         {{"route", "--port", "80a"}, "--port 要是 1 到 65535 的數字"},
         {{"status", "--port", "80"}, "--port 不能用在 status"},
-        {{"route", "now"}, "多出來的參數：now"},
+        {{"route", "now"}, "route 後面只能接 on 或 off：now"},
+        {{"route", "on", "off"}, "多出來的參數：off"},
+        {{"route", "off", "--port", "8080"}, "route off 不用 --port"},
     };
     for (const auto& [args, expected] : cases)
         EXPECT_TRUE(parse(args).starts_with("error: " + expected)) << join(args, " ") << " -> " << parse(args);

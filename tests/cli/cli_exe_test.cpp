@@ -189,6 +189,43 @@ TEST_F(CliExeTest, SwitchingByNameWritesBothFilesAndSaysWhatTheWindowSays) {
     EXPECT_EQ(quiet.out, "已切換到「Relay One」，模型 m1 / high。" + RESTART);
 }
 
+TEST_F(CliExeTest, RoutingOnThenASwitchTouchesNoFileOfCodexAndOffSwitchesDirectly) {
+    const ChildResult on = cli({"route", "on", "--port", "24999"});
+    ASSERT_EQ(on.exit_code, 0) << on.err;
+    EXPECT_THAT(on.out, HasSubstr("已開啟本機路由：Codex 連到 http://127.0.0.1:24999/v1，由路由轉送到「Relay One」"));
+    EXPECT_FALSE(fs::exists(auth_path()));
+    const std::string config = *bytes_of(config_path());
+    EXPECT_THAT(config, HasSubstr("model_provider = \"tollvane\""));
+    EXPECT_THAT(config, HasSubstr("X-Tollvane-Token = \"" + stored().router_token() + "\""));
+    EXPECT_THAT(config, Not(HasSubstr(ONE_KEY)));
+    expect_no_secret(on);
+    EXPECT_THAT(on.err, Not(HasSubstr(stored().router_token())));
+
+    const ChildResult moved = cli({"switch", "relay two"});
+    ASSERT_EQ(moved.exit_code, 0) << moved.err;
+    EXPECT_EQ(moved.out, "本機路由改為轉送到「Relay Two」，模型 m2 / medium。\n\nCodex 的設定檔沒有改動，"
+                         "下一個請求就會送到這個節點，不必重新啟動 Codex。\n");
+    EXPECT_EQ(*bytes_of(config_path()), config);
+    EXPECT_FALSE(fs::exists(auth_path()));
+    EXPECT_EQ(stored().routed_endpoint(), "two");
+
+    const ChildResult status = cli({"status", "--json"});
+    ASSERT_EQ(status.exit_code, 0) << status.err;
+    const ordered_json shown = parse_json(status.out);
+    EXPECT_EQ(shown["mode"], "endpoint");
+    EXPECT_EQ(shown["endpoint"]["id"], "two");
+    EXPECT_EQ(shown["model"], "m2");
+    EXPECT_EQ(shown["router"]["port"], 24999);
+    EXPECT_THAT(status.out, Not(HasSubstr(stored().router_token())));
+
+    const ChildResult off = cli({"route", "off"});
+    ASSERT_EQ(off.exit_code, 0) << off.err;
+    EXPECT_EQ(off.out, "已切換到「Relay Two」，模型 m2 / medium。" + RESTART);
+    EXPECT_EQ(parse_json(*bytes_of(auth_path()))["OPENAI_API_KEY"], TWO_KEY);
+    EXPECT_THAT(*bytes_of(config_path()), Not(HasSubstr("tollvane")));
+    EXPECT_EQ(cli({"route", "off"}).exit_code, 1);
+}
+
 TEST_F(CliExeTest, AnAmbiguousOrUnknownNameChangesNothing) {
     const Files before = files();
     const ChildResult ambiguous = cli({"switch", "relay"});
