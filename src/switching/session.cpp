@@ -55,6 +55,7 @@ QuotaBadge SessionView::quota_for(const Endpoint&) const { return {}; }
 void SessionView::show_saver(bool, const SaverStatus&) {}
 
 std::string pill_text(const CodexState& state) {
+    if (state.routed) return state.endpoint ? "本機路由（" + state.endpoint->title() + "）" : std::string("本機路由");
     if (state.mode == Mode::endpoint && state.endpoint) return "API Key（" + state.endpoint->title() + "）";
     return std::string(mode_label(state.mode));
 }

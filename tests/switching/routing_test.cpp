@@ -141,6 +141,11 @@ TEST_F(RoutingTest, ASwitchWhileRoutedChangesOnlyTheStoreAndAsksNothingAboutARun
     EXPECT_EQ(store->routed_endpoint(), "two");
     ASSERT_TRUE(state().endpoint);
     EXPECT_EQ(state().endpoint->id, "two");
+    // The Switch page's pill and rows say where requests go now.
+    EXPECT_EQ(pill_text(state()), "本機路由（Relay Two）");
+    const DetailLines rows = state().detail_lines();
+    EXPECT_THAT(rows, Contains(std::pair<std::string, std::string>("轉送到", "Relay Two → " + TWO_URL)));
+    EXPECT_THAT(rows, Contains(std::pair<std::string, std::string>("模型", "m-two")));
     // Nothing was learned from the router's files: both keys are as stored.
     EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
     EXPECT_EQ(store->endpoint_key("two"), TWO_KEY);
