@@ -3,16 +3,18 @@
 // What a file looked like when it was last looked at: enough to tell that another program wrote it
 // since, without reading it.
 
-#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace tollvane {
 
 struct FileStamp {
-    bool exists = false;
-    std::filesystem::file_time_type modified{};
-    std::uintmax_t size = 0;
+    // The file's identity, full-resolution write time and size; nullopt when it is absent or cannot
+    // be examined. Whole seconds would miss a second write of the same size within one second.
+    std::optional<platform::FileStamp> seen;
 
     bool operator==(const FileStamp&) const = default;
 };

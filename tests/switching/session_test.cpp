@@ -326,6 +326,15 @@ TEST_F(SessionTest, ChangesByAnotherProgramRefreshOnceAndTheStoreKeepsThem) {
     store->set_saver_enabled(!store->saver_enabled());
     EXPECT_TRUE(Store(store->path, "pc1|me").endpoint("cli1"));
     EXPECT_FALSE(session->notice_outside_changes());
+
+    // Two changes of the same size within one second are two changes (a switch while routing writes
+    // only the endpoint's id, and a script may switch twice in a row).
+    Store other(store->path, "pc1|me");
+    other.set_routed_endpoint("aa");
+    EXPECT_TRUE(session->notice_outside_changes());
+    other.set_routed_endpoint("bb");
+    EXPECT_TRUE(session->notice_outside_changes());
+    EXPECT_EQ(store->routed_endpoint(), "bb");
 }
 
 TEST_F(SessionTest, FirstRunUsesTheRememberedHome) {
