@@ -73,6 +73,14 @@ public:
         return received_;
     }
     const std::string& read_to_end() { return read_until(std::string(1, '\0')); }
+    // Like read_to_end, resting after every read as a client busy with what it got.
+    const std::string& read_slowly_to_end() {
+        while (!closed_) {
+            read_some();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return received_;
+    }
     bool closed() const { return closed_; }
     void close() { socket_.close(); }
 
@@ -103,6 +111,23 @@ int status_of(const std::string& reply) { return reply.size() > 12 ? std::stoi(r
 
 // The body of a reply with Content-Length (the router's own answers).
 ordered_json json_of(const std::string& reply) { return parse_json(reply.substr(reply.find("\r\n\r\n") + 4)); }
+
+// The body of a chunked reply, its framing taken out; what is left after a framing fault is dropped.
+std::string dechunk(const std::string& reply) {
+    std::string body;
+    std::size_t at = reply.find("\r\n\r\n");
+    if (at == std::string::npos) return body;
+    at += 4;
+    while (true) {
+        const std::size_t line_end = reply.find("\r\n", at);
+        if (line_end == std::string::npos) break;
+        const std::size_t size = std::stoul(reply.substr(at, line_end - at), nullptr, 16);
+        if (size == 0 || line_end + 2 + size > reply.size()) break;
+        body.append(reply, line_end + 2, size);
+        at = line_end + 2 + size + 2;
+    }
+    return body;
+}
 
 // Waits (bounded) for something another thread brings about.
 template <typename F>
@@ -273,6 +298,35 @@ TEST_F(RouterTest, ARelayThatClosesMidStreamEndsTheClientsStream) {
     EXPECT_EQ(got.find("response.completed"), std::string::npos);
     EXPECT_FALSE(got.ends_with("0\r\n\r\n"));  // unfinished, so the client cannot take it for a whole reply
     EXPECT_TRUE(eventually([&] { return test::read_file(log->path()).find("節點中途斷線") != std::string::npos; }));
+}
+
+TEST_F(RouterTest, ASlowClientGetsEveryEventInOrder) {
+    // Far more than the sockets hold between them, so the relay side must wait for the client.
+    constexpr int EVENTS = 600;
+    const std::string filler(8000, 'x');
+    reply_a = [&] {
+        HttpReply reply = responses_stream("unused");
+        reply.steps.resize(1);  // keep response.created
+        for (int i = 0; i < EVENTS; ++i)
+            reply.steps.push_back(
+                {chunk(event("response.output_text.delta", ",\"delta\":\"" + std::to_string(i) + ":" + filler + "\"")),
+                 nullptr});
+        reply.steps.push_back({chunk(event("response.completed", "")) + "0\r\n\r\n", nullptr});
+        return reply;
+    };
+    Client client(router->port());
+    client.send(request(token));
+    client.read_until("response.created");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the relay meanwhile fills every buffer
+    const std::string got = client.read_slowly_to_end();
+    ASSERT_TRUE(got.ends_with("0\r\n\r\n"));
+    const std::string body = dechunk(got);
+    std::size_t at = 0;
+    for (int i = 0; i < EVENTS; ++i) {
+        at = body.find("\"delta\":\"" + std::to_string(i) + ":" + filler + "\"", at);
+        ASSERT_NE(at, std::string::npos) << "event " << i;
+    }
+    EXPECT_NE(body.find("response.completed", at), std::string::npos);
 }
 
 TEST_F(RouterTest, AClientThatLeavesMidStreamCancelsTheRelayRequest) {
