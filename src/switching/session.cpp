@@ -60,6 +60,16 @@ std::string pill_text(const CodexState& state) {
     return std::string(mode_label(state.mode));
 }
 
+std::string switch_notice(bool routed, bool windows) {
+    const std::string close = windows ? "完全關閉 Codex App（新版改名叫 ChatGPT；右下角工作列圖示按右鍵 → Exit）"
+                                      : "完全關閉 Codex（終端機裡的 codex 與 Codex App 都要結束）";
+    if (routed)
+        return "本機路由開啟中：切換節點不必關閉 Codex，下一個請求就會送到新的節點。切換到 ChatGPT、"
+               "OpenAI 官方或登出時，仍要先" +
+               close + "，切換後重開才生效。";
+    return "切換前請" + close + "，切換後重開才生效。";
+}
+
 std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state, const QuotaLookup& quota_for) {
     struct Draft {
         ModeCardData card;

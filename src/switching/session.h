@@ -100,6 +100,10 @@ std::vector<ModeCardData> mode_cards(const Store& store, const CodexState* state
 // The text of the status pill: the mode's label, or "API Key（{name}）" for a recognised endpoint.
 std::string pill_text(const CodexState& state);
 
+// The notice under the mode cards: what a switch asks of a running Codex. The tray icon is a Windows
+// thing; elsewhere it names what has to end.
+std::string switch_notice(bool routed, bool windows);
+
 class Session {
 public:
     // `env` answers where the user's folders are (discovery, the folder chooser's start, former store

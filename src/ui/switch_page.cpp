@@ -228,13 +228,9 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     sign->setContentsMargins(12, 8, 8, 8);
     notice_box->addWidget(sign, 0, Qt::AlignTop);
     // The tray icon is a Windows thing; elsewhere the notice names what has to end.
-    QLabel* text = plain_label(notice,
-                               platform::is_windows()
-                                   ? u8("切換前請完全關閉 Codex App（新版改名叫 ChatGPT；右下角工作列圖示按右鍵 → "
-                                        "Exit），切換後重開才生效。")
-                                   : u8("切換前請完全關閉 Codex（終端機裡的 codex 與 Codex App 都要結束），"
-                                        "切換後重開才生效。"),
-                               fonts.f_label, qcolor("#fff8e8"), qcolor("#7a4a06"));
+    QLabel* text = plain_label(notice, qs(switch_notice(false, platform::is_windows())), fonts.f_label,
+                               qcolor("#fff8e8"), qcolor("#7a4a06"));
+    notice_text_ = text;
     text->setObjectName(u8("notice_text"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -259,6 +255,7 @@ void SwitchPage::show_state(const CodexState& state) {
     for (const auto& [name, value] : state.detail_lines()) rows.emplace_back(qs(name), qs(value));
     set_kv_rows(detail_, rows, context_.fonts());
     adopt_btn_->setVisible(state.mode == Mode::other_api);
+    notice_text_->setText(qs(switch_notice(state.routed, platform::is_windows())));
 }
 
 void SwitchPage::rebuild_mode_buttons() {

@@ -83,6 +83,7 @@ private:
     // a click; set_busy sets it. A card deleted meanwhile reads as null.
     std::vector<QPointer<QWidget>> mode_buttons_;
     QLabel* pill_ = nullptr;
+    QLabel* notice_text_ = nullptr;  // what a switch asks of a running Codex, under the cards
     QWidget* detail_ = nullptr;
     FlatButton* adopt_btn_ = nullptr;
     QLabel* lbl_home_ = nullptr;

@@ -143,6 +143,12 @@ TEST_F(RoutingTest, ASwitchWhileRoutedChangesOnlyTheStoreAndAsksNothingAboutARun
     EXPECT_EQ(state().endpoint->id, "two");
     // The Switch page's pill and rows say where requests go now.
     EXPECT_EQ(pill_text(state()), "本機路由（Relay Two）");
+    EXPECT_THAT(switch_notice(true, false), HasSubstr("本機路由開啟中：切換節點不必關閉 Codex"));
+    // Without the router the notice is the usual one, word for word.
+    EXPECT_EQ(switch_notice(false, true), "切換前請完全關閉 Codex App（新版改名叫 ChatGPT；右下角工作列圖示按右鍵 → "
+                                          "Exit），切換後重開才生效。");
+    EXPECT_EQ(switch_notice(false, false),
+              "切換前請完全關閉 Codex（終端機裡的 codex 與 Codex App 都要結束），切換後重開才生效。");
     const DetailLines rows = state().detail_lines();
     EXPECT_THAT(rows, Contains(std::pair<std::string, std::string>("轉送到", "Relay Two → " + TWO_URL)));
     EXPECT_THAT(rows, Contains(std::pair<std::string, std::string>("模型", "m-two")));

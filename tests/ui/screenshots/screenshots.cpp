@@ -287,6 +287,21 @@ const std::vector<Case>& cases() {
                  test::provider_config("custom", std::string(QERVO_BASE_URL), "gpt-5.6-luna", "high"));
          },
          nullptr},
+        {"routed",
+         [](const fs::path& home) {
+             two_more_endpoints(home);
+             Store store(home / "tollvane" / "profiles.json", machine_id());
+             store.set_endpoint_key("qervo", "sk-qervo-abcdef0123456789");
+             store.set_routed_endpoint("node1");
+             test::write_codex_file(codex_in(home), "config.toml",
+                                    "model = \"gpt-5.6-luna\"\nmodel_provider = \"tollvane\"\n\n"
+                                    "[model_providers.tollvane]\nname = \"Tollvane 本機路由\"\n"
+                                    "base_url = \"http://127.0.0.1:24771/v1\"\nwire_api = \"responses\"\n\n"
+                                    "[model_providers.tollvane.http_headers]\nX-Tollvane-Token = \"" +
+                                        store.ensure_router_token() + "\"\n");
+         },
+         nullptr,
+         {{"qervo", {12.4, QuotaStatus::ok}}, {"node1", {87.5, QuotaStatus::ok}}}},
         {"quota_badges",
          [](const fs::path& home) {
              two_more_endpoints(home);
