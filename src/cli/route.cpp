@@ -29,15 +29,9 @@ void adopt_codex_endpoint(Store& store, const Command& command, const Env& env, 
 
 }  // namespace
 
-fs::path router_lock_path(const fs::path& store_file) {
-    fs::path name = store_file.stem();
-    name += ".router.lock";
-    return store_file.parent_path() / name;
-}
-
 Exit run_route(const Command& command, Services& services, Store& store) {
     Terminal& term = services.terminal;
-    const fs::path lock_file = router_lock_path(store.path);
+    const fs::path lock_file = router::router_lock_path(store.path);
     const std::unique_ptr<platform::FileLock> lock = platform::try_lock_file(lock_file);
     if (!lock) {
         term.err("這個設定檔的本機路由已經在執行了（" + native_path_text(lock_file) + " 被鎖住）。\n");

@@ -17,6 +17,12 @@ fs::path log_path_for(const fs::path& store_file) {
     return store_file.parent_path() / name;
 }
 
+fs::path router_lock_path(const fs::path& store_file) {
+    fs::path name = store_file.stem();
+    name += ".router.lock";
+    return store_file.parent_path() / name;
+}
+
 std::tm local_now() {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

@@ -16,6 +16,8 @@ inline constexpr std::uintmax_t LOG_LIMIT_BYTES = 1024 * 1024;
 
 // "<store name without extension>.router.log" beside the store: one log per store.
 std::filesystem::path log_path_for(const std::filesystem::path& store_file);
+// "<store name without extension>.router.lock" beside the store: held while its router runs.
+std::filesystem::path router_lock_path(const std::filesystem::path& store_file);
 
 class RouteLog {
 public:
