@@ -223,6 +223,12 @@ bool system_keyring_available();
 // kind when the program cannot be started (on POSIX also when it is not found).
 void start_program(const std::string& program, const std::vector<std::string>& args);
 
+// Starts `program` (a full path, not looked up) with `args` apart from this process, so that it goes on
+// after this one ends: on POSIX in a session of its own with standard input and output on /dev/null, on
+// Windows without a console, in a process group of its own and without inherited handles. Does not wait;
+// Returns its process id. Throws an OSError kind when the program cannot be started.
+std::uint32_t start_detached(const std::string& program, const std::vector<std::string>& args);
+
 // Opens a file or folder with the desktop's default handler and does not wait: ShellExecuteW's "open"
 // on Windows, "xdg-open" elsewhere. Throws an OSError kind when that cannot be started.
 void open_with_desktop(const std::filesystem::path& path);

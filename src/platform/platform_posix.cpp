@@ -548,6 +548,41 @@ void start_program(const std::string& program, const std::vector<std::string>& a
     std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }
 
+std::uint32_t start_detached(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> owned;
+    owned.reserve(args.size() + 1);
+    owned.push_back(program);
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : owned) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    if (const int rc = ::posix_spawn_file_actions_init(&actions); rc != 0) throw_errno(rc, path_from_utf8(program));
+    if (const int rc = ::posix_spawnattr_init(&attr); rc != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        throw_errno(rc, path_from_utf8(program));
+    }
+    int rc = 0;
+    // A terminal or pipe of ours kept open would tie the child to this process's end.
+    for (int fd = 0; fd < 3 && rc == 0; ++fd)
+        rc = ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Descriptors opened without close-on-exec (locks among them) must not live on in the child.
+    if (rc == 0) rc = ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+    // Its own session: no signal of this terminal's or this process group's reaches it.
+    if (rc == 0) rc = ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    if (rc == 0) rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attr);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw_errno(rc, path_from_utf8(program));
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    return static_cast<std::uint32_t>(pid);
+}
+
 void open_with_desktop(const fs::path& path) { start_program("xdg-open", {path_to_utf8(path)}); }
 
 }  // namespace tollvane::platform

@@ -877,6 +877,23 @@ void start_program(const std::string& program, const std::vector<std::string>& a
     CloseHandle(pi.hProcess);
 }
 
+std::uint32_t start_detached(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    const std::wstring application = widen(program);
+    std::wstring cmd = widen(windows_command_line(all));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // No console and its own group: closing the window or a console's Ctrl+C does not end it.
+    const DWORD flags = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW;
+    if (!CreateProcessW(application.c_str(), cmd.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si, &pi))
+        throw_win32(GetLastError(), path_from_utf8(program));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return pi.dwProcessId;
+}
+
 void open_with_desktop(const fs::path& path) {
     const std::wstring target = path.wstring();
     const auto result =

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -296,6 +298,51 @@ TEST_F(TempDirTest, StartedProgramReceivesAChinesePathIntact) {
 TEST(Platform, ProgramThatCannotBeStartedIsAnOSError) {
     EXPECT_THROW(platform::start_program("tollvane-no-such-program", {"x"}), OSError);
 }
+
+// A detached child runs with the arguments given, blanks and Chinese characters included. [windows]
+// forms the command line itself and names the program by its full path.
+TEST_F(TempDirTest, DetachedProgramRunsWithItsArguments) {
+    const fs::path target = dir.path() / path_from_utf8(kChineseName) / path_from_utf8("分離.txt");
+    fs::create_directories(target.parent_path());
+    if (platform::is_windows()) {
+        const std::string cmd = platform::get_env("COMSPEC").value_or("C:\\Windows\\System32\\cmd.exe");
+        platform::start_detached(cmd, {"/c", "echo ran>" + native_path_text(target)});
+    } else {
+        platform::start_detached("/bin/sh", {"-c", "echo \"$1\" > \"$2\"", "sh", "ran", path_to_utf8(target)});
+    }
+    for (int i = 0; i < 400 && !(fs::exists(target) && fs::file_size(target) > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(platform::read_file(target).substr(0, 3), "ran");
+    EXPECT_THROW(platform::start_detached(path_to_utf8(dir / "no-such-program"), {}), OSError);
+}
+
+#if defined(__linux__)
+// The child leads a session of its own and holds nothing of ours: its standard streams are /dev/null
+// and a descriptor this process left open without close-on-exec is closed in it.
+TEST_F(TempDirTest, DetachedProgramHasItsOwnSessionAndNoneOfOurDescriptors) {
+    const fs::path report = dir / "report.txt";
+    const int leaked = ::open(path_to_utf8(dir / "held.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(leaked, 3);
+    // Read through /proc/$$, the shell itself: its fields, not those of a redirected group.
+    const std::string script = "i=$(readlink /proc/$$/fd/0); o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); "
+                               "s=$(cut -d' ' -f6 /proc/$$/stat); h=closed; [ -e /proc/$$/fd/" +
+                               std::to_string(leaked) +
+                               " ] && h=leaked; echo \"$$ $s $i $o $e $h\" > \"$1.part\" && mv \"$1.part\" \"$1\"";
+    platform::start_detached("/bin/sh", {"-c", script, "sh", path_to_utf8(report)});
+    ::close(leaked);
+    for (int i = 0; i < 400 && !fs::exists(report); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(report));
+    std::istringstream lines(platform::read_file(report));
+    std::string pid, sid, in, out, err, held;
+    lines >> pid >> sid >> in >> out >> err >> held;
+    EXPECT_EQ(sid, pid);
+    EXPECT_EQ(in, "/dev/null");
+    EXPECT_EQ(out, "/dev/null");
+    EXPECT_EQ(err, "/dev/null");
+    EXPECT_EQ(held, "closed");
+}
+#endif
 
 TEST_F(TempDirTest, FileLockIsExclusiveBetweenHandlesAndFreedWithItsHolder) {
     const fs::path lock = dir / "switch.lock";
