@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tollvane::router {
 
@@ -18,6 +19,12 @@ inline constexpr std::uintmax_t LOG_LIMIT_BYTES = 1024 * 1024;
 std::filesystem::path log_path_for(const std::filesystem::path& store_file);
 // "<store name without extension>.router.lock" beside the store: held while its router runs.
 std::filesystem::path router_lock_path(const std::filesystem::path& store_file);
+// Whether a router runs for this store: its lock is held. Takes the lock and lets go of it at once;
+// a lock file that cannot be opened counts as no router.
+bool router_running(const std::filesystem::path& store_file);
+// The last `count` lines of the log (fewer when it has fewer), oldest first; none when it is missing.
+// Reads only the file's end, however large it has grown.
+std::vector<std::string> log_tail(const std::filesystem::path& file, std::size_t count);
 
 class RouteLog {
 public:

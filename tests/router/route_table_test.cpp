@@ -125,5 +125,39 @@ TEST_F(RouteTableTest, LogIsRotatedPastItsLimitIntoOneOlderFile) {
     EXPECT_EQ(echoed.size(), 6u);
 }
 
+TEST_F(RouteTableTest, LogTailGivesTheLastWholeLinesOldestFirst) {
+    const fs::path path = dir / "profiles.router.log";
+    EXPECT_TRUE(log_tail(path, 6).empty());  // no log yet
+    write_file(path, "one\r\ntwo\n\nfour\nfive");
+    EXPECT_EQ(log_tail(path, 3), (std::vector<std::string>{"", "four", "five"}));
+    EXPECT_EQ(log_tail(path, 9), (std::vector<std::string>{"one", "two", "", "four", "five"}));
+    EXPECT_TRUE(log_tail(path, 0).empty());
+
+    // A large log: only its end is read, and the line cut where reading starts is left out.
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "request " + std::to_string(i) + " " + std::string(40, 'x') + "\n";
+    write_file(path, big);
+    const std::vector<std::string> tail = log_tail(path, 2);
+    ASSERT_EQ(tail.size(), 2u);
+    EXPECT_EQ(tail[0].substr(0, 14), "request 19998 ");
+    EXPECT_EQ(tail[1].substr(0, 14), "request 19999 ");
+    write_file(path, std::string(5000, 'y') + "\nlast\n");
+    EXPECT_EQ(log_tail(path, 2), (std::vector<std::string>{"last"}));
+}
+
+TEST_F(RouteTableTest, ARouterRunsWhileItsLockIsHeld) {
+    const fs::path store = dir / "profiles.json";
+    EXPECT_EQ(router_lock_path(store), dir / "profiles.router.lock");
+    EXPECT_FALSE(router_running(store));
+    {
+        const std::unique_ptr<platform::FileLock> held = platform::try_lock_file(router_lock_path(store));
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(router_running(store));
+    }
+    EXPECT_FALSE(router_running(store));  // the check itself let go of the lock
+    EXPECT_NE(platform::try_lock_file(router_lock_path(store)), nullptr);
+    EXPECT_FALSE(router_running(dir / "missing/profiles.json"));
+}
+
 }  // namespace
 }  // namespace tollvane::router
