@@ -221,6 +221,7 @@ void Session::refresh() {
     view_.refresh_skill();
     view_.refresh_saver();
     view_.maybe_auto_enable_saver();
+    view_.refresh_router();
     // The hooks above may have replaced the current state; the usage follows the newest one.
     if (state_obj && state_obj->mode == Mode::endpoint && state_obj->endpoint &&
         !state_obj->endpoint->usage_path.empty())

@@ -65,6 +65,8 @@ public:
     // The Settings page's saver card: the box ticked exactly when `ticked`, the status text in its
     // colour. Called by the saver's refresh, which mutes the box's handler meanwhile.
     virtual void show_saver(bool ticked, const SaverStatus& status);
+    // Settings page: whether Codex goes through the local router, whether one runs, its last log lines.
+    virtual void refresh_router() {}
     // Usage page: fetches the current endpoint's usage (called in endpoint mode when the endpoint has a
     // usage address).
     virtual void fetch_usage() {}
