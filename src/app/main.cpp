@@ -63,7 +63,9 @@ int run_window(int& argc, char** argv, tollvane::LocalSingleInstance* local) {
         // Catches what escapes an event handler and hands it to the window's error report.
         tollvane::Application app(argc, argv);
         try {
-            tollvane::App window;
+            tollvane::AppOptions options;
+            options.router_program = tollvane::platform::executable_path();
+            tollvane::App window(nullptr, options);
             tollvane::StartupMark::watch(&window);
             window.show();
             if (local) local->serve([&window] { tollvane::raise_window(window); });

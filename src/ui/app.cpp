@@ -175,7 +175,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     skill_page_ =
         new SkillPage(pages_.at(u8("skill")), fonts(), std::move(skill_commands), store_->env_exposure_enabled());
     add_top(pages_.at(u8("skill")), skill_page_);
-    settings_page_ = new SettingsPage(*this, *updater_, pages_.at(u8("settings")));
+    settings_page_ = new SettingsPage(*this, *updater_, options.router_program, pages_.at(u8("settings")));
     add_top(pages_.at(u8("settings")), settings_page_);
     usage_page_ = new UsagePage(*this, pages_.at(u8("usage")), [this] { return usage().usage_raw; });
     usage_ = std::make_unique<UsageService>(
@@ -363,6 +363,8 @@ void App::show_tab(const QString& key) {
     active_tab_ = key;
     for (const QString& k : tab_keys()) paint_tab(k, false);
     for (const auto& [k, page] : pages_) page->setVisible(k == key);
+    // The router runs and logs on its own: its card is read again whenever it comes into view.
+    if (key == u8("settings") && settings_page_) settings_page_->refresh_router();
     page_area_->verticalScrollBar()->setValue(0);
     after(20, "sync_scroll", [this] { sync_scroll(); });
 }
@@ -454,6 +456,10 @@ void App::show_env_inject(bool on) {
 void App::refresh_saver() { tollvane::refresh_saver(session()); }
 
 void App::maybe_auto_enable_saver() { tollvane::maybe_auto_enable_saver(session()); }
+
+void App::refresh_router() {
+    if (settings_page_) settings_page_->refresh_router();
+}
 
 void App::show_saver(bool ticked, const SaverStatus& status) {
     if (settings_page_) settings_page_->show_saver(ticked, status);

@@ -44,6 +44,9 @@ struct AppOptions {
     // Well after start: the check's request loads the network stack (TLS, proxy lookup), which the
     // first screen does not need, and the window should be up and settled first.
     int update_check_delay_ms = 6000;
+    // The program the Settings page starts `route` with (the window's own executable); empty: the
+    // window cannot start a router and says so.
+    std::filesystem::path router_program{};
 };
 
 // The main window: header, update banner, tab strip, the scrolling page area with the five pages,
@@ -114,6 +117,7 @@ public:
     void refresh_saver() override;
     void maybe_auto_enable_saver() override;
     void show_saver(bool ticked, const SaverStatus& status) override;
+    void refresh_router() override;
 
     // The unexpected-error handler: logs the error and the last six lines of its trace, shows one error
     // box, and lets the window carry on.

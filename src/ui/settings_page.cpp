@@ -3,7 +3,11 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "environment/app_paths.h"
@@ -11,7 +15,9 @@
 #include "maintenance/open_folders.h"
 #include "net/update.h"
 #include "policies/saver.h"
+#include "router/route_log.h"
 #include "store/store.h"
+#include "switching/router_card.h"
 #include "switching/session.h"
 #include "switching/workflows.h"
 #include "ui/page_context.h"
@@ -41,14 +47,20 @@ const char* const TIP_BORDER = "#c3e8d8";
 const char* const TIP_SIGN = "#046c4e";
 const char* const TIP_TEXT = "#0d4a35";
 const char* const SETTINGS_BG = "#f4f6f9";
+// Lines of the router's log the card shows.
+const int ROUTER_LOG_LINES = 6;
+// After a start, the router takes its lock within moments; the card looks again then.
+const int ROUTER_START_CHECK_MS = 1500;
 
 }  // namespace
 
-SettingsPage::SettingsPage(PageContext& context, UpdateChecker& updater, QWidget* parent)
-    : QWidget(parent), context_(context), updater_(updater) {
+SettingsPage::SettingsPage(PageContext& context, UpdateChecker& updater, std::filesystem::path router_program,
+                           QWidget* parent)
+    : QWidget(parent), context_(context), updater_(updater), router_program_(std::move(router_program)) {
     setObjectName(u8("settings_page"));
     paint(this, qcolor(BG));
     build_saver_card();
+    build_router_card();
     build_version_card();
     build_store_card();
 }
@@ -110,6 +122,108 @@ void SettingsPage::show_saver(bool ticked, const SaverStatus& status) {
     saver_box_->setChecked(ticked);
     saver_status_->setText(qs(status.text));
     paint(saver_status_, qcolor(CARD), qcolor(tone_color(status.tone)));
+}
+
+// ---------------------------------------------------------------- "本機路由"
+
+void SettingsPage::build_router_card() {
+    const FontSet& fonts = context_.fonts();
+    Card card = make_card(this, u8("本機路由"), fonts);
+    card.frame->setObjectName(u8("router_card"));
+    auto* buttons = new QWidget(card.head);
+    paint(buttons, qcolor(CARD));
+    auto* buttons_row = row(buttons, 0, 0, 0, 0, 8);
+    const ButtonOptions small{.padx = 13, .pady = 5};
+    router_start_ = make_button(buttons, u8("啟動路由"), [this] { start_router(); }, fonts.f_small, small);
+    router_start_->setObjectName(u8("router_start"));
+    router_off_ = make_button(buttons, u8("關閉本機路由"), [this] { turn_router_off(); }, fonts.f_small, small);
+    router_off_->setObjectName(u8("router_off"));
+    router_on_ = make_button(buttons, u8("開啟本機路由"), [this] { turn_router_on(); }, fonts.f_small,
+                             {.primary = true, .padx = 13, .pady = 5});
+    router_on_->setObjectName(u8("router_on"));
+    for (FlatButton* button : {router_start_, router_off_, router_on_}) buttons_row->addWidget(button);
+    add_right(card.head, buttons);
+
+    auto* body = column(card.body, 0, 0, 0, 0);
+    router_status_ = wrap_label(card.body, QString(), 740, fonts.f_bold, qcolor(CARD), qcolor(TXT));
+    router_status_->setObjectName(u8("router_status"));
+    body->addWidget(router_status_);
+    body->addSpacing(6);
+    router_runner_ = wrap_label(card.body, QString(), 740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    router_runner_->setObjectName(u8("router_runner"));
+    body->addWidget(router_runner_);
+
+    body->addSpacing(12);
+    QFrame* box = outlined(card.body, body, BORDER, SETTINGS_BG, "router_log_box");
+    auto* box_layout = column(box, 0, 0, 0, 0);
+    router_log_ = new QPlainTextEdit(box);
+    router_log_->setObjectName(u8("router_log"));
+    router_log_->setReadOnly(true);
+    router_log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    router_log_->setFrameShape(QFrame::NoFrame);
+    router_log_->setFont(fonts.f_mono_s);
+    router_log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    router_log_->setPlaceholderText(u8("路由還沒有紀錄。"));
+    QPalette pal = router_log_->palette();
+    for (auto role : {QPalette::Base, QPalette::Window}) pal.setColor(role, qcolor(SETTINGS_BG));
+    for (auto role : {QPalette::Text, QPalette::WindowText}) pal.setColor(role, qcolor(TXT));
+    pal.setColor(QPalette::PlaceholderText, qcolor(MUTED));
+    router_log_->setPalette(pal);
+    router_log_->document()->setDocumentMargin(8);
+    // Six lines, the margins and a horizontal bar for long lines.
+    const int line = QFontMetrics(fonts.f_mono_s).lineSpacing();
+    router_log_->setFixedHeight(ROUTER_LOG_LINES * line + 16 + router_log_->horizontalScrollBar()->sizeHint().height());
+    box_layout->addWidget(router_log_);
+
+    body->addSpacing(9);
+    QLabel* note = wrap_label(card.body,
+                              u8("開啟後 Codex 只連到這台電腦上的路由，由路由轉送到目前的節點並加上 Key；"
+                                 "之後在首頁切換節點不必重新啟動 Codex。路由要一直執行才收得到請求。"),
+                              740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    note->setObjectName(u8("router_note"));
+    body->addWidget(note);
+    refresh_router();
+}
+
+void SettingsPage::refresh_router() {
+    Session& session = context_.session();
+    const CodexState* state = session.state_obj ? &*session.state_obj : nullptr;
+    const bool running = router::router_running(context_.store().path);
+    const RouterCardState card = router_card(state, context_.store(), running, !router_program_.empty());
+    router_status_->setText(qs(card.status));
+    paint(router_status_, qcolor(CARD), qcolor(card.status_tone == Tone::muted ? TXT : tone_color(card.status_tone)));
+    router_runner_->setText(qs(card.runner));
+    paint(router_runner_, qcolor(CARD), qcolor(tone_color(card.runner_tone)));
+    router_on_->setEnabled(card.can_turn_on);
+    // A primary button that cannot be clicked would look like the one thing to do.
+    if (card.can_turn_on) {
+        router_on_->set_colors(qcolor(ACCENT), qcolor(PRIMARY_HOVER), qcolor(PRIMARY_FG));
+    } else {
+        router_on_->set_colors(qcolor(BTN), qcolor(BTN_HOVER), qcolor(TXT));
+    }
+    router_off_->setEnabled(card.can_turn_off);
+    router_start_->setVisible(card.show_start);
+    router_start_->setEnabled(card.can_start);
+
+    QStringList lines;
+    for (const std::string& text : router::log_tail(router::log_path_for(context_.store().path), ROUTER_LOG_LINES))
+        lines << qs(text);
+    const QString text = lines.join(u8("\n"));
+    if (router_log_->toPlainText() != text) router_log_->setPlainText(text);
+}
+
+void SettingsPage::turn_router_on() {
+    Session& session = context_.session();
+    if (!route_on(session, std::nullopt)) return;
+    if (!router_program_.empty() && !router::router_running(context_.store().path)) start_router();
+}
+
+void SettingsPage::turn_router_off() { route_off(context_.session()); }
+
+void SettingsPage::start_router() {
+    if (tollvane::start_router(context_.session(), router_program_))
+        context_.after(ROUTER_START_CHECK_MS, "refresh_router", [this] { refresh_router(); });
+    refresh_router();
 }
 
 // ---------------------------------------------------------------- "版本"

@@ -2,22 +2,28 @@
 
 #include <QWidget>
 
+#include <filesystem>
+
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 
 namespace tollvane {
 
 class PageContext;
+class FlatButton;
 class UpdateChecker;
 struct SaverStatus;
 
-// The "設定" tab: the context saver's card, the "版本" card with the manual update check and the
-// start-up box, and the "設定檔位置" card. The decisions behind its boxes and buttons live in the
-// saver's workflows, the update checker and the folder opener.
+// The "設定" tab: the context saver's card, the "本機路由" card, the "版本" card with the manual update
+// check and the start-up box, and the "設定檔位置" card. The decisions behind its boxes and buttons live
+// in the saver's workflows, the router card's rules, the update checker and the folder opener.
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
-    SettingsPage(PageContext& context, UpdateChecker& updater, QWidget* parent);
+    // `router_program` is the program that runs `route` (this one); empty when the window cannot start
+    // a router.
+    SettingsPage(PageContext& context, UpdateChecker& updater, std::filesystem::path router_program, QWidget* parent);
 
     // The saver's box ticked exactly when `ticked` and its state in the head row, in its colour.
     void show_saver(bool ticked, const SaverStatus& status);
@@ -28,8 +34,18 @@ public:
     // "開啟資料夾": the folder of the profile store.
     void open_store_dir();
 
+    // The router card again: Codex's current state, whether a router runs, the log's last lines.
+    void refresh_router();
+    // "開啟本機路由": points Codex at the router and starts one when none runs.
+    void turn_router_on();
+    // "關閉本機路由".
+    void turn_router_off();
+    // "啟動路由".
+    void start_router();
+
 private:
     void build_saver_card();
+    void build_router_card();
     void build_version_card();
     void build_store_card();
 
@@ -38,6 +54,13 @@ private:
     QLabel* saver_status_ = nullptr;  // the saver card's state, right in its head row
     QCheckBox* saver_box_ = nullptr;  // the saver's on/off box
     QCheckBox* update_check_box_ = nullptr;
+    std::filesystem::path router_program_;
+    QLabel* router_status_ = nullptr;  // where Codex sends its requests
+    QLabel* router_runner_ = nullptr;  // whether the router process runs
+    FlatButton* router_on_ = nullptr;
+    FlatButton* router_off_ = nullptr;
+    FlatButton* router_start_ = nullptr;
+    QPlainTextEdit* router_log_ = nullptr;  // the last lines of the router's log
 };
 
 }  // namespace tollvane

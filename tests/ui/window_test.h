@@ -33,13 +33,14 @@ inline std::vector<ModeCard*> mode_cards_of(QWidget& switch_page) {
 
 // The window as tests open it. The first-run sequence would look for the real user's Codex home and
 // open boxes: tests choose the home themselves. The update check runs only where a test serves its page.
-inline constexpr AppOptions TEST_WINDOW{.first_run = false, .check_update = false};
+inline const AppOptions TEST_WINDOW{.first_run = false, .check_update = false};
 
 // The main window at its usual size, shown, over a store and a Codex home in a fresh temporary folder;
 // Codex counts as not running.
 class WindowTest : public ::testing::Test {
 protected:
-    WindowTest() : app(std::make_unique<Store>(dir / "store/profiles.json", "pc|me"), TEST_WINDOW) {}
+    explicit WindowTest(AppOptions options = TEST_WINDOW)
+        : app(std::make_unique<Store>(dir / "store/profiles.json", "pc|me"), std::move(options)) {}
 
     void SetUp() override {
         app.resize(900, 1000);
