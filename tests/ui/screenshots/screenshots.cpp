@@ -299,6 +299,13 @@ const std::vector<Case>& cases() {
                                     "base_url = \"http://127.0.0.1:24771/v1\"\nwire_api = \"responses\"\n\n"
                                     "[model_providers.tollvane.http_headers]\nX-Tollvane-Token = \"" +
                                         store.ensure_router_token() + "\"\n");
+             // The router card shows the log's last lines.
+             std::string log = "2026-12-16 09:05:01 本機路由開始在 http://127.0.0.1:24771/v1 等候\n";
+             for (int i = 0; i < 6; ++i)
+                 log += "2026-12-16 09:05:0" + std::to_string(i + 2) + " | BrisoltAPI 節點 | POST /v1/responses" +
+                        " | 200 | " + std::to_string(812 + 97 * i) + " ms | " + std::to_string(4567 + 1301 * i) +
+                        " B\n";
+             platform::write_file(home / "tollvane" / "profiles.router.log", log, false, false);
          },
          nullptr,
          {{"qervo", {12.4, QuotaStatus::ok}}, {"node1", {87.5, QuotaStatus::ok}}}},
