@@ -7,6 +7,7 @@
 
 #include "cli/reports.h"
 #include "cli/route.h"
+#include "router/route_log.h"
 #include "codex/discovery.h"
 #include "environment/app_paths.h"
 #include "secrets/secrets.h"
@@ -178,7 +179,12 @@ Exit Run::logout() {
 
 Exit Run::route() {
     if (const auto unreadable = config_unreadable()) return *unreadable;
-    return finished(command.route == RouteAction::on ? route_on(session, command.port) : route_off(session));
+    if (command.route == RouteAction::off) return finished(route_off(session));
+    const bool done = route_on(session, command.port);
+    // The window starts the router itself; from a terminal it is the user's to start.
+    if (done && !router::router_running(store.path))
+        term.out("本機路由還沒在執行：請執行 tollvane route（保持開著），Codex 的請求才送得出去。\n");
+    return finished(done);
 }
 
 Exit Run::model() {

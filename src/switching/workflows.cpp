@@ -521,8 +521,7 @@ bool route_on(Session& session, std::optional<int> port) {
     };
     plan.route = "呼叫節點 → 本機路由 " + address + " → " + record->base_url;
     plan.message = "已開啟本機路由：Codex 連到 " + address + "，由路由轉送到「" + name + "」，模型 " + model + " / " +
-                   effort + "。之後切換節點不必再重新啟動 Codex。\n\n路由要在執行中才收得到請求：" +
-                   "請執行 tollvane route（保持開著）。";
+                   effort + "。之後切換節點不必再重新啟動 Codex。";
     return run_switch(session, std::move(plan));
 }
 

@@ -193,6 +193,7 @@ TEST_F(CliExeTest, RoutingOnThenASwitchTouchesNoFileOfCodexAndOffSwitchesDirectl
     const ChildResult on = cli({"route", "on", "--port", "24999"});
     ASSERT_EQ(on.exit_code, 0) << on.err;
     EXPECT_THAT(on.out, HasSubstr("已開啟本機路由：Codex 連到 http://127.0.0.1:24999/v1，由路由轉送到「Relay One」"));
+    EXPECT_THAT(on.out, HasSubstr("本機路由還沒在執行：請執行 tollvane route"));
     EXPECT_FALSE(fs::exists(auth_path()));
     const std::string config = *bytes_of(config_path());
     EXPECT_THAT(config, HasSubstr("model_provider = \"tollvane\""));
