@@ -122,6 +122,25 @@ void note_profile_write(TomlDoc& doc, std::vector<std::string>& notes, const std
     if (!line.empty()) notes.push_back(line);
 }
 
+// The root keys of a switch to a provider table of its own: the provider, model and effort (the
+// active profile's too), with the other managed tables taken out. Refuses a config.toml whose provider
+// tables are written inline or dotted, which no header could be added to safely. The table's path.
+TomlPath select_provider(TomlDoc& doc, SwitchRun& run, const Store& store, const std::string& provider,
+                         const std::string& model, const std::string& effort) {
+    TomlPath table = {"model_providers", provider};
+    if (doc.defined_without_header({"model_providers"}) || doc.defined_without_header(table)) {
+        std::string message = CONFIG_INLINE_PROVIDERS;
+        message.replace(message.find("{provider}"), 10, provider);
+        throw ConfigError(message);
+    }
+    common_cleanup(store, doc, run.notes, provider);
+    doc.set_root_key("model_provider", provider);
+    doc.set_root_key("model", model);
+    doc.set_root_key("model_reasoning_effort", effort);
+    note_profile_write(doc, run.notes, provider, model, effort);
+    return table;
+}
+
 // The failure box's reason: the busy file with its holders, or the error's kind and text.
 std::string failure_reason(const std::exception& error) {
     if (const auto* busy = dynamic_cast<const FileBusyError*>(&error)) {
@@ -415,17 +434,7 @@ bool switch_to_endpoint(Session& session, const std::string& ep_id, bool applyin
     if (!exposed_url.empty()) plan.own_env_values.insert(exposed_url);
     plan.write_auth = [&](SwitchRun& run) { write_auth(run.state, api_key_patch(key), run.log); };
     plan.edit_config = [&](TomlDoc& doc, SwitchRun& run) {
-        const TomlPath table = {"model_providers", provider};
-        if (doc.defined_without_header({"model_providers"}) || doc.defined_without_header(table)) {
-            std::string message = CONFIG_INLINE_PROVIDERS;
-            message.replace(message.find("{provider}"), 10, provider);
-            throw ConfigError(message);
-        }
-        common_cleanup(store, doc, run.notes, provider);
-        doc.set_root_key("model_provider", provider);
-        doc.set_root_key("model", model);
-        doc.set_root_key("model_reasoning_effort", effort);
-        note_profile_write(doc, run.notes, provider, model, effort);
+        const TomlPath table = select_provider(doc, run, store, provider, model, effort);
         table_created = !doc.find_table(table).has_value();
         doc.update_table(table, endpoint_provider_table(record));
         run.apply_policies(doc);
@@ -495,17 +504,7 @@ bool route_on(Session& session, std::optional<int> port) {
     plan.env = {.enabled = false};
     plan.write_auth = [](SwitchRun& run) { remove_auth(run.state, run.log); };
     plan.edit_config = [&](TomlDoc& doc, SwitchRun& run) {
-        const TomlPath table = {"model_providers", provider};
-        if (doc.defined_without_header({"model_providers"}) || doc.defined_without_header(table)) {
-            std::string message = CONFIG_INLINE_PROVIDERS;
-            message.replace(message.find("{provider}"), 10, provider);
-            throw ConfigError(message);
-        }
-        common_cleanup(store, doc, run.notes, provider);
-        doc.set_root_key("model_provider", provider);
-        doc.set_root_key("model", model);
-        doc.set_root_key("model_reasoning_effort", effort);
-        note_profile_write(doc, run.notes, provider, model, effort);
+        const TomlPath table = select_provider(doc, run, store, provider, model, effort);
         doc.remove_table(table, true);
         // A new table goes first after the root keys: the headers first, so that they end up below.
         doc.set_table({"model_providers", provider, "http_headers"}, {{std::string(ROUTER_TOKEN_HEADER), token}});
