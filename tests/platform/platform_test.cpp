@@ -302,12 +302,17 @@ TEST(Platform, ProgramThatCannotBeStartedIsAnOSError) {
 // A detached child runs with the arguments given, blanks and Chinese characters included. [windows]
 // forms the command line itself and names the program by its full path.
 TEST_F(TempDirTest, DetachedProgramRunsWithItsArguments) {
-    const fs::path target = dir.path() / path_from_utf8(kChineseName) / path_from_utf8("分離.txt");
-    fs::create_directories(target.parent_path());
+    fs::path target = dir.path() / path_from_utf8(kChineseName) / path_from_utf8("分離.txt");
     if (platform::is_windows()) {
+        // cmd reads its own command line, not the C runtime's arguments, and Wine's cmd keeps quotes
+        // that Windows' strips: the redirection gets a path without blanks, so nothing is quoted.
+        target = dir.path() / "detached" / path_from_utf8("分離.txt");
+        fs::create_directories(target.parent_path());
         const std::string cmd = platform::get_env("COMSPEC").value_or("C:\\Windows\\System32\\cmd.exe");
-        platform::start_detached(cmd, {"/c", "echo ran>" + native_path_text(target)});
+        const fs::path folder = platform::short_path(target.parent_path());
+        platform::start_detached(cmd, {"/c", "echo", "ran>" + native_path_text(folder / target.filename())});
     } else {
+        fs::create_directories(target.parent_path());
         platform::start_detached("/bin/sh", {"-c", "echo \"$1\" > \"$2\"", "sh", "ran", path_to_utf8(target)});
     }
     for (int i = 0; i < 400 && !(fs::exists(target) && fs::file_size(target) > 0); ++i)
