@@ -532,14 +532,25 @@ std::optional<std::tm> local_time(std::int64_t unix_seconds) {
     return out;
 }
 
-void start_program(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> owned;
+namespace {
+
+// The program and its arguments as posix_spawn takes them; `owned` keeps the texts alive.
+std::vector<char*> spawn_argv(const std::string& program, const std::vector<std::string>& args,
+                              std::vector<std::string>& owned) {
     owned.reserve(args.size() + 1);
     owned.push_back(program);
     owned.insert(owned.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : owned) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+void start_program(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> owned;
+    std::vector<char*> argv = spawn_argv(program, args, owned);
     pid_t pid = 0;
     // glibc reports a program that cannot be executed here, not only in the child.
     const int rc = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
@@ -550,12 +561,7 @@ void start_program(const std::string& program, const std::vector<std::string>& a
 
 std::uint32_t start_detached(const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> owned;
-    owned.reserve(args.size() + 1);
-    owned.push_back(program);
-    owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : owned) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawn_argv(program, args, owned);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
