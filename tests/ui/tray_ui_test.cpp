@@ -1,6 +1,5 @@
 // The tray icon's menu over the real window, the Settings page's box for the close button, and what
-// closing the window does. The offscreen platform has no system tray, which is the case these tests
-// can see whole; the choice of hiding with a tray is the pure rule's (tray_menu.h).
+// closing the window does, with a system tray where the platform has one and without.
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +53,7 @@ protected:
 };
 
 TEST_F(TrayUiTest, WithoutATrayTheBoxIsOffAndClosingQuitsWhateverTheStoreSays) {
-    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "this desktop has a system tray";
     EXPECT_FALSE(app.tray().available());
     app.show_tab(QStringLiteral("settings"));
     EXPECT_EQ(box()->text(), QStringLiteral("關閉視窗時縮到系統匣，不結束程式"));
@@ -69,6 +68,26 @@ TEST_F(TrayUiTest, WithoutATrayTheBoxIsOffAndClosingQuitsWhateverTheStoreSays) {
     EXPECT_TRUE(app.close());
     EXPECT_FALSE(app.isVisible());
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+}
+
+// Where the platform has a tray (Windows, also under Wine); the offscreen one has none.
+TEST_F(TrayUiTest, WithATrayTheCloseButtonHidesTheWindowOnlyWhenChosen) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "no system tray on this desktop";
+    ASSERT_TRUE(app.tray().available());
+    EXPECT_TRUE(box()->isEnabled());
+    app.store().set_close_to_tray(true);
+
+    EXPECT_FALSE(app.close());  // refused: the window went to the tray
+    EXPECT_FALSE(app.isVisible());
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+
+    action(QStringLiteral("開啟視窗"))->trigger();
+    ASSERT_TRUE(test::process_until([&] { return app.isVisible(); }));
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    app.store().set_close_to_tray(false);
+    EXPECT_TRUE(app.close());
+    EXPECT_FALSE(app.isVisible());
 }
 
 TEST_F(TrayUiTest, WithATrayTheBoxStoresTheUsersChoiceOnly) {
