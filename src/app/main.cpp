@@ -68,7 +68,7 @@ int run_window(int& argc, char** argv, tollvane::LocalSingleInstance* local) {
             tollvane::App window(nullptr, options);
             tollvane::StartupMark::watch(&window);
             window.show();
-            if (local) local->serve([&window] { tollvane::raise_window(window); });
+            if (local) local->serve([&window] { window.show_window(); });
             return app.exec();
         } catch (const std::exception& e) {
             show_fatal(e);

@@ -9,7 +9,6 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
-#include <QWidget>
 #include <algorithm>
 
 #include "util/paths.h"
@@ -88,13 +87,6 @@ void LocalSingleInstance::serve(std::function<void()> raise) {
             });
         }
     });
-}
-
-void raise_window(QWidget& window) {
-    if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.show();
-    window.raise();
-    window.activateWindow();
 }
 
 }  // namespace tollvane

@@ -6,7 +6,6 @@
 #include <memory>
 
 class QLockFile;
-class QWidget;
 
 namespace tollvane {
 
@@ -42,8 +41,5 @@ private:
     QString lock_path_;
     std::unique_ptr<QLockFile> lock_;
 };
-
-// Restores a minimised window, shows it and brings it to the front.
-void raise_window(QWidget& window);
 
 }  // namespace tollvane

@@ -24,9 +24,11 @@ namespace tollvane {
 inline constexpr std::string_view FLAG_SAVER = "saver";
 inline constexpr std::string_view FLAG_ENV_INJECT = "env_inject";
 inline constexpr std::string_view FLAG_CHECK_UPDATE = "check_update";
+inline constexpr std::string_view FLAG_CLOSE_TO_TRAY = "close_to_tray";
 inline constexpr bool FLAG_SAVER_DEFAULT = true;
 inline constexpr bool FLAG_ENV_INJECT_DEFAULT = true;
 inline constexpr bool FLAG_CHECK_UPDATE_DEFAULT = true;
+inline constexpr bool FLAG_CLOSE_TO_TRAY_DEFAULT = false;
 
 // How many fingerprints of exposed environment values are remembered.
 inline constexpr std::size_t MAX_ENV_INJECTED = 24;
@@ -113,6 +115,8 @@ public:
     void set_env_exposure_enabled(bool on) { set_flag(FLAG_ENV_INJECT, on); }
     bool update_check_enabled() const { return get_flag(FLAG_CHECK_UPDATE, FLAG_CHECK_UPDATE_DEFAULT); }
     void set_update_check_enabled(bool on) { set_flag(FLAG_CHECK_UPDATE, on); }
+    bool close_to_tray() const { return get_flag(FLAG_CLOSE_TO_TRAY, FLAG_CLOSE_TO_TRAY_DEFAULT); }
+    void set_close_to_tray(bool on) { set_flag(FLAG_CLOSE_TO_TRAY, on); }
 
     // The local router's settings, under "router": its port, the token Codex must send it (kept like a
     // key), and the endpoint it forwards to. A port out of range reads as the default.

@@ -421,7 +421,7 @@ void Session::adopt_current_provider() {
 
 // ---------------------------------------------------------------- switching
 
-void Session::to_chatgpt() { tollvane::to_chatgpt(*this); }
+void Session::to_chatgpt(const std::string& account) { tollvane::to_chatgpt(*this, account); }
 
 void Session::to_endpoint(const std::string& ep_id, bool applying_edit) {
     tollvane::to_endpoint(*this, ep_id, applying_edit);

@@ -141,8 +141,9 @@ public:
     // A new CodexState of the home with the stored endpoint list, made the current state. Needs a home.
     CodexState& reload_state();
 
-    // The mode cards' commands: the switch workflows (switching/workflows.h).
-    void to_chatgpt();
+    // The mode cards' commands: the switch workflows (switching/workflows.h). `account` picks a saved
+    // ChatGPT account without the chooser (the tray menu).
+    void to_chatgpt(const std::string& account = {});
     void to_endpoint(const std::string& ep_id, bool applying_edit = false);
     void to_openai();
 

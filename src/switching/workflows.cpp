@@ -567,7 +567,7 @@ void chatgpt_config(SwitchPlan& plan, const Store& store) {
 
 }  // namespace
 
-bool to_chatgpt(Session& session) {
+bool to_chatgpt(Session& session, const std::string& account) {
     Host& host = session.host;
     Store& store = session.store;
     if (!preflight(session)) return false;
@@ -576,7 +576,15 @@ bool to_chatgpt(Session& session) {
 
     const ordered_json accounts = store.accounts();
     std::optional<std::string> chosen;
-    if (accounts.size() == 1) {
+    if (!account.empty()) {
+        // Picked from a list made before the account was forgotten: never another account instead.
+        if (!accounts.contains(account)) {
+            host.error("找不到 " + account + " 的登入快照，可能已被移除。");
+            host.refresh();
+            return false;
+        }
+        chosen = account;
+    } else if (accounts.size() == 1) {
         chosen = accounts.begin().key();
     } else if (accounts.size() > 1) {
         chosen = host.choose_account(accounts);

@@ -120,9 +120,10 @@ bool route_on(Session& session, std::optional<int> port = std::nullopt);
 bool route_off(Session& session);
 
 // Signs Codex in with a saved ChatGPT account (the chooser asks when there are several), keeps the
-// current login when it is that account, or signs Codex out when no account is saved. True when the
-// switch finished.
-bool to_chatgpt(Session& session);
+// current login when it is that account, or signs Codex out when no account is saved. A given
+// `account` is taken without the chooser, and refused with an error box when it is no longer saved.
+// True when the switch finished.
+bool to_chatgpt(Session& session, const std::string& account = {});
 
 // Signs Codex out (auth.json deleted after a backup, the ChatGPT login saved first) after the user
 // agrees. True when the switch finished.

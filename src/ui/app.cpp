@@ -1,6 +1,7 @@
 #include "ui/app.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -28,6 +29,7 @@
 #include "maintenance/skill.h"
 #include "net_qt/http.h"
 #include "store/store.h"
+#include "switching/tray_menu.h"
 #include "switching/workflows.h"
 #include "ui/application.h"
 #include "ui/background.h"
@@ -37,6 +39,7 @@
 #include "ui/settings_page.h"
 #include "ui/skill_page.h"
 #include "ui/switch_page.h"
+#include "ui/tray_icon.h"
 #include "ui/usage_page.h"
 #include "ui/widgets.h"
 #include "util/errors.h"
@@ -205,9 +208,12 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
                    }
                    return places;
                },
-               [this] { return !busy_ && QApplication::activeModalWidget() == nullptr; },
-               guarded("outside_changes", [this] { session().notice_outside_changes(); })});
+               [this] { return idle(); }, guarded("outside_changes", [this] { session().notice_outside_changes(); })});
     outside_watch_->rearm();
+    quit_program = [] { QCoreApplication::quit(); };
+    tray_ = new TrayIcon(*this, {[this] { show_window(); }, [this] { quit_from_tray(); }, [this] { return !idle(); }},
+                         this);
+    settings_page_->set_tray_available(tray_->available());
     show_tab(u8("switch"));
     if (options.check_update) after(options.update_check_delay_ms, "check_update_bg", [this] { check_update_bg(); });
     usage().usage_name.clear();
@@ -414,6 +420,41 @@ void App::set_busy(bool busy) {
     } else {
         unsetCursor();
     }
+    if (tray_) tray_->rebuild();
+}
+
+bool App::idle() const { return !busy_ && QApplication::activeModalWidget() == nullptr; }
+
+// ---------------------------------------------------------------- tray
+
+void App::show_window() {
+    // A dialog closed while the window was in the tray would otherwise count as the last window.
+    QApplication::setQuitOnLastWindowClosed(true);
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void App::quit_from_tray() {
+    quitting_ = true;
+    QApplication::setQuitOnLastWindowClosed(true);
+    close();
+    // A window already in the tray closes without ending the event loop.
+    quit_program();
+}
+
+void App::closeEvent(QCloseEvent* event) {
+    if (!close_hides_to_tray(store().close_to_tray(), tray_ && tray_->available(), quitting_)) {
+        // Also when the window came back from the tray by other means than show_window.
+        QApplication::setQuitOnLastWindowClosed(true);
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    QApplication::setQuitOnLastWindowClosed(false);
+    hide();
+    tray_->tell_hidden();
 }
 
 bool url_openable(const QString& url) {
@@ -438,7 +479,11 @@ void App::show_home(const std::filesystem::path& home) {
 
 void App::show_state(const CodexState& state) { switch_page_->show_state(state); }
 
-void App::rebuild_mode_buttons() { switch_page_->rebuild_mode_buttons(); }
+void App::rebuild_mode_buttons() {
+    switch_page_->rebuild_mode_buttons();
+    // Called by every refresh, once the state is read and the accounts learned: the tray menu follows.
+    if (tray_) tray_->rebuild();
+}
 
 void App::rebuild_endpoint_list() {
     if (nodes_page_) nodes_page_->rebuild_endpoint_list();

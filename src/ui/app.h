@@ -31,6 +31,7 @@ class SettingsPage;
 class SkillPage;
 class Store;
 class SwitchPage;
+class TrayIcon;
 class UsagePage;
 
 // Whether open_url hands an address to the desktop: only web addresses (http, https) with a host.
@@ -81,6 +82,8 @@ public:
     void log(const QString& message);
     // While busy the mode cards ignore clicks and the window shows the busy cursor.
     void set_busy(bool busy);
+    // No switch runs and no dialog of the program is open: another operation may start.
+    bool idle() const;
     // The central update (Session::refresh); without a Codex home there is nothing to do.
     void refresh();
 
@@ -119,6 +122,15 @@ public:
     void show_saver(bool ticked, const SaverStatus& status) override;
     void refresh_router() override;
 
+    // ---- tray (tray_icon.h)
+    TrayIcon& tray() { return *tray_; }
+    // Shows the window again, from the tray or minimised, in front of the others.
+    void show_window();
+    // "結束" in the tray menu: the close button's setting does not apply.
+    void quit_from_tray();
+    // Ends the program; tests put something else here, since no event loop runs there.
+    std::function<void()> quit_program;
+
     // The unexpected-error handler: logs the error and the last six lines of its trace, shows one error
     // box, and lets the window carry on.
     void report_callback_exception(std::exception_ptr error, const std::string& where);
@@ -136,6 +148,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Hides the window to the tray instead when the user chose so and a tray icon is there.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct Tab {
@@ -173,7 +187,9 @@ private:
     SettingsPage* settings_page_ = nullptr;
     UsagePage* usage_page_ = nullptr;
     OutsideWatch* outside_watch_ = nullptr;
+    TrayIcon* tray_ = nullptr;
     bool busy_ = false;
+    bool quitting_ = false;  // "結束" was picked: the close goes through
 };
 
 }  // namespace tollvane

@@ -19,6 +19,7 @@
 #include "store/store.h"
 #include "switching/router_card.h"
 #include "switching/session.h"
+#include "switching/tray_menu.h"
 #include "switching/workflows.h"
 #include "ui/page_context.h"
 #include "ui/widgets.h"
@@ -61,6 +62,7 @@ SettingsPage::SettingsPage(PageContext& context, UpdateChecker& updater, std::fi
     paint(this, qcolor(BG));
     build_saver_card();
     build_router_card();
+    build_tray_card();
     build_version_card();
     build_store_card();
 }
@@ -224,6 +226,35 @@ void SettingsPage::start_router() {
     if (tollvane::start_router(context_.session(), router_program_))
         context_.after(ROUTER_START_CHECK_MS, "refresh_router", [this] { refresh_router(); });
     refresh_router();
+}
+
+// ---------------------------------------------------------------- "系統匣"
+
+void SettingsPage::build_tray_card() {
+    const FontSet& fonts = context_.fonts();
+    Card card = make_card(this, u8("系統匣"), fonts);
+    card.frame->setObjectName(u8("tray_card"));
+    auto* body = column(card.body, 0, 0, 0, 0);
+    tray_box_ = make_check_box(card.body, u8("關閉視窗時縮到系統匣，不結束程式"), fonts.f_body);
+    tray_box_->setObjectName(u8("tray_box"));
+    body->addWidget(tray_box_, 0, Qt::AlignLeft);
+    // clicked, not toggled: only the user's click stores the flag.
+    connect(tray_box_, &QCheckBox::clicked, this, [this](bool on) {
+        context_.store().set_close_to_tray(on);
+        context_.session().host.log(std::string("關閉視窗時縮到系統匣：") + (on ? "開啟" : "關閉"));
+    });
+    body->addSpacing(9);
+    tray_note_ = wrap_label(card.body, QString(), 740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    tray_note_->setObjectName(u8("tray_note"));
+    body->addWidget(tray_note_);
+    set_tray_available(false);
+}
+
+void SettingsPage::set_tray_available(bool available) {
+    const TrayCloseOption option = tray_close_option(available, context_.store().close_to_tray());
+    tray_box_->setEnabled(option.enabled);
+    tray_box_->setChecked(option.checked);
+    tray_note_->setText(qs(option.note));
 }
 
 // ---------------------------------------------------------------- "版本"

@@ -15,9 +15,10 @@ class FlatButton;
 class UpdateChecker;
 struct SaverStatus;
 
-// The "設定" tab: the context saver's card, the "本機路由" card, the "版本" card with the manual update
-// check and the start-up box, and the "設定檔位置" card. The decisions behind its boxes and buttons live
-// in the saver's workflows, the router card's rules, the update checker and the folder opener.
+// The "設定" tab: the context saver's card, the "本機路由" card, the "系統匣" card with the close button's
+// box, the "版本" card with the manual update check and the start-up box, and the "設定檔位置" card. The
+// decisions behind its boxes and buttons live in the saver's workflows, the router card's rules, the
+// tray's close rule, the update checker and the folder opener.
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ public:
     void update_check_toggled();
     // "開啟資料夾": the folder of the profile store.
     void open_store_dir();
+    // Whether the window has a tray icon: without one the close button's box cannot be used.
+    void set_tray_available(bool available);
 
     // The router card again: Codex's current state, whether a router runs, the log's last lines.
     void refresh_router();
@@ -46,6 +49,7 @@ public:
 private:
     void build_saver_card();
     void build_router_card();
+    void build_tray_card();
     void build_version_card();
     void build_store_card();
 
@@ -54,6 +58,8 @@ private:
     QLabel* saver_status_ = nullptr;  // the saver card's state, right in its head row
     QCheckBox* saver_box_ = nullptr;  // the saver's on/off box
     QCheckBox* update_check_box_ = nullptr;
+    QCheckBox* tray_box_ = nullptr;  // the close button hides the window to the tray
+    QLabel* tray_note_ = nullptr;
     std::filesystem::path router_program_;
     QLabel* router_status_ = nullptr;  // where Codex sends its requests
     QLabel* router_runner_ = nullptr;  // whether the router process runs
