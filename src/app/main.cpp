@@ -58,13 +58,14 @@ void show_fatal(const std::exception& e) {
 // would keep a closed program (and its single-instance lock) alive indefinitely.
 [[noreturn]] void leave(int code) { tollvane::platform::end_process(code); }
 
-int run_window(int& argc, char** argv, tollvane::LocalSingleInstance* local) {
+int run_window(int& argc, char** argv, tollvane::LocalSingleInstance* local, const std::string& language) {
     try {
         // Catches what escapes an event handler and hands it to the window's error report.
         tollvane::Application app(argc, argv);
         try {
             tollvane::AppOptions options;
             options.router_program = tollvane::platform::executable_path();
+            options.language = language;
             tollvane::App window(nullptr, options);
             tollvane::StartupMark::watch(&window);
             window.show();
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
     }
 
     enable_dpi();
-    const int code = run_window(argc, argv, local.get());
+    const int code = run_window(argc, argv, local.get(), tollvane::cli::language_option({args.begin() + 1, args.end()}).value_or(""));
     local.reset();
     leave(code);
 }

@@ -5,6 +5,7 @@
 
 #include "endpoints/endpoints.h"
 #include "environment/constants.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 #include "util/strings.h"
 #include "util/utf8.h"
@@ -58,7 +59,8 @@ constexpr std::string_view OPTIONS_HELP =
     "  --store 檔案         工具的設定檔 profiles.json（預設：視窗用的那個）；檔案必須存在\n"
     "  --yes                每個「是／否」、「確定／取消」問題都回答「是」\n"
     "  --key-stdin          需要 API Key 時從標準輸入讀一行（Key 不要寫在命令列上）\n"
-    "  --quiet              不輸出操作紀錄\n";
+    "  --quiet              不輸出操作紀錄\n"
+    "  --lang zh|en|system  文字的語言（預設依序：TOLLVANE_LANG、設定頁的「語言」、系統的語言）\n";
 
 constexpr std::string_view OUTPUT_HELP =
     "操作紀錄即時寫到標準錯誤，結果（視窗會顯示的訊息）寫到標準輸出。\n"
@@ -85,6 +87,7 @@ const std::vector<OptionInfo>& option_table() {
         {"--yes", false, {}},
         {"--key-stdin", false, {}},
         {"--quiet", false, {}},
+        {"--lang", true, {}},
         {"--json", false, {Verb::status, Verb::list}},
         {"--effort", true, {Verb::model, Verb::add}},
         {"--url", true, {Verb::add}},
@@ -149,9 +152,21 @@ const std::vector<std::string>& command_words() {
     return words;
 }
 
+std::optional<std::string> language_option(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        if (args[i] == "--lang" && i + 1 < args.size()) return args[i + 1];
+        if (args[i].starts_with("--lang=")) return args[i].substr(7);
+    }
+    return std::nullopt;
+}
+
 bool is_command_line(const std::vector<std::string>& args) {
-    if (args.empty()) return false;
-    const std::string& first = args.front();
+    // --lang alone is the window's option too.
+    std::size_t at = 0;
+    while (at < args.size() && (args[at] == "--lang" || args[at].starts_with("--lang=")))
+        at += args[at] == "--lang" ? 2 : 1;
+    if (at >= args.size()) return false;
+    const std::string& first = args[at];
     if (!first.starts_with("-")) return true;
     if (first == "-h" || first == "--help" || first == "--version") return true;
     return find_option(first.substr(0, first.find('='))) != nullptr;
@@ -237,6 +252,11 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
         if (name == "--yes") command.options.yes = true;
         if (name == "--key-stdin") command.options.key_stdin = true;
         if (name == "--quiet") command.options.quiet = true;
+        if (name == "--lang") {
+            if (!parse_language(value) && to_lower_ascii(trim(value)) != "system")
+                return usage_error(tollvane::arg(tv_tr("cli", "--lang 只能是 zh、en 或 system：%1"), {value}));
+            command.options.lang = value;
+        }
         if (name == "--json") command.json = true;
         if (name == "--effort") command.effort = value;
         if (name == "--url") command.url = value;

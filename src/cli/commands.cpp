@@ -10,6 +10,7 @@
 #include "router/route_log.h"
 #include "codex/discovery.h"
 #include "environment/app_paths.h"
+#include "environment/language.h"
 #include "secrets/secrets.h"
 #include "switching/endpoint_edit.h"
 #include "switching/model_change.h"
@@ -288,6 +289,7 @@ Exit run_command(const Command& command, Services& services) {
         term.err("設定檔 " + native_path_text(store->path) + "：" + store->load_error + "\n");
         return Exit::unreadable;
     }
+    set_language(program_language(command.options.lang, store->language_setting(), services.env));
     if (command.verb == Verb::route && command.route == RouteAction::run) return run_route(command, services, *store);
     Run current(command, services, *store);
     return current.go();
@@ -315,6 +317,8 @@ Exit workflow_exit(bool done, bool unanswered) {
 
 int run(const std::vector<std::string>& args, Services& services) {
     Terminal& term = services.terminal;
+    // Until the store is read, without its 「語言」: a usage error is said before any store is opened.
+    set_language(program_language(language_option(args).value_or(""), "", services.env));
     const std::variant<Command, UsageError> parsed = parse_args(args);
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
         term.err("tollvane：" + error->message + (error->message.ends_with("\n") ? "" : "\n") +

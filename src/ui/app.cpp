@@ -25,6 +25,7 @@
 #include "environment/app_paths.h"
 #include "environment/constants.h"
 #include "environment/env.h"
+#include "environment/language.h"
 #include "maintenance/skill.h"
 #include "net_qt/http.h"
 #include "store/store.h"
@@ -37,6 +38,7 @@
 #include "ui/settings_page.h"
 #include "ui/skill_page.h"
 #include "ui/switch_page.h"
+#include "ui/translation.h"
 #include "ui/usage_page.h"
 #include "ui/widgets.h"
 #include "util/errors.h"
@@ -92,6 +94,7 @@ const std::vector<QString>& App::tab_keys() {
 App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QWidget(parent) {
     // The profile store comes first of all, before any widget: the pages read it while they are built.
     store_ = store ? std::move(store) : std::make_unique<Store>(Env::system());
+    if (options.language) use_window_language(program_language(*options.language, store_->language_setting()));
     host_ = std::make_unique<QtHost>(*this);
     session_ = std::make_unique<Session>(*store_, *host_, *this);
     updater_ = std::make_unique<UpdateChecker>(*store_, *host_, *this, [this](bool manual) {
