@@ -1,6 +1,7 @@
 #include "ui/settings_page.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QFontMetrics>
@@ -22,6 +23,7 @@
 #include "switching/workflows.h"
 #include "ui/page_context.h"
 #include "ui/widgets.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 
 namespace tollvane {
@@ -62,6 +64,7 @@ SettingsPage::SettingsPage(PageContext& context, UpdateChecker& updater, std::fi
     build_saver_card();
     build_router_card();
     build_version_card();
+    build_language_card();
     build_store_card();
 }
 
@@ -265,6 +268,43 @@ void SettingsPage::build_version_card() {
     note->setWordWrap(true);
     note->setMaximumWidth(740);
     body->addWidget(note);
+}
+
+// ---------------------------------------------------------------- "語言"
+
+namespace {
+// The choices in the order shown, as the store keeps them ("": the system's language).
+const char* const LANGUAGE_WORDS[] = {"", "zh", "en"};
+}  // namespace
+
+void SettingsPage::build_language_card() {
+    const FontSet& fonts = context_.fonts();
+    Card card = make_card(this, tr("語言"), fonts);
+    card.frame->setObjectName(u8("language_card"));
+    language_box_ = new QComboBox(card.head);
+    language_box_->setObjectName(u8("language_box"));
+    language_box_->setFont(fonts.f_body);
+    style_combo(language_box_);
+    // A language's own name reads the same in every language.
+    language_box_->addItems({tr("跟隨系統"), u8("繁體中文"), u8("English")});
+    const std::string stored = context_.store().language_setting();
+    const auto chosen = parse_language(stored);
+    language_box_->setCurrentIndex(!chosen ? 0 : *chosen == Language::chinese ? 1 : 2);
+    connect(language_box_, &QComboBox::activated, this, [this](int index) { language_chosen(index); });
+    add_right(card.head, language_box_);
+
+    auto* body = column(card.body, 0, 0, 0, 0);
+    QLabel* note = wrap_label(card.body,
+                              tr("「跟隨系統」：系統的語言是中文或沒有設定時用繁體中文，其他語言用 English。\n"
+                                 "改了之後重新啟動 Tollvane 才會套用。"),
+                              740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    note->setObjectName(u8("language_note"));
+    body->addWidget(note);
+}
+
+void SettingsPage::language_chosen(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(LANGUAGE_WORDS))) return;
+    context_.store().set_language_setting(LANGUAGE_WORDS[index]);
 }
 
 // ---------------------------------------------------------------- "設定檔位置"
