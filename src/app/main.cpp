@@ -21,8 +21,8 @@
 #include "router/qt_relay.h"
 #include "ui/app.h"
 #include "ui/application.h"
-#include "util/i18n.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 
 namespace {
 

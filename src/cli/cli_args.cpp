@@ -22,57 +22,72 @@ struct CommandInfo {
 };
 
 constexpr std::array<CommandInfo, 13> COMMANDS = {{
-    {"status", Verb::status, "status [--json]", TV_NOOP("cli", "目前的模式、節點、模型、推理強度、Codex 資料夾與問題"), ""},
-    {"list", Verb::list, "list [--json]", TV_NOOP("cli", "已存的節點、記住的 ChatGPT 帳號、有沒有存 OpenAI 官方 API Key"),
+    {"status", Verb::status, "status [--json]", TV_NOOP("cli", "目前的模式、節點、模型、推理強度、Codex 資料夾與問題"),
+     ""},
+    {"list", Verb::list, "list [--json]",
+     TV_NOOP("cli", "已存的節點、記住的 ChatGPT 帳號、有沒有存 OpenAI 官方 API Key"),
      TV_NOOP("cli", "  只說 Key 有沒有存，不會顯示 Key。\n")},
     {"switch", Verb::switch_to, TV_NOOP("cli", "switch 名稱|ID"), TV_NOOP("cli", "切換到已存的節點"),
-     TV_NOOP("cli", "  名稱不分大小寫：先找完全相同的，再找唯一以它開頭的；符合多個時列出它們。\n"
-     "  名稱剛好是 chatgpt 或 openai 的節點請用 ID。\n")},
-    {"switch", Verb::switch_to, "switch chatgpt [EMAIL]", TV_NOOP("cli", "切換到 ChatGPT 登入；給 EMAIL 時用記住的那個帳號"),
+     TV_NOOP("cli",
+             "  名稱不分大小寫：先找完全相同的，再找唯一以它開頭的；符合多個時列出它們。\n"
+             "  名稱剛好是 chatgpt 或 openai 的節點請用 ID。\n")},
+    {"switch", Verb::switch_to, "switch chatgpt [EMAIL]",
+     TV_NOOP("cli", "切換到 ChatGPT 登入；給 EMAIL 時用記住的那個帳號"),
      TV_NOOP("cli", "  記住多個帳號又沒給 EMAIL 時，在終端機上選。\n")},
     {"switch", Verb::switch_to, "switch openai", TV_NOOP("cli", "切換到已存的 OpenAI 官方 API Key"), ""},
-    {"logout", Verb::logout, "logout", TV_NOOP("cli", "登出（刪除 auth.json，會先備份；目前的 ChatGPT 登入會先記住）"), ""},
+    {"logout", Verb::logout, "logout", TV_NOOP("cli", "登出（刪除 auth.json，會先備份；目前的 ChatGPT 登入會先記住）"),
+     ""},
     {"model", Verb::model, TV_NOOP("cli", "model 模型 [--effort 強度]"), TV_NOOP("cli", "更換目前模式的模型與推理強度"),
      TV_NOOP("cli", "  不給 --effort 時，用這個模型可以接受、最接近目前的強度。\n")},
-    {"add", Verb::add, TV_NOOP("cli", "add 名稱 --url 網址 [--model 模型] [--effort 強度] [--usage 路徑] [--template 模板]"),
+    {"add", Verb::add,
+     TV_NOOP("cli", "add 名稱 --url 網址 [--model 模型] [--effort 強度] [--usage 路徑] [--template 模板]"),
      TV_NOOP("cli", "新增節點，檢查方式和「新增節點」視窗相同"),
-     TV_NOOP("cli", "  模板：qervo、brisolt、openai、blank（預設和視窗一樣）；模板有網址時可以不給 --url。\n"
-     "  會詢問 API Key（或用 --key-stdin 讀入），再向節點查詢模型清單來確認 Key 可以用；\n"
-     "  查詢失敗就不會新增。直接按 Enter 不給 Key 時不查詢，切換時再詢問。\n")},
-    {"remove", Verb::remove, TV_NOOP("cli", "remove 名稱|ID"), TV_NOOP("cli", "刪除節點與它的 Key（會先詢問；--yes 直接回答「是」）"), ""},
-    {"route", Verb::route, TV_NOOP("cli", "route [--port 連接埠]"), TV_NOOP("cli", "在前景執行本機路由，把 Codex 的要求轉送到設定檔選定的節點"),
-     TV_NOOP("cli", "  只在 127.0.0.1 上等候，預設連接埠 24771（設定檔的 router.port 可以改）；--port 只改這一次。\n"
-     "  每個要求都要帶設定檔裡的通行碼，否則不轉送。換節點後下一個要求就送到新的節點，不必重開 Codex。\n"
-     "  設定檔還沒選定節點時，用 Codex 目前連的節點。一個設定檔只能有一個本機路由在執行。\n"
-     "  每個要求一行紀錄，寫在設定檔旁的 profiles.router.log（不含 Key、通行碼與內容）。按 Ctrl+C 結束。\n")},
-    {"route", Verb::route, TV_NOOP("cli", "route on [--port 連接埠]"), TV_NOOP("cli", "開啟本機路由：Codex 改連 127.0.0.1 上的路由，之後換節點不必重開 Codex"),
-     TV_NOOP("cli", "  改寫一次 config.toml（[model_providers.tollvane]，帶通行碼的標頭），auth.json 與環境變數裡的\n"
-     "  節點 Key 會拿掉，由路由加上。轉送到 Codex 目前連的節點（或設定檔記下的）。--port 會存進設定檔。\n"
-     "  開啟後請執行 tollvane route 讓路由開始工作。\n")},
-    {"route", Verb::route, "route off", TV_NOOP("cli", "關閉本機路由：Codex 直接連路由目前轉送的節點（一般的切換）"), ""},
+     TV_NOOP("cli",
+             "  模板：qervo、brisolt、openai、blank（預設和視窗一樣）；模板有網址時可以不給 --url。\n"
+             "  會詢問 API Key（或用 --key-stdin 讀入），再向節點查詢模型清單來確認 Key 可以用；\n"
+             "  查詢失敗就不會新增。直接按 Enter 不給 Key 時不查詢，切換時再詢問。\n")},
+    {"remove", Verb::remove, TV_NOOP("cli", "remove 名稱|ID"),
+     TV_NOOP("cli", "刪除節點與它的 Key（會先詢問；--yes 直接回答「是」）"), ""},
+    {"route", Verb::route, TV_NOOP("cli", "route [--port 連接埠]"),
+     TV_NOOP("cli", "在前景執行本機路由，把 Codex 的要求轉送到設定檔選定的節點"),
+     TV_NOOP("cli",
+             "  只在 127.0.0.1 上等候，預設連接埠 24771（設定檔的 router.port 可以改）；--port 只改這一次。\n"
+             "  每個要求都要帶設定檔裡的通行碼，否則不轉送。換節點後下一個要求就送到新的節點，不必重開 Codex。\n"
+             "  設定檔還沒選定節點時，用 Codex 目前連的節點。一個設定檔只能有一個本機路由在執行。\n"
+             "  每個要求一行紀錄，寫在設定檔旁的 profiles.router.log（不含 Key、通行碼與內容）。按 Ctrl+C 結束。\n")},
+    {"route", Verb::route, TV_NOOP("cli", "route on [--port 連接埠]"),
+     TV_NOOP("cli", "開啟本機路由：Codex 改連 127.0.0.1 上的路由，之後換節點不必重開 Codex"),
+     TV_NOOP("cli",
+             "  改寫一次 config.toml（[model_providers.tollvane]，帶通行碼的標頭），auth.json 與環境變數裡的\n"
+             "  節點 Key 會拿掉，由路由加上。轉送到 Codex 目前連的節點（或設定檔記下的）。--port 會存進設定檔。\n"
+             "  開啟後請執行 tollvane route 讓路由開始工作。\n")},
+    {"route", Verb::route, "route off", TV_NOOP("cli", "關閉本機路由：Codex 直接連路由目前轉送的節點（一般的切換）"),
+     ""},
     {"help", Verb::help, TV_NOOP("cli", "help [命令]"), TV_NOOP("cli", "說明"), ""},
 }};
 
-constexpr std::string_view OPTIONS_HELP = TV_NOOP("cli",
-    "選項（每個命令都可以用）：\n"
-    "  --codex-home 資料夾  Codex 的設定資料夾（預設：和視窗一樣，用記住的或自動找到的）\n"
-    "  --store 檔案         工具的設定檔 profiles.json（預設：視窗用的那個）；檔案必須存在\n"
-    "  --yes                每個「是／否」、「確定／取消」問題都回答「是」\n"
-    "  --key-stdin          需要 API Key 時從標準輸入讀一行（Key 不要寫在命令列上）\n"
-    "  --quiet              不輸出操作紀錄\n"
-    "  --lang zh|en|system  文字的語言（預設依序：TOLLVANE_LANG、設定頁的「語言」、系統的語言）\n");
+constexpr std::string_view OPTIONS_HELP =
+    TV_NOOP("cli",
+            "選項（每個命令都可以用）：\n"
+            "  --codex-home 資料夾  Codex 的設定資料夾（預設：和視窗一樣，用記住的或自動找到的）\n"
+            "  --store 檔案         工具的設定檔 profiles.json（預設：視窗用的那個）；檔案必須存在\n"
+            "  --yes                每個「是／否」、「確定／取消」問題都回答「是」\n"
+            "  --key-stdin          需要 API Key 時從標準輸入讀一行（Key 不要寫在命令列上）\n"
+            "  --quiet              不輸出操作紀錄\n"
+            "  --lang zh|en|system  文字的語言（預設依序：TOLLVANE_LANG、設定頁的「語言」、系統的語言）\n");
 
-constexpr std::string_view OUTPUT_HELP = TV_NOOP("cli",
-    "操作紀錄即時寫到標準錯誤，結果（視窗會顯示的訊息）寫到標準輸出。\n"
-    "問題在終端機上詢問（Key 不會顯示）；沒有終端機時印出問題、當作回答「否／取消」，結束代碼 3。\n");
+constexpr std::string_view OUTPUT_HELP =
+    TV_NOOP("cli",
+            "操作紀錄即時寫到標準錯誤，結果（視窗會顯示的訊息）寫到標準輸出。\n"
+            "問題在終端機上詢問（Key 不會顯示）；沒有終端機時印出問題、當作回答「否／取消」，結束代碼 3。\n");
 
 constexpr std::string_view EXIT_HELP = TV_NOOP("cli",
-    "結束代碼：\n"
-    "  0  完成\n"
-    "  1  被拒絕、取消或失敗，什麼都沒改（失敗的修改已還原）\n"
-    "  2  用法錯誤，或找不到指定的節點或帳號\n"
-    "  3  有問題需要回答，但沒有選項或終端機可以回答\n"
-    "  4  工具的設定檔或 Codex 的檔案讀不到（訊息會說是哪個、為什麼）\n");
+                                               "結束代碼：\n"
+                                               "  0  完成\n"
+                                               "  1  被拒絕、取消或失敗，什麼都沒改（失敗的修改已還原）\n"
+                                               "  2  用法錯誤，或找不到指定的節點或帳號\n"
+                                               "  3  有問題需要回答，但沒有選項或終端機可以回答\n"
+                                               "  4  工具的設定檔或 Codex 的檔案讀不到（訊息會說是哪個、為什麼）\n");
 
 struct OptionInfo {
     std::string_view name;
@@ -234,8 +249,9 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
 
     const std::string word = words.front();
     const std::optional<Verb> verb = verb_of(word);
-    if (!verb) return usage_error(tollvane::arg(tv_tr("cli", "不認得的命令：%1（命令有 %2）"),
-                                                   {word, join(command_words(), tv_tr("cli", "、"))}));
+    if (!verb)
+        return usage_error(tollvane::arg(tv_tr("cli", "不認得的命令：%1（命令有 %2）"),
+                                         {word, join(command_words(), tv_tr("cli", "、"))}));
     command.verb = *verb;
     if (help) {
         command.verb = Verb::help;
@@ -305,7 +321,8 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
         case Verb::help:
             if (auto error = expect(0, 1)) return *error;
             if (!rest.empty()) {
-                if (!command_help(rest[0])) return usage_error(tollvane::arg(tv_tr("cli", "沒有這個命令：%1"), {rest[0]}));
+                if (!command_help(rest[0]))
+                    return usage_error(tollvane::arg(tv_tr("cli", "沒有這個命令：%1"), {rest[0]}));
                 command.target = rest[0];
             }
             break;
@@ -329,7 +346,8 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
         case Verb::remove:
             if (auto error = expect(1, 1)) return *error;
             command.target = rest[0];
-            if (trim(command.target).empty()) return usage_error(tollvane::arg(tv_tr("cli", "%1 的參數是空的。"), {word}), word);
+            if (trim(command.target).empty())
+                return usage_error(tollvane::arg(tv_tr("cli", "%1 的參數是空的。"), {word}), word);
             break;
         case Verb::add: {
             if (auto error = expect(1, 1)) return *error;
@@ -353,10 +371,11 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
 }
 
 std::string help_text() {
-    std::string out = tollvane::arg(tv_tr("cli", "Tollvane %1：切換 OpenAI Codex 的登入方式（ChatGPT 登入、OpenAI 官方 API "
-                                              "Key、中轉節點）。\n\n"
-                                              "用法：tollvane 命令 [參數] [選項]\n"
-                                              "不帶命令時開啟視窗。\n\n命令：\n"),
+    std::string out = tollvane::arg(tv_tr("cli",
+                                          "Tollvane %1：切換 OpenAI Codex 的登入方式（ChatGPT 登入、OpenAI 官方 API "
+                                          "Key、中轉節點）。\n\n"
+                                          "用法：tollvane 命令 [參數] [選項]\n"
+                                          "不帶命令時開啟視窗。\n\n命令：\n"),
                                     {APP_VERSION});
     for (const CommandInfo& info : COMMANDS) {
         const std::string usage = tv_tr("cli", info.usage);
@@ -369,10 +388,11 @@ std::string help_text() {
         out += tv_tr("cli", info.summary) + "\n";
     }
     out += tv_tr("cli", "  --version                     版本\n\n");
-    out += tv_tr("cli", OPTIONS_HELP) +
-           tv_tr("cli", "  --json               （status、list）輸出一個 JSON 物件\n"
-                        "  --port 連接埠        （route）本機路由這次用的連接埠\n\n");
-    out += tv_tr("cli", OUTPUT_HELP) + "\n" + tv_tr("cli", EXIT_HELP) + tv_tr("cli", "\n每個命令的細節：tollvane help 命令\n");
+    out += tv_tr("cli", OPTIONS_HELP) + tv_tr("cli",
+                                              "  --json               （status、list）輸出一個 JSON 物件\n"
+                                              "  --port 連接埠        （route）本機路由這次用的連接埠\n\n");
+    out += tv_tr("cli", OUTPUT_HELP) + "\n" + tv_tr("cli", EXIT_HELP) +
+           tv_tr("cli", "\n每個命令的細節：tollvane help 命令\n");
     return out;
 }
 

@@ -7,17 +7,17 @@
 
 #include "cli/reports.h"
 #include "cli/route.h"
-#include "router/route_log.h"
 #include "codex/discovery.h"
 #include "environment/app_paths.h"
 #include "environment/language.h"
+#include "router/route_log.h"
 #include "secrets/secrets.h"
 #include "switching/endpoint_edit.h"
 #include "switching/model_change.h"
 #include "switching/session.h"
 #include "switching/workflows.h"
-#include "util/i18n.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -115,7 +115,7 @@ std::optional<Exit> Run::config_unreadable() {
     const CodexState& state = *session.state_obj;
     if (state.config_error.empty()) return std::nullopt;
     term.err(tollvane::arg(tv_tr("cli", "Codex 的 config.toml（%1）讀不到：%2\n"),
-                            {native_path_text(state.config_path), state.config_error}));
+                           {native_path_text(state.config_path), state.config_error}));
     return Exit::unreadable;
 }
 
@@ -127,7 +127,8 @@ std::optional<Endpoint> Run::endpoint_named(const std::string& query) {
         term.err(tollvane::arg(tv_tr("cli", "沒有叫「%1」的節點。"), {query}) +
                  (all.empty() ? "\n" : tv_tr("cli", "已存的節點：\n") + endpoint_lines(all)));
     else
-        term.err(tollvane::arg(tv_tr("cli", "「%1」符合好幾個節點，請給完整的名稱或 ID：\n"), {query}) + endpoint_lines(found));
+        term.err(tollvane::arg(tv_tr("cli", "「%1」符合好幾個節點，請給完整的名稱或 ID：\n"), {query}) +
+                 endpoint_lines(found));
     return std::nullopt;
 }
 
@@ -209,7 +210,8 @@ Exit Run::add() {
     if (command.template_key) {
         // The editor offers no template whose address an endpoint already has.
         if (const std::optional<Endpoint> taken = template_taken(tmpl, endpoints)) {
-            term.err(tollvane::arg(tv_tr("cli", "模板「%1」的網址已經是節點「%2」在用了。\n"), {tmpl.label, taken->title()}));
+            term.err(tollvane::arg(tv_tr("cli", "模板「%1」的網址已經是節點「%2」在用了。\n"),
+                                   {tmpl.label, taken->title()}));
             return Exit::not_done;
         }
     }

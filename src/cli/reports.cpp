@@ -19,7 +19,8 @@ const char* const PROBLEM_ROWS[] = {TV_NOOP("codex", "profile 問題"), TV_NOOP(
 const char* const KEYRING_ROW = TV_NOOP("codex", "登入資料存放");
 const char* const KEY_ROW = "API Key";
 
-const char* const HALF_SWITCHED_BUSY = TV_NOOP("cli", "另一個程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔");
+const char* const HALF_SWITCHED_BUSY =
+    TV_NOOP("cli", "另一個程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔");
 
 ordered_json text_or_null(const std::string& text) {
     return text.empty() ? ordered_json(nullptr) : ordered_json(scrub_secrets(text));
@@ -188,11 +189,13 @@ std::string model_choice_problem(const ModelChooserSetup& setup, const std::stri
                                  const std::optional<std::string>& effort) {
     const std::string slug = trim(model);
     if (!setup.typed_ids && std::find(setup.choices.begin(), setup.choices.end(), slug) == setup.choices.end())
-        return tollvane::arg(tv_tr("cli", "「%1」只能選 Codex 列出的模型：%2"), {setup.place, join(setup.choices, tv_tr("cli", "、"))});
+        return tollvane::arg(tv_tr("cli", "「%1」只能選 Codex 列出的模型：%2"),
+                             {setup.place, join(setup.choices, tv_tr("cli", "、"))});
     if (effort) {
         const std::vector<std::string> efforts = efforts_for(setup.catalog, slug);
         if (std::find(efforts.begin(), efforts.end(), trim(*effort)) == efforts.end())
-            return tollvane::arg(tv_tr("cli", "模型 %1 可以選的推理強度：%2"), {slug, join(efforts, tv_tr("cli", "、"))});
+            return tollvane::arg(tv_tr("cli", "模型 %1 可以選的推理強度：%2"),
+                                 {slug, join(efforts, tv_tr("cli", "、"))});
     }
     return {};
 }

@@ -100,15 +100,17 @@ bool TerminalHost::ask_yes_no(const std::string& text, YesNoStyle style) {
     return confirm(text, tv_tr("cli", "（是 y／否 n）"), !style.default_no);
 }
 
-bool TerminalHost::ask_ok_cancel(const std::string& text) { return confirm(text, tv_tr("cli", "（確定 y／取消 n）"), true); }
+bool TerminalHost::ask_ok_cancel(const std::string& text) {
+    return confirm(text, tv_tr("cli", "（確定 y／取消 n）"), true);
+}
 
 std::optional<std::string> TerminalHost::ask_secret(const std::string& prompt, const std::string& initial) {
     switch (answerer_for(Question::secret, options_, terminal_.interactive())) {
         case Answerer::input: {
             // Standard input that is a terminal is typed into: the key is still not shown.
-            std::optional<std::string> line = terminal_.interactive()
-                                                  ? terminal_.read_line(prompt + tv_tr("cli", "\n（輸入的字不會顯示）> "), false)
-                                                  : terminal_.read_input_line();
+            std::optional<std::string> line =
+                terminal_.interactive() ? terminal_.read_line(prompt + tv_tr("cli", "\n（輸入的字不會顯示）> "), false)
+                                        : terminal_.read_input_line();
             if (!line) no_answer(prompt, tv_tr("cli", "--key-stdin 的標準輸入是空的"));
             return line;
         }

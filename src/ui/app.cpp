@@ -281,9 +281,11 @@ void App::build_tabs(QWidget* wrap) {
     auto* strip = new QWidget(wrap);
     paint(strip, qcolor(BG));
     auto* tabs_row = row(strip, 0, 0, 0, 0);
-    const std::pair<const char*, const char*> labels[] = {
-        {"switch", QT_TR_NOOP("切換")}, {"nodes", QT_TR_NOOP("帳號與節點")}, {"skill", "Skill"},
-        {"settings", QT_TR_NOOP("設定")}, {"usage", QT_TR_NOOP("用量")}};
+    const std::pair<const char*, const char*> labels[] = {{"switch", QT_TR_NOOP("切換")},
+                                                          {"nodes", QT_TR_NOOP("帳號與節點")},
+                                                          {"skill", "Skill"},
+                                                          {"settings", QT_TR_NOOP("設定")},
+                                                          {"usage", QT_TR_NOOP("用量")}};
     for (const auto& [key_text, caption] : labels) {
         const QString key = u8(key_text);
         auto* holder = new ClickFrame(strip);
@@ -493,9 +495,10 @@ void App::report_callback_exception(std::exception_ptr error, const std::string&
     } catch (...) {
     }
     try {
-        host().error(tr("程式內部錯誤，這個動作沒有完成：\n\n%1\n\n詳細內容已寫進下方的操作紀錄，回報問題時請一併附上。")
-                         .arg(QString::fromStdString(text))
-                         .toStdString());
+        host().error(
+            tr("程式內部錯誤，這個動作沒有完成：\n\n%1\n\n詳細內容已寫進下方的操作紀錄，回報問題時請一併附上。")
+                .arg(QString::fromStdString(text))
+                .toStdString());
     } catch (...) {
     }
 }

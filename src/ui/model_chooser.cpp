@@ -50,8 +50,9 @@ ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup&
     link_effort(chooser->model_, chooser->effort_, setup.catalog);
 
     const auto [default_model, default_effort] = default_choice(setup);
-    FlatButton* defaults = make_button(chooser, ModelChooser::tr("用預設：%1 / %2").arg(qs(default_model), qs(default_effort)),
-                                       [chooser] { chooser->use_default(); }, fonts.f_small, {.padx = 10, .pady = 4});
+    FlatButton* defaults =
+        make_button(chooser, ModelChooser::tr("用預設：%1 / %2").arg(qs(default_model), qs(default_effort)),
+                    [chooser] { chooser->use_default(); }, fonts.f_small, {.padx = 10, .pady = 4});
     defaults->setObjectName(u8("chooser_default"));
     grid->addWidget(pad(defaults, 0, 8, 0, 0), 2, 1, Qt::AlignLeft);
 

@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -137,9 +137,11 @@ void SettingsPage::build_router_card() {
     paint(buttons, qcolor(CARD));
     auto* buttons_row = row(buttons, 0, 0, 0, 0, 8);
     const ButtonOptions small{.padx = 13, .pady = 5};
-    router_start_ = make_button(buttons, tr("啟動路由"), [this] { start_router(); }, fonts.f_small, small);
+    router_start_ = make_button(
+        buttons, tr("啟動路由"), [this] { start_router(); }, fonts.f_small, small);
     router_start_->setObjectName(u8("router_start"));
-    router_off_ = make_button(buttons, tr("關閉本機路由"), [this] { turn_router_off(); }, fonts.f_small, small);
+    router_off_ = make_button(
+        buttons, tr("關閉本機路由"), [this] { turn_router_off(); }, fonts.f_small, small);
     router_off_->setObjectName(u8("router_off"));
     router_on_ = make_button(buttons, tr("開啟本機路由"), [this] { turn_router_on(); }, fonts.f_small,
                              {.primary = true, .padx = 13, .pady = 5});
@@ -326,11 +328,12 @@ void SettingsPage::build_store_card() {
     body->addWidget(path);
     body->addSpacing(9);
     // Read once: the store decided its folder before the window was built.
-    const QString note = STORE_FALLBACK_REASON.empty()
-                             ? tr("記住的節點與 API Key 都在這個檔案，就放在程式旁邊。備份或清除直接處理它就好。\n"
-                                  "Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。")
-                             : tr("程式旁邊不能寫入，已改存到系統資料夾：\n    %1\n把程式移到桌面或文件夾再執行，就會存在旁邊。")
-                                   .arg(qs(STORE_FALLBACK_REASON));
+    const QString note =
+        STORE_FALLBACK_REASON.empty()
+            ? tr("記住的節點與 API Key 都在這個檔案，就放在程式旁邊。備份或清除直接處理它就好。\n"
+                 "Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。")
+            : tr("程式旁邊不能寫入，已改存到系統資料夾：\n    %1\n把程式移到桌面或文件夾再執行，就會存在旁邊。")
+                  .arg(qs(STORE_FALLBACK_REASON));
     QLabel* note_label = wrap_label(card.body, note, 740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
     note_label->setObjectName(u8("store_note"));
     body->addWidget(note_label);

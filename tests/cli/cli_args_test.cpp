@@ -149,7 +149,8 @@ TEST(CliArgs, LanguageOptionForTheWindowAndTheCommandLine) {
 TEST(CliArgs, UsageErrorsInEnglish) {
     set_language(Language::english);
     EXPECT_TRUE(parse({"status", "--port", "80"}).starts_with("error: --port cannot be used with status."));
-    EXPECT_TRUE(parse({"add", "x", "--template", "nope"}).starts_with("error: No such template: nope (the templates are "));
+    EXPECT_TRUE(
+        parse({"add", "x", "--template", "nope"}).starts_with("error: No such template: nope (the templates are "));
     EXPECT_TRUE(contains(help_text(), "Usage: tollvane COMMAND [ARGUMENTS] [OPTIONS]\n"));
     set_language(Language::chinese);
     EXPECT_TRUE(parse({"status", "--port", "80"}).starts_with("error: --port 不能用在 status。"));

@@ -97,7 +97,7 @@ protected:
     // Windows, whose UI language under Wine is English, TOLLVANE_LANG stands in for it).
     std::vector<std::string> environment(bool chinese_system = true) const {
         std::vector<std::string> env = {"HOME=" + path_to_utf8(user_home()), std::string("USER=") + USER,
-                                        std::string("USERNAME=") + USER,     "no_proxy=127.0.0.1,localhost",
+                                        std::string("USERNAME=") + USER, "no_proxy=127.0.0.1,localhost",
                                         "NO_PROXY=127.0.0.1,localhost"};
         env.push_back(chinese_system || platform::is_windows() ? "LANG=C.UTF-8" : "LANG=en_US.UTF-8");
         if (!platform::is_windows()) {
@@ -590,7 +590,6 @@ TEST_F(CliExeTest, RouteRunsOncePerStoreAndForwardsToTheEndpointTheStoreNamesNow
     GTEST_SKIP() << "a child that runs on beside the test (RunningChild) exists on POSIX only so far";
 }
 #endif
-
 
 // The same commands in English: chosen by --lang, TOLLVANE_LANG, the store's 「語言」 or the system, in that
 // order; the JSON stays the same.

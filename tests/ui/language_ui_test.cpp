@@ -69,8 +69,11 @@ TEST(EnglishWindow, TabsCardsAndCommandLineTextsReadInEnglish) {
     const struct {
         const char* tab;
         const char* caption;
-    } tabs[] = {{"switch", "Switch"}, {"nodes", "Accounts & relays"}, {"skill", "Skill"},
-                {"settings", "Settings"}, {"usage", "Usage"}};
+    } tabs[] = {{"switch", "Switch"},
+                {"nodes", "Accounts & relays"},
+                {"skill", "Skill"},
+                {"settings", "Settings"},
+                {"usage", "Usage"}};
     for (const auto& tab : tabs)
         EXPECT_EQ(child<QLabel>(app, QStringLiteral("tab_label_") + QString::fromUtf8(tab.tab))->text(),
                   QString::fromUtf8(tab.caption));
@@ -82,10 +85,11 @@ TEST(EnglishWindow, TabsCardsAndCommandLineTextsReadInEnglish) {
     EXPECT_TRUE(child<QLabel>(*settings, QStringLiteral("language_note"))
                     ->text()
                     .endsWith(QStringLiteral("A change applies after Tollvane restarts.")));
-    EXPECT_TRUE(child<QLabel>(*settings, QStringLiteral("current_version"))->text().startsWith(QStringLiteral("Current version v")));
+    EXPECT_TRUE(child<QLabel>(*settings, QStringLiteral("current_version"))
+                    ->text()
+                    .startsWith(QStringLiteral("Current version v")));
     // The layers below the window speak English too.
     EXPECT_EQ(tv_tr("cli", "未存"), "not saved");
-
 }
 
 TEST(EnglishWindow, ChineseAgainAfterwards) {
