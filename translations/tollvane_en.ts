@@ -48,8 +48,8 @@
         <source>  名稱不分大小寫：先找完全相同的，再找唯一以它開頭的；符合多個時列出它們。
   名稱剛好是 chatgpt 或 openai 的節點請用 ID。
 </source>
-        <translation>  Names ignore case: an exact match first, then the only one that starts with it; several matches are listed.
-  Use the ID for a relay that is named chatgpt or openai.
+        <translation>  Names ignore case: an exact match first, then the only name starting with it; several matches are listed.
+  Use the ID for a relay named chatgpt or openai.
 </translation>
     </message>
     <message>
@@ -97,9 +97,9 @@
   會詢問 API Key（或用 --key-stdin 讀入），再向節點查詢模型清單來確認 Key 可以用；
   查詢失敗就不會新增。直接按 Enter 不給 Key 時不查詢，切換時再詢問。
 </source>
-        <translation>  Templates: qervo, brisolt, openai, blank (the default is the window&apos;s); --url may be left out when the template has one.
-  Asks for the API key (or reads it with --key-stdin), then asks the relay for its model list to check that the key works;
-  if that fails, nothing is added. Press Enter without a key to skip the check; the key is asked for at the switch.
+        <translation>  Templates: qervo, brisolt, openai, blank (default: as in the window); --url is optional when the template has one.
+  Asks for the API key (or reads it with --key-stdin), then checks it by asking the relay for its model list;
+  if that fails, nothing is added. Enter without a key skips the check, and the key is asked for at the switch.
 </translation>
     </message>
     <message>
@@ -116,7 +116,7 @@
     </message>
     <message>
         <source>在前景執行本機路由，把 Codex 的要求轉送到設定檔選定的節點</source>
-        <translation>Run the local router in the foreground, forwarding Codex&apos;s requests to the relay the configuration file names</translation>
+        <translation>Run the local router in the foreground: Codex&apos;s requests go to the relay the configuration file names</translation>
     </message>
     <message>
         <source>  只在 127.0.0.1 上等候，預設連接埠 24771（設定檔的 router.port 可以改）；--port 只改這一次。
@@ -124,10 +124,10 @@
   設定檔還沒選定節點時，用 Codex 目前連的節點。一個設定檔只能有一個本機路由在執行。
   每個要求一行紀錄，寫在設定檔旁的 profiles.router.log（不含 Key、通行碼與內容）。按 Ctrl+C 結束。
 </source>
-        <translation>  Listens on 127.0.0.1 only, port 24771 by default (router.port in the configuration file changes it); --port changes it this once.
-  Every request must carry the pass code from the configuration file, or it is not forwarded. After a relay switch the next request goes to the new relay, without restarting Codex.
-  While the configuration file names no relay yet, the relay Codex uses now. One configuration file runs one local router at a time.
-  One log line per request, in profiles.router.log beside the configuration file (no keys, pass codes or contents). Press Ctrl+C to stop.
+        <translation>  Listens on 127.0.0.1 only, on port 24771 (router.port in the configuration file changes it; --port, this once).
+  A request without the pass code of the configuration file is not forwarded. After a relay switch, the next request
+  goes to the new relay without a Codex restart. Until a relay is chosen, the one Codex uses now; one router per file.
+  One log line per request in profiles.router.log beside the file (no keys, pass codes or contents). Ctrl+C stops it.
 </translation>
     </message>
     <message>
@@ -136,21 +136,21 @@
     </message>
     <message>
         <source>開啟本機路由：Codex 改連 127.0.0.1 上的路由，之後換節點不必重開 Codex</source>
-        <translation>Turn the local router on: Codex connects to the router on 127.0.0.1, and relay switches need no Codex restart</translation>
+        <translation>Turn the local router on: Codex uses the router on 127.0.0.1, and relay switches need no Codex restart</translation>
     </message>
     <message>
         <source>  改寫一次 config.toml（[model_providers.tollvane]，帶通行碼的標頭），auth.json 與環境變數裡的
   節點 Key 會拿掉，由路由加上。轉送到 Codex 目前連的節點（或設定檔記下的）。--port 會存進設定檔。
   開啟後請執行 tollvane route 讓路由開始工作。
 </source>
-        <translation>  Rewrites config.toml once ([model_providers.tollvane], a header with the pass code); the relay key in auth.json and in
-  the environment variables is removed, and the router adds it. Forwards to the relay Codex uses now (or the one stored). --port is stored.
-  Then run tollvane route so that the router starts working.
+        <translation>  Rewrites config.toml once ([model_providers.tollvane], a header with the pass code); the relay key leaves auth.json
+  and the environment variables, and the router adds it. Forwards to the relay Codex uses now (or the stored one).
+  --port is stored. Then run tollvane route so that the router starts working.
 </translation>
     </message>
     <message>
         <source>關閉本機路由：Codex 直接連路由目前轉送的節點（一般的切換）</source>
-        <translation>Turn the local router off: Codex connects straight to the relay the router forwards to (an ordinary switch)</translation>
+        <translation>Turn the local router off: Codex uses the router&apos;s current relay directly (an ordinary switch)</translation>
     </message>
     <message>
         <source>help [命令]</source>
@@ -158,7 +158,7 @@
     </message>
     <message>
         <source>說明</source>
-        <translation>Help</translation>
+        <translation>Show help</translation>
     </message>
     <message>
         <source>選項（每個命令都可以用）：
@@ -182,8 +182,8 @@
         <source>操作紀錄即時寫到標準錯誤，結果（視窗會顯示的訊息）寫到標準輸出。
 問題在終端機上詢問（Key 不會顯示）；沒有終端機時印出問題、當作回答「否／取消」，結束代碼 3。
 </source>
-        <translation>The activity log goes to standard error as it happens, the result (the messages the window would show) to standard output.
-Questions are asked on the terminal (keys are not shown); without a terminal the question is printed and answered No/Cancel, exit code 3.
+        <translation>The activity log goes to standard error as it happens; the result (what the window would show) to standard output.
+Questions are asked on the terminal (keys are not shown); without one, a question is printed and answered No/Cancel (exit 3).
 </translation>
     </message>
     <message>
