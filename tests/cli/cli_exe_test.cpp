@@ -592,7 +592,7 @@ TEST_F(CliExeTest, RouteRunsOncePerStoreAndForwardsToTheEndpointTheStoreNamesNow
 #endif
 
 // The same commands in English: chosen by --lang, TOLLVANE_LANG, the store's 「語言」 or the system, in that
-// order; the JSON stays the same.
+// order; the JSON keeps its keys and values.
 TEST_F(CliExeTest, EnglishByOptionEnvironmentStoreOrSystemWithTheSameJson) {
     const ChildResult list = cli({"list", "--lang", "en"});
     ASSERT_EQ(list.exit_code, 0) << list.err;
@@ -601,10 +601,17 @@ TEST_F(CliExeTest, EnglishByOptionEnvironmentStoreOrSystemWithTheSameJson) {
     EXPECT_THAT(list.out, HasSubstr("ChatGPT accounts:\n  me@example.com  plus\n"));
     EXPECT_THAT(list.out, HasSubstr("OpenAI API key: saved\n"));
 
-    const ChildResult chinese_json = cli({"status", "--json"});
-    const ChildResult english_json = cli({"status", "--json", "--lang=en"});
-    ASSERT_EQ(english_json.exit_code, 0) << english_json.err;
-    EXPECT_EQ(ordered_json::parse(english_json.out), ordered_json::parse(chinese_json.out));
+    // The same keys and machine values; only a text for people (the label, a problem) may be English.
+    for (const char* command : {"status", "list"}) {
+        SCOPED_TRACE(command);
+        const ChildResult chinese_json = cli({command, "--json"});
+        const ChildResult english_json = cli({command, "--json", "--lang=en"});
+        ASSERT_EQ(english_json.exit_code, 0) << english_json.err;
+        ordered_json english = ordered_json::parse(english_json.out);
+        ordered_json chinese = ordered_json::parse(chinese_json.out);
+        if (english.contains("label")) english["label"] = chinese["label"];
+        EXPECT_EQ(english, chinese);
+    }
 
     std::vector<std::string> env = environment();
     env.push_back("TOLLVANE_LANG=en");
