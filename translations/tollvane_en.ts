@@ -1045,7 +1045,7 @@ it always fails. With this skill installed, Codex knows to call Qervo&apos;s ima
     </message>
     <message>
         <source>加入節點清單</source>
-        <translation>Add to relays</translation>
+        <translation>Add to relay list</translation>
     </message>
     <message>
         <source>Codex 資料夾</source>
@@ -1053,7 +1053,7 @@ it always fails. With this skill installed, Codex knows to call Qervo&apos;s ima
     </message>
     <message>
         <source>尋找中…</source>
-        <translation>Looking…</translation>
+        <translation>Searching…</translation>
     </message>
     <message>
         <source>變更…</source>
