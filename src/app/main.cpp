@@ -15,12 +15,14 @@
 #include "cli/commands.h"
 #include "environment/app_paths.h"
 #include "environment/constants.h"
+#include "environment/language.h"
 #include "net_qt/http.h"
 #include "platform/platform.h"
 #include "router/qt_relay.h"
 #include "ui/app.h"
 #include "ui/application.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ void show_fatal(const std::exception& e) {
     const std::string text = tollvane::error_text(e);
     try {
         QMessageBox::critical(nullptr, QString::fromUtf8(APP_NAME),
-                              QString::fromUtf8("程式發生未預期錯誤：\n\n") + QString::fromStdString(text));
+                              QString::fromStdString(tollvane::tv_tr("app", "程式發生未預期錯誤：\n\n") + text));
     } catch (...) {
         std::cerr << text << std::endl;
     }
@@ -58,13 +60,14 @@ void show_fatal(const std::exception& e) {
 // would keep a closed program (and its single-instance lock) alive indefinitely.
 [[noreturn]] void leave(int code) { tollvane::platform::end_process(code); }
 
-int run_window(int& argc, char** argv, tollvane::LocalSingleInstance* local) {
+int run_window(int& argc, char** argv, tollvane::LocalSingleInstance* local, const std::string& language) {
     try {
         // Catches what escapes an event handler and hands it to the window's error report.
         tollvane::Application app(argc, argv);
         try {
             tollvane::AppOptions options;
             options.router_program = tollvane::platform::executable_path();
+            options.language = language;
             tollvane::App window(nullptr, options);
             tollvane::StartupMark::watch(&window);
             window.show();
@@ -119,12 +122,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    const char* const ALREADY_OPEN = "工具已經開著了，請到工作列上找它。";
+    const std::string language = tollvane::cli::language_option({args.begin() + 1, args.end()}).value_or("");
+    // The window reads the store's 「語言」 as well; the note below comes before any store is opened.
+    tollvane::set_language(tollvane::program_language(language, ""));
+    const QString already_open = QString::fromStdString(tollvane::tv_tr("app", "工具已經開著了，請到工作列上找它。"));
     if (!tollvane::acquire_single_instance()) {
         if (!tollvane::focus_existing_window()) {
             try {
                 QApplication app(argc, argv);
-                QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME), QString::fromUtf8(ALREADY_OPEN));
+                QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME), already_open);
             } catch (...) {
             }
         }
@@ -143,7 +149,7 @@ int main(int argc, char** argv) {
             try {
                 QApplication app(argc, argv);
                 if (!local->ask_running_to_raise(5000))
-                    QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME), QString::fromUtf8(ALREADY_OPEN));
+                    QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME), already_open);
             } catch (...) {
             }
             return 0;
@@ -151,7 +157,7 @@ int main(int argc, char** argv) {
     }
 
     enable_dpi();
-    const int code = run_window(argc, argv, local.get());
+    const int code = run_window(argc, argv, local.get(), language);
     local.reset();
     leave(code);
 }

@@ -36,6 +36,7 @@ struct GlobalOptions {
     bool yes = false;        // every yes/no (and OK/Cancel) question is answered yes
     bool key_stdin = false;  // a key a workflow asks for is one line of standard input
     bool quiet = false;      // no operation log on standard error
+    std::string lang;        // --lang: "zh", "en", "system", or empty when not given
 };
 
 struct Command {
@@ -66,6 +67,10 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
 // one is a word (a command, or a mistyped one that deserves a usage error) or one of the command line's
 // options. Anything else, no arguments included, opens the window as before.
 bool is_command_line(const std::vector<std::string>& args);
+
+// The value of --lang among the arguments (before a "--"), whether or not they make a command: the
+// language is chosen before they are parsed, so that a usage error is in it too.
+std::optional<std::string> language_option(const std::vector<std::string>& args);
 
 // The command words, in the order --help lists them.
 const std::vector<std::string>& command_words();

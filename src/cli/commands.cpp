@@ -7,15 +7,17 @@
 
 #include "cli/reports.h"
 #include "cli/route.h"
-#include "router/route_log.h"
 #include "codex/discovery.h"
 #include "environment/app_paths.h"
+#include "environment/language.h"
+#include "router/route_log.h"
 #include "secrets/secrets.h"
 #include "switching/endpoint_edit.h"
 #include "switching/model_change.h"
 #include "switching/session.h"
 #include "switching/workflows.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -112,7 +114,8 @@ Exit Run::go() {
 std::optional<Exit> Run::config_unreadable() {
     const CodexState& state = *session.state_obj;
     if (state.config_error.empty()) return std::nullopt;
-    term.err("Codex 的 config.toml（" + native_path_text(state.config_path) + "）讀不到：" + state.config_error + "\n");
+    term.err(tollvane::arg(tv_tr("cli", "Codex 的 config.toml（%1）讀不到：%2\n"),
+                           {native_path_text(state.config_path), state.config_error}));
     return Exit::unreadable;
 }
 
@@ -121,9 +124,11 @@ std::optional<Endpoint> Run::endpoint_named(const std::string& query) {
     const EndpointList found = match_endpoints(all, query);
     if (found.size() == 1) return found.front();
     if (found.empty())
-        term.err("沒有叫「" + query + "」的節點。" + (all.empty() ? "\n" : "已存的節點：\n" + endpoint_lines(all)));
+        term.err(tollvane::arg(tv_tr("cli", "沒有叫「%1」的節點。"), {query}) +
+                 (all.empty() ? "\n" : tv_tr("cli", "已存的節點：\n") + endpoint_lines(all)));
     else
-        term.err("「" + query + "」符合好幾個節點，請給完整的名稱或 ID：\n" + endpoint_lines(found));
+        term.err(tollvane::arg(tv_tr("cli", "「%1」符合好幾個節點，請給完整的名稱或 ID：\n"), {query}) +
+                 endpoint_lines(found));
     return std::nullopt;
 }
 
@@ -160,8 +165,8 @@ Exit Run::switch_to() {
                 if (!host.account) {
                     std::string known;
                     for (auto it = accounts.begin(); it != accounts.end(); ++it) known += "  " + it.key() + "\n";
-                    term.err("沒有記住 ChatGPT 帳號 " + command.target + "。" +
-                             (known.empty() ? "\n" : "記住的帳號：\n" + known));
+                    term.err(tollvane::arg(tv_tr("cli", "沒有記住 ChatGPT 帳號 %1。"), {command.target}) +
+                             (known.empty() ? "\n" : tv_tr("cli", "記住的帳號：\n") + known));
                     return Exit::usage;
                 }
             }
@@ -183,7 +188,7 @@ Exit Run::route() {
     const bool done = route_on(session, command.port);
     // The window starts the router itself; from a terminal it is the user's to start.
     if (done && !router::router_running(store.path))
-        term.out("本機路由還沒在執行：請執行 tollvane route（保持開著），Codex 的請求才送得出去。\n");
+        term.out(tv_tr("cli", "本機路由還沒在執行：請執行 tollvane route（保持開著），Codex 的請求才送得出去。\n"));
     return finished(done);
 }
 
@@ -205,7 +210,8 @@ Exit Run::add() {
     if (command.template_key) {
         // The editor offers no template whose address an endpoint already has.
         if (const std::optional<Endpoint> taken = template_taken(tmpl, endpoints)) {
-            term.err("模板「" + tmpl.label + "」的網址已經是節點「" + taken->title() + "」在用了。\n");
+            term.err(tollvane::arg(tv_tr("cli", "模板「%1」的網址已經是節點「%2」在用了。\n"),
+                                   {tmpl.label, taken->title()}));
             return Exit::not_done;
         }
     }
@@ -223,8 +229,8 @@ Exit Run::add() {
         const std::vector<std::string> efforts = efforts_for(catalog, text_or(trim(form.model), NODE_DEFAULT_MODEL));
         form.effort = trim(*command.effort);
         if (std::find(efforts.begin(), efforts.end(), form.effort) == efforts.end()) {
-            term.err("模型 " + text_or(trim(form.model), NODE_DEFAULT_MODEL) + " 可以選的推理強度：" +
-                     join(efforts, "、") + "\n");
+            term.err(tollvane::arg(tv_tr("cli", "模型 %1 可以選的推理強度：%2\n"),
+                                   {text_or(trim(form.model), NODE_DEFAULT_MODEL), join(efforts, tv_tr("cli", "、"))}));
             return Exit::usage;
         }
     } else {
@@ -245,7 +251,7 @@ Exit Run::add() {
         if (!request) return finished(false);
         const JsonFetch reply = services.fetch_json
                                     ? services.fetch_json(request->url, request->key, MODEL_LIST_TIMEOUT)
-                                    : JsonFetch{std::nullopt, "這個程式沒有網路功能。"};
+                                    : JsonFetch{std::nullopt, tv_tr("cli", "這個程式沒有網路功能。")};
         const std::optional<ModelFetchUpdate> update =
             model_fetch_done(session, request->name, reply.value, reply.error, form.model);
         if (!reply.error.empty()) return finished(false);
@@ -277,7 +283,7 @@ Exit run_command(const Command& command, Services& services) {
         std::error_code ec;
         const fs::path file = fs::absolute(*command.options.store, ec);
         if (!fs::is_regular_file(file, ec)) {
-            term.err("設定檔 " + native_path_text(file) + " 不存在。\n");
+            term.err(tollvane::arg(tv_tr("cli", "設定檔 %1 不存在。\n"), {native_path_text(file)}));
             return Exit::unreadable;
         }
         store = std::make_unique<Store>(file, machine_id(services.env));
@@ -285,9 +291,10 @@ Exit run_command(const Command& command, Services& services) {
         store = std::make_unique<Store>(services.env);
     }
     if (!store->load_error.empty()) {
-        term.err("設定檔 " + native_path_text(store->path) + "：" + store->load_error + "\n");
+        term.err(tollvane::arg(tv_tr("cli", "設定檔 %1：%2\n"), {native_path_text(store->path), store->load_error}));
         return Exit::unreadable;
     }
+    set_language(program_language(command.options.lang, store->language_setting(), services.env));
     if (command.verb == Verb::route && command.route == RouteAction::run) return run_route(command, services, *store);
     Run current(command, services, *store);
     return current.go();
@@ -299,13 +306,13 @@ HomeChoice choose_home(const std::optional<fs::path>& given, const Store& store,
     std::error_code ec;
     if (given) {
         if (fs::is_directory(*given, ec)) return {fs::absolute(*given, ec), {}};
-        return {std::nullopt, "Codex 資料夾 " + native_path_text(*given) + " 不存在。"};
+        return {std::nullopt, tollvane::arg(tv_tr("cli", "Codex 資料夾 %1 不存在。"), {native_path_text(*given)})};
     }
     const std::string remembered = string_member(store.data, "codex_home");
     if (!remembered.empty() && looks_like_codex_home(path_from_utf8(remembered)))
         return {path_from_utf8(remembered), {}};
     if (const std::optional<fs::path> best = autodetect_codex_home(env).first) return {*best, {}};
-    return {std::nullopt, "找不到 Codex 的設定資料夾 .codex，請用 --codex-home 指定。"};
+    return {std::nullopt, tv_tr("cli", "找不到 Codex 的設定資料夾 .codex，請用 --codex-home 指定。")};
 }
 
 Exit workflow_exit(bool done, bool unanswered) {
@@ -315,10 +322,12 @@ Exit workflow_exit(bool done, bool unanswered) {
 
 int run(const std::vector<std::string>& args, Services& services) {
     Terminal& term = services.terminal;
+    // Until the store is read, without its 「語言」: a usage error is said before any store is opened.
+    set_language(program_language(language_option(args).value_or(""), "", services.env));
     const std::variant<Command, UsageError> parsed = parse_args(args);
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
-        term.err("tollvane：" + error->message + (error->message.ends_with("\n") ? "" : "\n") +
-                 "（說明：tollvane --help）\n");
+        term.err(tv_tr("cli", "tollvane：") + error->message + (error->message.ends_with("\n") ? "" : "\n") +
+                 tv_tr("cli", "（說明：tollvane --help）\n"));
         return static_cast<int>(Exit::usage);
     }
     const Command& command = std::get<Command>(parsed);

@@ -4,6 +4,7 @@
 
 #include "secrets/secrets.h"
 #include "switching/session.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -11,12 +12,15 @@
 namespace tollvane::cli {
 namespace {
 
-// Rows of the status card that are problems rather than facts.
-constexpr std::string_view PROBLEM_ROWS[] = {"profile 問題", "profile 檔案", "auth.json 錯誤", "config.toml 錯誤"};
-constexpr std::string_view KEYRING_ROW = "登入資料存放";
-constexpr std::string_view KEY_ROW = "API Key";
+// Rows of the status card that are problems rather than facts, by the labels CodexState gives them (in
+// the language chosen, as the rows arrive in it).
+const char* const PROBLEM_ROWS[] = {TV_NOOP("codex", "profile 問題"), TV_NOOP("codex", "profile 檔案"),
+                                    TV_NOOP("codex", "auth.json 錯誤"), TV_NOOP("codex", "config.toml 錯誤")};
+const char* const KEYRING_ROW = TV_NOOP("codex", "登入資料存放");
+const char* const KEY_ROW = "API Key";
 
-const char* const HALF_SWITCHED_BUSY = "另一個程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔";
+const char* const HALF_SWITCHED_BUSY =
+    TV_NOOP("cli", "另一個程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔");
 
 ordered_json text_or_null(const std::string& text) {
     return text.empty() ? ordered_json(nullptr) : ordered_json(scrub_secrets(text));
@@ -63,25 +67,26 @@ std::vector<std::string> status_problems(const CodexState& state, bool half_swit
                                          const std::string& journal_problem) {
     std::vector<std::string> problems;
     for (const auto& [label, value] : state.detail_lines()) {
-        const bool problem =
-            std::find(std::begin(PROBLEM_ROWS), std::end(PROBLEM_ROWS), label) != std::end(PROBLEM_ROWS);
-        if (problem || (label == KEYRING_ROW && state.login_in_keyring())) problems.push_back(label + "：" + value);
+        const bool problem = std::any_of(std::begin(PROBLEM_ROWS), std::end(PROBLEM_ROWS),
+                                         [&](const char* row) { return label == tv_tr("codex", row); });
+        if (problem || (label == tv_tr("codex", KEYRING_ROW) && state.login_in_keyring()))
+            problems.push_back(tollvane::arg(tv_tr("cli", "%1：%2"), {label, value}));
     }
     if (half_switched)
-        problems.push_back(journal_problem.empty() ? std::string(HALF_SWITCHED_BUSY) : scrub_secrets(journal_problem));
+        problems.push_back(journal_problem.empty() ? tv_tr("cli", HALF_SWITCHED_BUSY) : scrub_secrets(journal_problem));
     return problems;
 }
 
 std::string status_text(const CodexState& state, const std::vector<std::string>& problems) {
-    std::string out = "模式：" + scrub_secrets(pill_text(state)) + "\n";
+    std::string out = tollvane::arg(tv_tr("cli", "模式：%1\n"), {scrub_secrets(pill_text(state))});
     for (const auto& [label, value] : state.detail_lines()) {
         // The masked key says nothing a command line needs, and a key stays off the screen.
         if (label == KEY_ROW) continue;
-        out += label + "：" + value + "\n";
+        out += tollvane::arg(tv_tr("cli", "%1：%2"), {label, value}) + "\n";
     }
-    out += "Codex 資料夾：" + native_path_text(state.home) + "\n";
+    out += tollvane::arg(tv_tr("cli", "Codex 資料夾：%1\n"), {native_path_text(state.home)});
     if (!problems.empty()) {
-        out += "問題：\n";
+        out += tv_tr("cli", "問題：\n");
         for (const std::string& problem : problems) out += "  ⚠ " + problem + "\n";
     }
     return out;
@@ -125,26 +130,28 @@ ordered_json status_json(const CodexState& state, const std::vector<std::string>
 }
 
 std::string list_text(const Store& store, const CodexState* state) {
-    std::string out = "節點：\n";
+    const std::string active = tv_tr("cli", "  ← 使用中");
+    std::string out = tv_tr("cli", "節點：\n");
     const EndpointList endpoints = store.endpoint_list();
-    if (endpoints.empty()) out += "  （沒有）\n";
+    if (endpoints.empty()) out += tv_tr("cli", "  （沒有）\n");
     for (const Endpoint& record : endpoints) {
         out += "  " + record.id + "  " + scrub_secrets(record.title()) + "  " + scrub_secrets(record.base_url) + "  " +
                scrub_secrets(text_or(record.model, NODE_DEFAULT_MODEL)) + " / " +
                text_or(record.effort, NODE_DEFAULT_EFFORT) + "  " +
-               (store.endpoint_key(record.id).empty() ? "未存 Key" : "已存 Key") +
-               (is_active(state, record) ? "  ← 使用中" : "") + "\n";
+               (store.endpoint_key(record.id).empty() ? tv_tr("cli", "未存 Key") : tv_tr("cli", "已存 Key")) +
+               (is_active(state, record) ? active : "") + "\n";
     }
-    out += "ChatGPT 帳號：\n";
+    out += tv_tr("cli", "ChatGPT 帳號：\n");
     const ordered_json accounts = store.accounts();
-    if (accounts.empty()) out += "  （沒有）\n";
+    if (accounts.empty()) out += tv_tr("cli", "  （沒有）\n");
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
         const std::string plan = string_member(it.value(), "plan");
         out += "  " + it.key() + (plan.empty() ? "" : "  " + plan) +
-               (is_active_account(state, it.key()) ? "  ← 使用中" : "") + "\n";
+               (is_active_account(state, it.key()) ? active : "") + "\n";
     }
-    out += std::string("OpenAI 官方 API Key：") + (store.get_key("openai").empty() ? "未存" : "已存") +
-           (state && state->mode == Mode::openai_api ? "  ← 使用中" : "") + "\n";
+    out += tollvane::arg(tv_tr("cli", "OpenAI 官方 API Key：%1"),
+                         {store.get_key("openai").empty() ? tv_tr("cli", "未存") : tv_tr("cli", "已存")}) +
+           (state && state->mode == Mode::openai_api ? active : "") + "\n";
     return out;
 }
 
@@ -182,11 +189,13 @@ std::string model_choice_problem(const ModelChooserSetup& setup, const std::stri
                                  const std::optional<std::string>& effort) {
     const std::string slug = trim(model);
     if (!setup.typed_ids && std::find(setup.choices.begin(), setup.choices.end(), slug) == setup.choices.end())
-        return "「" + setup.place + "」只能選 Codex 列出的模型：" + join(setup.choices, "、");
+        return tollvane::arg(tv_tr("cli", "「%1」只能選 Codex 列出的模型：%2"),
+                             {setup.place, join(setup.choices, tv_tr("cli", "、"))});
     if (effort) {
         const std::vector<std::string> efforts = efforts_for(setup.catalog, slug);
         if (std::find(efforts.begin(), efforts.end(), trim(*effort)) == efforts.end())
-            return "模型 " + slug + " 可以選的推理強度：" + join(efforts, "、");
+            return tollvane::arg(tv_tr("cli", "模型 %1 可以選的推理強度：%2"),
+                                 {slug, join(efforts, tv_tr("cli", "、"))});
     }
     return {};
 }

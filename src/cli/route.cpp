@@ -9,6 +9,7 @@
 #include "router/route_table.h"
 #include "router/router.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 
 namespace tollvane::cli {
@@ -24,7 +25,8 @@ void adopt_codex_endpoint(Store& store, const Command& command, const Env& env, 
     const CodexState state(*home.home, store.endpoint_list());
     if (state.mode != Mode::endpoint || !state.endpoint) return;
     store.set_routed_endpoint(state.endpoint->id);
-    if (store.save_error.empty()) term.err("要轉送的節點：Codex 目前連的「" + state.endpoint->title() + "」\n");
+    if (store.save_error.empty())
+        term.err(tollvane::arg(tv_tr("cli", "要轉送的節點：Codex 目前連的「%1」\n"), {state.endpoint->title()}));
 }
 
 }  // namespace
@@ -34,16 +36,18 @@ Exit run_route(const Command& command, Services& services, Store& store) {
     const fs::path lock_file = router::router_lock_path(store.path);
     const std::unique_ptr<platform::FileLock> lock = platform::try_lock_file(lock_file);
     if (!lock) {
-        term.err("這個設定檔的本機路由已經在執行了（" + native_path_text(lock_file) + " 被鎖住）。\n");
+        term.err(tollvane::arg(tv_tr("cli", "這個設定檔的本機路由已經在執行了（%1 被鎖住）。\n"),
+                               {native_path_text(lock_file)}));
         return Exit::not_done;
     }
     if (!services.make_relay) {
-        term.err("這個程式沒有網路功能。\n");
+        term.err(tv_tr("cli", "這個程式沒有網路功能。") + "\n");
         return Exit::not_done;
     }
     const std::string token = store.ensure_router_token();
     if (token.empty() || !store.save_error.empty()) {
-        term.err("本機路由的通行碼存不進設定檔 " + native_path_text(store.path) + "：" + store.save_error + "\n");
+        term.err(tollvane::arg(tv_tr("cli", "本機路由的通行碼存不進設定檔 %1：%2\n"),
+                               {native_path_text(store.path), store.save_error}));
         return Exit::not_done;
     }
     if (store.routed_endpoint().empty()) adopt_codex_endpoint(store, command, services.env, term);
@@ -65,10 +69,11 @@ Exit run_route(const Command& command, Services& services, Store& store) {
     relay->watch(store.path, [&source] { source.reload(); });
     listener->stop_on_signals();
     const std::string address = "http://127.0.0.1:" + std::to_string(listener->port()) + "/v1";
-    log.note("本機路由開始在 " + address + " 等候");
-    term.out("本機路由在 " + address + " 執行中，紀錄寫在 " + native_path_text(log.path()) + "。按 Ctrl+C 結束。\n");
+    log.note(tollvane::arg(tv_tr("cli", "本機路由開始在 %1 等候"), {address}));
+    term.out(tollvane::arg(tv_tr("cli", "本機路由在 %1 執行中，紀錄寫在 %2。按 Ctrl+C 結束。\n"),
+                           {address, native_path_text(log.path())}));
     listener->run();
-    log.note("本機路由結束");
+    log.note(tv_tr("cli", "本機路由結束"));
     return Exit::done;
 }
 

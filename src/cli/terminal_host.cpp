@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/platform.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -66,13 +67,13 @@ void TerminalHost::error(const std::string& text) { box(text); }
 
 void TerminalHost::no_answer(const std::string& question, std::string_view hint) {
     unanswered_ = true;
-    terminal_.err(question + "\n（沒有終端機可以回答，當作「否／取消」；" + std::string(hint) + "）\n");
+    terminal_.err(question + tollvane::arg(tv_tr("cli", "\n（沒有終端機可以回答，當作「否／取消」；%1）\n"), {hint}));
 }
 
 bool TerminalHost::confirm(const std::string& text, std::string_view choices, bool default_yes) {
     switch (answerer_for(Question::yes_no, options_, terminal_.interactive())) {
         case Answerer::option:
-            if (!options_.quiet) terminal_.err(text + "\n→ 是（--yes）\n");
+            if (!options_.quiet) terminal_.err(text + tv_tr("cli", "\n→ 是（--yes）\n"));
             return true;
         case Answerer::terminal: {
             std::string prompt = text + "\n" + std::string(choices) + (default_yes ? " [Y/n] " : " [y/N] ");
@@ -84,35 +85,38 @@ bool TerminalHost::confirm(const std::string& text, std::string_view choices, bo
                     return false;
                 }
                 if (const std::optional<bool> answer = yes_no_answer(*line, default_yes)) return *answer;
-                prompt = "請回答 y 或 n：";
+                prompt = tv_tr("cli", "請回答 y 或 n：");
             }
         }
         case Answerer::input:
         case Answerer::nobody:
             break;
     }
-    no_answer(text, "加上 --yes 會回答「是」");
+    no_answer(text, tv_tr("cli", "加上 --yes 會回答「是」"));
     return false;
 }
 
 bool TerminalHost::ask_yes_no(const std::string& text, YesNoStyle style) {
-    return confirm(text, "（是 y／否 n）", !style.default_no);
+    return confirm(text, tv_tr("cli", "（是 y／否 n）"), !style.default_no);
 }
 
-bool TerminalHost::ask_ok_cancel(const std::string& text) { return confirm(text, "（確定 y／取消 n）", true); }
+bool TerminalHost::ask_ok_cancel(const std::string& text) {
+    return confirm(text, tv_tr("cli", "（確定 y／取消 n）"), true);
+}
 
 std::optional<std::string> TerminalHost::ask_secret(const std::string& prompt, const std::string& initial) {
     switch (answerer_for(Question::secret, options_, terminal_.interactive())) {
         case Answerer::input: {
             // Standard input that is a terminal is typed into: the key is still not shown.
-            std::optional<std::string> line = terminal_.interactive()
-                                                  ? terminal_.read_line(prompt + "\n（輸入的字不會顯示）> ", false)
-                                                  : terminal_.read_input_line();
-            if (!line) no_answer(prompt, "--key-stdin 的標準輸入是空的");
+            std::optional<std::string> line =
+                terminal_.interactive() ? terminal_.read_line(prompt + tv_tr("cli", "\n（輸入的字不會顯示）> "), false)
+                                        : terminal_.read_input_line();
+            if (!line) no_answer(prompt, tv_tr("cli", "--key-stdin 的標準輸入是空的"));
             return line;
         }
         case Answerer::terminal: {
-            const std::optional<std::string> line = terminal_.read_line(prompt + "\n（輸入的字不會顯示）> ", false);
+            const std::optional<std::string> line =
+                terminal_.read_line(prompt + tv_tr("cli", "\n（輸入的字不會顯示）> "), false);
             if (!line) {
                 unanswered_ = true;
                 terminal_.err("\n");
@@ -124,17 +128,17 @@ std::optional<std::string> TerminalHost::ask_secret(const std::string& prompt, c
         case Answerer::nobody:
             break;
     }
-    no_answer(prompt, "可以用 --key-stdin 從標準輸入讀入 Key");
+    no_answer(prompt, tv_tr("cli", "可以用 --key-stdin 從標準輸入讀入 Key"));
     return std::nullopt;
 }
 
 std::optional<std::filesystem::path> TerminalHost::choose_folder(const std::string& title,
                                                                  const std::filesystem::path&) {
     if (answerer_for(Question::choice, options_, terminal_.interactive()) != Answerer::terminal) {
-        no_answer(title, "可以用 --codex-home 指定");
+        no_answer(title, tv_tr("cli", "可以用 --codex-home 指定"));
         return std::nullopt;
     }
-    std::string prompt = title + "\n（輸入資料夾路徑，直接按 Enter 取消）> ";
+    std::string prompt = title + tv_tr("cli", "\n（輸入資料夾路徑，直接按 Enter 取消）> ");
     for (;;) {
         const std::optional<std::string> line = terminal_.read_line(prompt, true);
         if (!line) {
@@ -146,7 +150,7 @@ std::optional<std::filesystem::path> TerminalHost::choose_folder(const std::stri
         const std::filesystem::path folder = path_from_utf8(typed);
         std::error_code ec;
         if (std::filesystem::is_directory(folder, ec)) return folder;
-        prompt = "沒有這個資料夾，請再輸入一次：> ";
+        prompt = tv_tr("cli", "沒有這個資料夾，請再輸入一次：> ");
     }
 }
 
@@ -156,17 +160,18 @@ std::optional<std::string> TerminalHost::choose_account(const ordered_json& acco
         return std::nullopt;
     }
     std::vector<std::string> emails;
-    std::string list = "要切換到哪個帳號？";
+    std::string list = tv_tr("cli", "要切換到哪個帳號？");
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
         emails.push_back(it.key());
         const std::string plan = string_member(it.value(), "plan");
-        list += "\n  " + std::to_string(emails.size()) + ") " + it.key() + (plan.empty() ? "" : "（" + plan + "）");
+        list += "\n  " + std::to_string(emails.size()) + ") " + it.key() +
+                (plan.empty() ? "" : tollvane::arg(tv_tr("cli", "（%1）"), {plan}));
     }
     if (answerer_for(Question::choice, options_, terminal_.interactive()) != Answerer::terminal) {
-        no_answer(list, "可以用 switch chatgpt EMAIL 指定帳號");
+        no_answer(list, tv_tr("cli", "可以用 switch chatgpt EMAIL 指定帳號"));
         return std::nullopt;
     }
-    std::string prompt = list + "\n編號（直接按 Enter 取消）：";
+    std::string prompt = list + tv_tr("cli", "\n編號（直接按 Enter 取消）：");
     for (;;) {
         const std::optional<std::string> line = terminal_.read_line(prompt, true);
         if (!line) {
@@ -184,7 +189,7 @@ std::optional<std::string> TerminalHost::choose_account(const ordered_json& acco
             number = number * 10 + static_cast<std::size_t>(c - '0');
         }
         if (number >= 1 && number <= emails.size()) return emails[number - 1];
-        prompt = "請輸入 1 到 " + std::to_string(emails.size()) + " 的編號：";
+        prompt = tollvane::arg(tv_tr("cli", "請輸入 1 到 %1 的編號："), {std::to_string(emails.size())});
     }
 }
 

@@ -57,6 +57,10 @@ std::filesystem::path executable_path();
 // The computer's network host name.
 std::string host_name();
 
+// The user's UI languages, the preferred first, as the system names them ("zh-TW", "en_US.UTF-8", "C"):
+// Windows' preferred UI languages; elsewhere LANGUAGE, LC_ALL, LC_MESSAGES and LANG as gettext reads them.
+std::vector<std::string> preferred_ui_languages();
+
 // The program's arguments as UTF-8, the program name first. Windows reads the wide command line
 // (argv there is in the ANSI code page); elsewhere argv is taken as it is.
 std::vector<std::string> command_line_args(int argc, char** argv);

@@ -30,6 +30,7 @@
 
 extern char** environ;
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -124,6 +125,14 @@ std::string host_name() {
     char buf[256] = {};
     if (::gethostname(buf, sizeof buf - 1) != 0) return {};
     return buf;
+}
+
+std::vector<std::string> preferred_ui_languages() {
+    const auto get = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    return posix_ui_languages(get("LANGUAGE"), get("LC_ALL"), get("LC_MESSAGES"), get("LANG"));
 }
 
 std::vector<std::string> command_line_args(int argc, char** argv) {

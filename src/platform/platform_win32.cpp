@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <iostream>
 #include <iterator>
 #include <thread>
@@ -257,6 +258,25 @@ std::string host_name() {
     if (!GetComputerNameExW(ComputerNameDnsHostname, buf.data(), &n)) return {};
     buf.resize(n);
     return narrow(buf);
+}
+
+std::vector<std::string> preferred_ui_languages() {
+    ULONG count = 0;
+    ULONG size = 0;
+    std::vector<std::string> out;
+    if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) && size > 0) {
+        std::wstring names(size, L'\0');
+        if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) {
+            // A list of names each ended by a NUL, the list by a second one.
+            for (const wchar_t* p = names.c_str(); *p; p += std::wcslen(p) + 1) out.push_back(narrow(p));
+        }
+    }
+    if (out.empty()) {
+        wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+        if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) > 0)
+            out.push_back(narrow(name));
+    }
+    return out;
 }
 
 std::vector<std::string> command_line_args(int argc, char** argv) {

@@ -581,6 +581,16 @@ void Store::set_routed_endpoint(std::string_view id) {
     save();
 }
 
+std::string Store::language_setting() const { return string_member(data, "language"); }
+
+void Store::set_language_setting(std::string_view word) {
+    if (word.empty())
+        data.erase("language");
+    else
+        data["language"] = std::string(word);
+    save();
+}
+
 std::string Store::skipped_update() const { return string_member(data, "update_skip"); }
 
 void Store::skip_update(std::string_view version) {

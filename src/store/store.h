@@ -128,6 +128,10 @@ public:
     std::string routed_endpoint() const;
     void set_routed_endpoint(std::string_view id);
 
+    // The 設定 page's 「語言」: "zh", "en", or empty for the system's language.
+    std::string language_setting() const;
+    void set_language_setting(std::string_view word);
+
     std::string skipped_update() const;
     void skip_update(std::string_view version);
 

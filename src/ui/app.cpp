@@ -26,6 +26,7 @@
 #include "environment/app_paths.h"
 #include "environment/constants.h"
 #include "environment/env.h"
+#include "environment/language.h"
 #include "maintenance/skill.h"
 #include "net_qt/http.h"
 #include "store/store.h"
@@ -39,6 +40,7 @@
 #include "ui/settings_page.h"
 #include "ui/skill_page.h"
 #include "ui/switch_page.h"
+#include "ui/translation.h"
 #include "ui/tray_icon.h"
 #include "ui/usage_page.h"
 #include "ui/widgets.h"
@@ -95,6 +97,7 @@ const std::vector<QString>& App::tab_keys() {
 App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QWidget(parent) {
     // The profile store comes first of all, before any widget: the pages read it while they are built.
     store_ = store ? std::move(store) : std::make_unique<Store>(Env::system());
+    if (options.language) use_window_language(program_language(*options.language, store_->language_setting()));
     host_ = std::make_unique<QtHost>(*this);
     session_ = std::make_unique<Session>(*store_, *host_, *this);
     updater_ = std::make_unique<UpdateChecker>(*store_, *host_, *this, [this](bool manual) {
@@ -217,7 +220,7 @@ App::App(std::unique_ptr<Store> store, AppOptions options, QWidget* parent) : QW
     show_tab(u8("switch"));
     if (options.check_update) after(options.update_check_delay_ms, "check_update_bg", [this] { check_update_bg(); });
     usage().usage_name.clear();
-    usage_page_->show_usage_message("尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。");
+    usage_page_->show_usage_message(tr("尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。").toStdString());
     if (options.first_run) after(120, "first_run", [this] { session().first_run(); });
 }
 
@@ -237,7 +240,7 @@ void App::build_header(QWidget* header) {
     title->setObjectName(u8("title"));
     box->addWidget(title);
     QLabel* subtitle =
-        plain_label(header, u8("切換 Codex 的登入身分與呼叫節點"), fonts().f_small, qcolor(BG), qcolor(SUB));
+        plain_label(header, tr("切換 Codex 的登入身分與呼叫節點"), fonts().f_small, qcolor(BG), qcolor(SUB));
     subtitle->setObjectName(u8("subtitle"));
     box->addWidget(subtitle);
 }
@@ -266,11 +269,11 @@ void App::build_update_bar(QWidget* parent) {
     update_msg_->setWordWrap(true);  // a long message wraps instead of running under the buttons
     line->addWidget(update_msg_, 1);
 
-    FlatButton* open = make_button(banner, u8("前往下載頁"), [this] { open_update_page(); }, fonts().f_small,
+    FlatButton* open = make_button(banner, tr("前往下載頁"), [this] { open_update_page(); }, fonts().f_small,
                                    {.primary = true, .padx = 13, .pady = 4});
     open->setObjectName(u8("update_open"));
     FlatButton* dismiss =
-        make_button(banner, u8("知道了"), [this] { dismiss_update(); }, fonts().f_small, {.padx = 11, .pady = 4});
+        make_button(banner, tr("知道了"), [this] { dismiss_update(); }, fonts().f_small, {.padx = 11, .pady = 4});
     dismiss->setObjectName(u8("update_dismiss"));
     line->addWidget(pad(open, 0, 7, 8, 7), 0, Qt::AlignVCenter);
     line->addWidget(pad(dismiss, 0, 7, 12, 7), 0, Qt::AlignVCenter);
@@ -284,15 +287,18 @@ void App::build_tabs(QWidget* wrap) {
     auto* strip = new QWidget(wrap);
     paint(strip, qcolor(BG));
     auto* tabs_row = row(strip, 0, 0, 0, 0);
-    const std::pair<const char*, const char*> labels[] = {
-        {"switch", "切換"}, {"nodes", "帳號與節點"}, {"skill", "Skill"}, {"settings", "設定"}, {"usage", "用量"}};
+    const std::pair<const char*, const char*> labels[] = {{"switch", QT_TR_NOOP("切換")},
+                                                          {"nodes", QT_TR_NOOP("帳號與節點")},
+                                                          {"skill", "Skill"},
+                                                          {"settings", QT_TR_NOOP("設定")},
+                                                          {"usage", QT_TR_NOOP("用量")}};
     for (const auto& [key_text, caption] : labels) {
         const QString key = u8(key_text);
         auto* holder = new ClickFrame(strip);
         holder->setObjectName(u8("tab_") + key);
         paint(holder, qcolor(BG));
         auto* holder_box = column(holder, 0, 0, 0, 0);
-        auto* text = new HoverLabel(u8(caption), holder);
+        auto* text = new HoverLabel(tr(caption), holder);
         text->setObjectName(u8("tab_label_") + key);
         text->setTextFormat(Qt::PlainText);
         text->setFont(fonts().f_bold);
@@ -327,7 +333,7 @@ QWidget* App::build_log(QWidget* parent) {
     frame->setObjectName(u8("log_frame"));
     paint(frame, qcolor(BG));
     auto* box = column(frame, 20, 6, 20, 16, 6);
-    QLabel* caption = plain_label(frame, u8("操作紀錄"), fonts().f_label, qcolor(BG), qcolor(SUB));
+    QLabel* caption = plain_label(frame, tr("操作紀錄"), fonts().f_label, qcolor(BG), qcolor(SUB));
     caption->setObjectName(u8("log_caption"));
     box->addWidget(caption);
 
@@ -527,15 +533,17 @@ void App::after(int ms, const std::string& what, std::function<void()> fn) {
 void App::report_callback_exception(std::exception_ptr error, const std::string& where) {
     const std::string text = error_text(error);
     try {
-        log(u8("⚠ 程式內部錯誤：") + QString::fromStdString(text));
+        log(tr("⚠ 程式內部錯誤：%1").arg(QString::fromStdString(text)));
         const std::vector<std::string> trace = trace_lines(error, where);
         const std::size_t first = trace.size() > 6 ? trace.size() - 6 : 0;
         for (std::size_t i = first; i < trace.size(); ++i) log(u8("    ") + QString::fromStdString(trace[i]));
     } catch (...) {
     }
     try {
-        host().error("程式內部錯誤，這個動作沒有完成：\n\n" + text +
-                     "\n\n詳細內容已寫進下方的操作紀錄，回報問題時請一併附上。");
+        host().error(
+            tr("程式內部錯誤，這個動作沒有完成：\n\n%1\n\n詳細內容已寫進下方的操作紀錄，回報問題時請一併附上。")
+                .arg(QString::fromStdString(text))
+                .toStdString());
     } catch (...) {
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct AppOptions {
     // The program the Settings page starts `route` with (the window's own executable); empty: the
     // window cannot start a router and says so.
     std::filesystem::path router_program{};
+    // Set: the window chooses its language from this --lang value (may be empty), TOLLVANE_LANG, the
+    // store's 「語言」 and the system. Unset (the tests): the language stays as it is.
+    std::optional<std::string> language{};
 };
 
 // The main window: header, update banner, tab strip, the scrolling page area with the five pages,

@@ -38,7 +38,7 @@ QString account_line(const ordered_json& entry) {
     const std::string plan = member_text(entry, "plan");
     if (!plan.empty()) items << qs(plan);
     const std::string saved_at = member_text(entry, "saved_at");
-    if (!saved_at.empty()) items << u8("存於 ") + qs(saved_at);
+    if (!saved_at.empty()) items << Dialog::tr("存於 %1").arg(qs(saved_at));
     return items.join(u8(" · "));
 }
 
@@ -109,8 +109,8 @@ DialogFrame make_dialog(PageContext& context, const QString& title, const QStrin
 
 std::optional<std::string> choose_account(PageContext& context, const ordered_json& accounts) {
     const DialogFrame frame =
-        make_dialog(context, u8("選擇 ChatGPT 帳號"), u8("要切換到哪個帳號？"),
-                    u8("這些是本工具在你登入時自動記住的帳號快照。\n要刪除的話到「帳號與節點」分頁。"));
+        make_dialog(context, Dialog::tr("選擇 ChatGPT 帳號"), Dialog::tr("要切換到哪個帳號？"),
+                    Dialog::tr("這些是本工具在你登入時自動記住的帳號快照。\n要刪除的話到「帳號與節點」分頁。"));
     const std::unique_ptr<QDialog> owner(frame.win);
     frame.win->setObjectName(u8("choose_account"));
     frame.body->setMinimumWidth(380);
@@ -165,10 +165,10 @@ std::optional<std::string> choose_account(PageContext& context, const ordered_js
     bar_box->addStretch(1);
     Dialog* win = frame.win;
     FlatButton* cancel = make_button(
-        frame.bar, u8("取消"), [win] { win->reject(); }, context.fonts().f_body);
+        frame.bar, Dialog::tr("取消"), [win] { win->reject(); }, context.fonts().f_body);
     cancel->setObjectName(u8("choose_cancel"));
     FlatButton* ok =
-        make_button(frame.bar, u8("切換"), [win] { win->accept(); }, context.fonts().f_bold, {.primary = true});
+        make_button(frame.bar, Dialog::tr("切換"), [win] { win->accept(); }, context.fonts().f_bold, {.primary = true});
     ok->setObjectName(u8("choose_ok"));
     bar_box->addWidget(cancel);
     bar_box->addSpacing(8);

@@ -57,8 +57,8 @@ EndpointEditor::EndpointEditor(PageContext& context, Dialog* dialog, Endpoint re
 EndpointEditor* EndpointEditor::build(PageContext& context, const Endpoint& record, bool is_new,
                                       const std::string& template_key) {
     const DialogFrame frame = make_dialog(
-        context, is_new ? u8("新增節點") : u8("編輯節點"), u8("呼叫節點設定"),
-        is_new ? u8("先選一個範本，再貼上 API Key 就好。") : u8("填名稱和網址就好，其他保持預設通常就能用。"));
+        context, is_new ? tr("新增節點") : tr("編輯節點"), tr("呼叫節點設定"),
+        is_new ? tr("先選一個範本，再貼上 API Key 就好。") : tr("填名稱和網址就好，其他保持預設通常就能用。"));
     frame.win->setObjectName(u8("endpoint_dialog"));
     auto* editor = new EndpointEditor(context, frame.win, record, is_new);
     auto* body_box = column(frame.body, 0, 0, 0, 0);
@@ -83,9 +83,9 @@ EndpointEditor* EndpointEditor::build(PageContext& context, const Endpoint& reco
     bar_box->addStretch(1);
     Dialog* win = frame.win;
     FlatButton* cancel = make_button(
-        frame.bar, u8("取消"), [win] { win->reject(); }, context.fonts().f_body);
+        frame.bar, tr("取消"), [win] { win->reject(); }, context.fonts().f_body);
     cancel->setObjectName(u8("editor_cancel"));
-    FlatButton* save = make_button(frame.bar, u8("儲存"), [editor] { editor->save(); }, context.fonts().f_bold,
+    FlatButton* save = make_button(frame.bar, tr("儲存"), [editor] { editor->save(); }, context.fonts().f_bold,
                                    {.primary = true, .padx = 20});
     save->setObjectName(u8("editor_save"));
     bar_box->addWidget(cancel);
@@ -110,8 +110,8 @@ void EndpointEditor::build_fields(QWidget* body) {
     grid->setVerticalSpacing(0);
     grid->setColumnStretch(1, 1);
     int r = 0;
-    auto label = [&](const char* text, int top = 4) {
-        QLabel* l = plain_label(body, u8(text), fonts.f_label, qcolor(CARD), qcolor(SUB));
+    auto label = [&](const QString& text, int top = 4) {
+        QLabel* l = plain_label(body, text, fonts.f_label, qcolor(CARD), qcolor(SUB));
         l->setContentsMargins(0, top, 12, 4);
         grid->addWidget(l, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
     };
@@ -119,26 +119,26 @@ void EndpointEditor::build_fields(QWidget* body) {
         grid->addWidget(pad(w, 0, top, 0, 4), r, 1);
         ++r;
     };
-    auto hint = [&](const char* text) {
-        QLabel* h = plain_label(body, u8(text), fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    auto hint = [&](const QString& text) {
+        QLabel* h = plain_label(body, text, fonts.f_label, qcolor(CARD), qcolor(MUTED));
         h->setObjectName(u8("field_hint"));
         grid->addWidget(h, r, 1);
         ++r;
     };
 
-    label("名稱");
+    label(tr("名稱"));
     name_ = text_field(body, fonts.f_body, form.name);
     name_->setObjectName(u8("ep_name"));
     field(name_);
-    hint("顯示在切換按鈕上");
+    hint(tr("顯示在切換按鈕上"));
 
-    label("呼叫網址");
+    label(tr("呼叫網址"));
     url_ = text_field(body, fonts.f_body, form.base_url);
     url_->setObjectName(u8("ep_url"));
     field(url_);
-    hint("到 /v1 為止，結尾不用斜線");
+    hint(tr("到 /v1 為止，結尾不用斜線"));
 
-    label("API 格式");
+    label(tr("API 格式"));
     wire_ = model_combo(body, fonts.f_body, 32, false);
     wire_->setObjectName(u8("ep_wire"));
     std::vector<std::string> wires(WIRE_APIS.begin(), WIRE_APIS.end());
@@ -146,7 +146,7 @@ void EndpointEditor::build_fields(QWidget* body) {
     field(pad(wire_, 0, 0, 0, 0));
     grid->itemAtPosition(r - 1, 1)->widget()->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
-    label("模型");
+    label(tr("模型"));
     auto* model_row = card_widget(body);
     auto* model_box = row(model_row, 0, 0, 0, 0);
     model_ = model_combo(model_row, fonts.f_body, 24, true);
@@ -154,13 +154,13 @@ void EndpointEditor::build_fields(QWidget* body) {
     model_box->addWidget(model_);
     model_box->addSpacing(6);
     FlatButton* fetch =
-        make_button(model_row, u8("更新清單"), [this] { fetch_models_for(); }, fonts.f_small, {.padx = 10, .pady = 4});
+        make_button(model_row, tr("更新清單"), [this] { fetch_models_for(); }, fonts.f_small, {.padx = 10, .pady = 4});
     fetch->setObjectName(u8("fetch_models_btn"));
     model_box->addWidget(fetch, 0, Qt::AlignVCenter);
     model_box->addStretch(1);
     field(model_row);
 
-    label("推理強度");
+    label(tr("推理強度"));
     effort_ = model_combo(body, fonts.f_body, 32, false);
     effort_->setObjectName(u8("ep_effort"));
     set_choices(effort_, efforts_for(catalog_, form.model), form.effort);
@@ -173,18 +173,18 @@ void EndpointEditor::build_fields(QWidget* body) {
     set_choices(model_, editor_model_choices(context_.store(), catalog_, form.model), form.model);
     link_effort(model_, effort_, catalog_);
 
-    label("用量查詢");
+    label(tr("用量查詢"));
     usage_ = text_field(body, fonts.f_body, form.usage_path);
     usage_->setObjectName(u8("ep_usage"));
     field(usage_);
-    hint("例如 /me/usage，留空代表這個節點沒有");
+    hint(tr("例如 /me/usage，留空代表這個節點沒有"));
 
-    auth_box_ = make_check_box(body, u8("需要 API Key 認證（一般都要勾）"), fonts.f_body);
+    auth_box_ = make_check_box(body, tr("需要 API Key 認證（一般都要勾）"), fonts.f_body);
     auth_box_->setObjectName(u8("ep_auth"));
     auth_box_->setChecked(form.requires_openai_auth);
     field(auth_box_, 6);
 
-    label("API Key", 14);
+    label(tr("API Key"), 14);
     auto* key_row = card_widget(body);
     auto* key_box = row(key_row, 0, 0, 0, 0);
     key_label_ = plain_label(key_row, qs(mask_key(pending_key_)), fonts.f_mono_s, qcolor(CARD), qcolor(TXT));
@@ -192,7 +192,7 @@ void EndpointEditor::build_fields(QWidget* body) {
     key_box->addWidget(key_label_, 0, Qt::AlignVCenter);
     key_box->addSpacing(10);
     FlatButton* set_key =
-        make_button(key_row, u8("設定…"), [this] { enter_key(); }, fonts.f_small, {.padx = 10, .pady = 4});
+        make_button(key_row, tr("設定…"), [this] { enter_key(); }, fonts.f_small, {.padx = 10, .pady = 4});
     set_key->setObjectName(u8("ep_set_key"));
     key_box->addWidget(set_key, 0, Qt::AlignVCenter);
     key_box->addStretch(1);
@@ -210,7 +210,7 @@ void EndpointEditor::build_template_row(QWidget* body, const std::string& templa
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->setColumnStretch(1, 1);
-    QLabel* caption = plain_label(body, u8("範本"), fonts.f_label, qcolor(CARD), qcolor(SUB));
+    QLabel* caption = plain_label(body, tr("範本"), fonts.f_label, qcolor(CARD), qcolor(SUB));
     caption->setContentsMargins(0, 4, 12, 4);
     grid->addWidget(caption, 0, 0, Qt::AlignLeft | Qt::AlignTop);
 
@@ -221,7 +221,7 @@ void EndpointEditor::build_template_row(QWidget* body, const std::string& templa
     const EndpointList endpoints = context_.store().endpoint_list();
     for (const NodeTemplate& tmpl : NODE_TEMPLATES()) {
         const bool taken = template_taken(tmpl, endpoints).has_value();
-        const QString text = qs(tmpl.label) + (taken ? u8("（已加入）") : QString());
+        const QString text = qs(tmpl.label) + (taken ? tr("（已加入）") : QString());
         FlatButton* button = make_button(buttons, text, [this, key = tmpl.key] { pick_template(key); }, fonts.f_small,
                                          {.padx = 10, .pady = 4});
         button->setObjectName(u8("template_") + qs(tmpl.key));
@@ -242,7 +242,7 @@ void EndpointEditor::build_template_row(QWidget* body, const std::string& templa
 
     QFont link_font = fonts.f_small;
     link_font.setUnderline(true);
-    template_link_ = plain_label(right, u8("到這裡取得 Key →"), link_font, qcolor(CARD), qcolor(ACCENT));
+    template_link_ = plain_label(right, tr("到這裡取得 Key →"), link_font, qcolor(CARD), qcolor(ACCENT));
     template_link_->setObjectName(u8("template_link"));
     template_link_->setCursor(Qt::PointingHandCursor);
     template_link_->setContentsMargins(0, 4, 0, 0);

@@ -15,9 +15,9 @@ MiscCard::MiscCard(QWidget* parent, const FontSet& fonts, std::function<void(con
                    std::function<void()> open_backups)
     : QWidget(parent), fonts_(fonts), clean_one_(std::move(clean_one)) {
     setObjectName(u8("misc_card"));
-    Card card = make_card(this, u8("其他資料"), fonts);
+    Card card = make_card(this, tr("其他資料"), fonts);
     FlatButton* backups_button =
-        make_button(card.head, u8("備份資料夾"), std::move(open_backups), fonts.f_small, {.padx = 11, .pady = 5});
+        make_button(card.head, tr("備份資料夾"), std::move(open_backups), fonts.f_small, {.padx = 11, .pady = 5});
     backups_button->setObjectName(u8("misc_backups_button"));
     add_right(card.head, backups_button);
     misc_box_ = card.body;
@@ -61,7 +61,7 @@ void MiscCard::rebuild(const std::vector<MiscRow>& rows, const QColor& badge_fg,
         detail->setObjectName(u8("misc_detail"));
         line_box->addWidget(detail);
         if (r.badge) {
-            QLabel* badge = plain_label(line, u8(" 使用中 "), fonts_.f_small, badge_bg, badge_fg);
+            QLabel* badge = plain_label(line, tr(" 使用中 "), fonts_.f_small, badge_bg, badge_fg);
             badge->setObjectName(u8("misc_badge"));
             line_box->addSpacing(8);
             line_box->addWidget(badge, 0, Qt::AlignVCenter);
@@ -70,7 +70,7 @@ void MiscCard::rebuild(const std::vector<MiscRow>& rows, const QColor& badge_fg,
         if (r.found) {
             const std::string id = r.id;
             FlatButton* clean =
-                make_button(line, u8("清除"), [this, id] { clean_one_(id); }, fonts_.f_small, {.padx = 10, .pady = 3});
+                make_button(line, tr("清除"), [this, id] { clean_one_(id); }, fonts_.f_small, {.padx = 10, .pady = 3});
             clean->setObjectName(u8("misc_clean"));
             line_box->addWidget(clean, 0, Qt::AlignVCenter);
         }

@@ -21,7 +21,7 @@ ModelChooser::ModelChooser(PageContext& context, Dialog* dialog, ModelChooserSet
 
 ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup& setup) {
     const DialogFrame frame =
-        make_dialog(context, u8("更換模型"), u8("更換 Codex 使用的模型"), qs(chooser_note(setup)));
+        make_dialog(context, tr("更換模型"), tr("更換 Codex 使用的模型"), qs(chooser_note(setup)));
     frame.win->setObjectName(u8("model_dialog"));
     auto* chooser = new ModelChooser(context, frame.win, setup);
     chooser->setParent(frame.body);
@@ -32,17 +32,17 @@ ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup&
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->setColumnStretch(1, 1);
-    auto label = [&](const char* text, int r) {
-        QLabel* l = plain_label(chooser, u8(text), fonts.f_label, qcolor(CARD), qcolor(SUB));
+    auto label = [&](const QString& text, int r) {
+        QLabel* l = plain_label(chooser, text, fonts.f_label, qcolor(CARD), qcolor(SUB));
         l->setContentsMargins(0, 5, 12, 5);
         grid->addWidget(l, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
     };
-    label("模型", 0);
+    label(ModelChooser::tr("模型"), 0);
     chooser->model_ = model_combo(chooser, fonts.f_body, 30, setup.typed_ids);
     chooser->model_->setObjectName(u8("chooser_model"));
     set_choices(chooser->model_, setup.choices, setup.model);
     grid->addWidget(pad(chooser->model_, 0, 5, 0, 5), 0, 1);
-    label("推理強度", 1);
+    label(ModelChooser::tr("推理強度"), 1);
     chooser->effort_ = model_combo(chooser, fonts.f_body, 30, false);
     chooser->effort_->setObjectName(u8("chooser_effort"));
     set_choices(chooser->effort_, setup.efforts, setup.effort_value);
@@ -50,8 +50,9 @@ ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup&
     link_effort(chooser->model_, chooser->effort_, setup.catalog);
 
     const auto [default_model, default_effort] = default_choice(setup);
-    FlatButton* defaults = make_button(chooser, qs("用預設：" + default_model + " / " + default_effort),
-                                       [chooser] { chooser->use_default(); }, fonts.f_small, {.padx = 10, .pady = 4});
+    FlatButton* defaults =
+        make_button(chooser, ModelChooser::tr("用預設：%1 / %2").arg(qs(default_model), qs(default_effort)),
+                    [chooser] { chooser->use_default(); }, fonts.f_small, {.padx = 10, .pady = 4});
     defaults->setObjectName(u8("chooser_default"));
     grid->addWidget(pad(defaults, 0, 8, 0, 0), 2, 1, Qt::AlignLeft);
 
@@ -59,9 +60,9 @@ ModelChooser* ModelChooser::build(PageContext& context, const ModelChooserSetup&
     bar_box->addStretch(1);
     Dialog* win = frame.win;
     FlatButton* cancel = make_button(
-        frame.bar, u8("取消"), [win] { win->reject(); }, fonts.f_body);
+        frame.bar, tr("取消"), [win] { win->reject(); }, fonts.f_body);
     cancel->setObjectName(u8("chooser_cancel"));
-    FlatButton* ok = make_button(frame.bar, u8("套用"), [chooser] { chooser->apply(); }, fonts.f_bold,
+    FlatButton* ok = make_button(frame.bar, tr("套用"), [chooser] { chooser->apply(); }, fonts.f_bold,
                                  {.primary = true, .padx = 20});
     ok->setObjectName(u8("chooser_apply"));
     bar_box->addWidget(cancel);

@@ -26,15 +26,15 @@ NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), c
     auto* holder = new QWidget(this);
     paint(holder, qcolor(BG));
     cards->addWidget(holder);
-    Card card = make_card(holder, u8("帳號與節點"), context.fonts());
+    Card card = make_card(holder, tr("帳號與節點"), context.fonts());
     card.frame->setObjectName(u8("nodes_card"));
-    FlatButton* add = make_button(card.head, u8("新增節點"), [this] { add_endpoint(); }, context.fonts().f_small,
+    FlatButton* add = make_button(card.head, tr("新增節點"), [this] { add_endpoint(); }, context.fonts().f_small,
                                   {.primary = true, .padx = 13, .pady = 5});
     add->setObjectName(u8("add_endpoint_btn"));
     add_right(card.head, add);
 
     auto* body = column(card.body, 0, 0, 0, 0);
-    QLabel* caption = plain_label(card.body, u8("工具記住的每個帳號與節點都列在這裡，刪除會一併清掉它的 Key。"),
+    QLabel* caption = plain_label(card.body, tr("工具記住的每個帳號與節點都列在這裡，刪除會一併清掉它的 Key。"),
                                   context.fonts().f_label, qcolor(CARD), qcolor(SUB));
     caption->setWordWrap(true);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -79,7 +79,7 @@ QWidget* NodesPage::add_entity_row(QWidget* parent, const QString& title,
     head_box->addWidget(name);
     if (badge) {
         head_box->addSpacing(8);
-        QLabel* mark = plain_label(head, u8(" 使用中 "), fonts.f_label, badge->second, badge->first);
+        QLabel* mark = plain_label(head, tr(" 使用中 "), fonts.f_label, badge->second, badge->first);
         mark->setObjectName(u8("entity_badge"));
         head_box->addWidget(mark, 0, Qt::AlignVCenter);
     }

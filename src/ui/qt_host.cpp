@@ -21,9 +21,12 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 // of the program refer to them (「確定」, 「取消」).
 void name_buttons(QMessageBox& box) {
     const std::pair<QMessageBox::StandardButton, const char*> names[] = {
-        {QMessageBox::Ok, "確定"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}};
+        {QMessageBox::Ok, QT_TRANSLATE_NOOP("tollvane::QtHost", "確定")},
+        {QMessageBox::Cancel, QT_TRANSLATE_NOOP("tollvane::QtHost", "取消")},
+        {QMessageBox::Yes, QT_TRANSLATE_NOOP("tollvane::QtHost", "是")},
+        {QMessageBox::No, QT_TRANSLATE_NOOP("tollvane::QtHost", "否")}};
     for (const auto& [which, text] : names) {
-        if (QAbstractButton* b = box.button(which)) b->setText(QString::fromUtf8(text));
+        if (QAbstractButton* b = box.button(which)) b->setText(QCoreApplication::translate("tollvane::QtHost", text));
     }
 }
 
@@ -76,8 +79,8 @@ std::optional<std::string> QtHost::ask_secret(const std::string& prompt, const s
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setLabelText(q(prompt));
     dialog.setTextValue(q(initial));
-    dialog.setOkButtonText(QString::fromUtf8("確定"));
-    dialog.setCancelButtonText(QString::fromUtf8("取消"));
+    dialog.setOkButtonText(QCoreApplication::translate("tollvane::QtHost", "確定"));
+    dialog.setCancelButtonText(QCoreApplication::translate("tollvane::QtHost", "取消"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
 }

@@ -1,9 +1,10 @@
 #include "ui/settings_page.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include "switching/workflows.h"
 #include "ui/page_context.h"
 #include "ui/widgets.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 
 namespace tollvane {
@@ -64,6 +66,7 @@ SettingsPage::SettingsPage(PageContext& context, UpdateChecker& updater, std::fi
     build_router_card();
     build_tray_card();
     build_version_card();
+    build_language_card();
     build_store_card();
 }
 
@@ -71,7 +74,7 @@ SettingsPage::SettingsPage(PageContext& context, UpdateChecker& updater, std::fi
 // writes and the box that turns it on and off.
 void SettingsPage::build_saver_card() {
     const FontSet& fonts = context_.fonts();
-    Card saver = make_card(this, u8("省額度設定"), fonts);
+    Card saver = make_card(this, tr("省額度設定"), fonts);
     saver.frame->setObjectName(u8("saver_card"));
     saver_status_ = plain_label(saver.head, QString(), fonts.f_bold, qcolor(CARD), qcolor(MUTED));
     saver_status_->setObjectName(u8("saver_status"));
@@ -89,7 +92,7 @@ void SettingsPage::build_saver_card() {
     sign->setContentsMargins(14, 11, 9, 11);
     tip_box->addWidget(sign, 0, Qt::AlignTop);
     QLabel* tip_text =
-        plain_label(tip, u8("調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。"),
+        plain_label(tip, tr("調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。"),
                     fonts.f_label, qcolor(TIP_BG), qcolor(TIP_TEXT));
     tip_text->setObjectName(u8("saver_tip_text"));
     tip_text->setWordWrap(true);
@@ -110,7 +113,7 @@ void SettingsPage::build_saver_card() {
     }
 
     body->addSpacing(12);
-    saver_box_ = make_check_box(saver.body, u8("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts.f_body);
+    saver_box_ = make_check_box(saver.body, tr("啟用省額度設定（預設開啟，需重開 Codex 生效）"), fonts.f_body);
     saver_box_->setObjectName(u8("saver_box"));
     saver_box_->setChecked(true);  // on until the first refresh shows the file
     body->addWidget(saver_box_, 0, Qt::AlignLeft);
@@ -130,17 +133,19 @@ void SettingsPage::show_saver(bool ticked, const SaverStatus& status) {
 
 void SettingsPage::build_router_card() {
     const FontSet& fonts = context_.fonts();
-    Card card = make_card(this, u8("本機路由"), fonts);
+    Card card = make_card(this, tr("本機路由"), fonts);
     card.frame->setObjectName(u8("router_card"));
     auto* buttons = new QWidget(card.head);
     paint(buttons, qcolor(CARD));
     auto* buttons_row = row(buttons, 0, 0, 0, 0, 8);
     const ButtonOptions small{.padx = 13, .pady = 5};
-    router_start_ = make_button(buttons, u8("啟動路由"), [this] { start_router(); }, fonts.f_small, small);
+    router_start_ = make_button(
+        buttons, tr("啟動路由"), [this] { start_router(); }, fonts.f_small, small);
     router_start_->setObjectName(u8("router_start"));
-    router_off_ = make_button(buttons, u8("關閉本機路由"), [this] { turn_router_off(); }, fonts.f_small, small);
+    router_off_ = make_button(
+        buttons, tr("關閉本機路由"), [this] { turn_router_off(); }, fonts.f_small, small);
     router_off_->setObjectName(u8("router_off"));
-    router_on_ = make_button(buttons, u8("開啟本機路由"), [this] { turn_router_on(); }, fonts.f_small,
+    router_on_ = make_button(buttons, tr("開啟本機路由"), [this] { turn_router_on(); }, fonts.f_small,
                              {.primary = true, .padx = 13, .pady = 5});
     router_on_->setObjectName(u8("router_on"));
     for (FlatButton* button : {router_start_, router_off_, router_on_}) buttons_row->addWidget(button);
@@ -165,7 +170,7 @@ void SettingsPage::build_router_card() {
     router_log_->setFrameShape(QFrame::NoFrame);
     router_log_->setFont(fonts.f_mono_s);
     router_log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    router_log_->setPlaceholderText(u8("路由還沒有紀錄。"));
+    router_log_->setPlaceholderText(tr("路由還沒有紀錄。"));
     QPalette pal = router_log_->palette();
     for (auto role : {QPalette::Base, QPalette::Window}) pal.setColor(role, qcolor(SETTINGS_BG));
     for (auto role : {QPalette::Text, QPalette::WindowText}) pal.setColor(role, qcolor(TXT));
@@ -179,7 +184,7 @@ void SettingsPage::build_router_card() {
 
     body->addSpacing(9);
     QLabel* note = wrap_label(card.body,
-                              u8("開啟後 Codex 只連到這台電腦上的路由，由路由轉送到目前的節點並加上 Key；"
+                              tr("開啟後 Codex 只連到這台電腦上的路由，由路由轉送到目前的節點並加上 Key；"
                                  "之後在首頁切換節點不必重新啟動 Codex。路由要一直執行才收得到請求。"),
                               740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
     note->setObjectName(u8("router_note"));
@@ -263,9 +268,9 @@ void SettingsPage::update_check_toggled() { updater_.update_check_toggled(update
 
 void SettingsPage::build_version_card() {
     const FontSet& fonts = context_.fonts();
-    Card card = make_card(this, u8("版本"), fonts);
+    Card card = make_card(this, tr("版本"), fonts);
     card.frame->setObjectName(u8("version_card"));
-    FlatButton* check = make_button(card.head, u8("檢查更新"), [this] { updater_.check_update_bg(true); },
+    FlatButton* check = make_button(card.head, tr("檢查更新"), [this] { updater_.check_update_bg(true); },
                                     fonts.f_small, {.padx = 13, .pady = 5});
     check->setObjectName(u8("check_update"));
     add_right(card.head, check);
@@ -274,12 +279,12 @@ void SettingsPage::build_version_card() {
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     QLabel* version =
-        plain_label(card.body, u8("目前版本 v") + qs(APP_VERSION), fonts.f_bold, qcolor(CARD), qcolor(TXT));
+        plain_label(card.body, tr("目前版本 v%1").arg(qs(APP_VERSION)), fonts.f_bold, qcolor(CARD), qcolor(TXT));
     version->setObjectName(u8("current_version"));
     body->addWidget(version);
 
     body->addSpacing(8);
-    update_check_box_ = make_check_box(card.body, u8("啟動時檢查有沒有新版本"), fonts.f_body);
+    update_check_box_ = make_check_box(card.body, tr("啟動時檢查有沒有新版本"), fonts.f_body);
     update_check_box_->setObjectName(u8("update_check_box"));
     update_check_box_->setChecked(context_.store().update_check_enabled());
     body->addWidget(update_check_box_, 0, Qt::AlignLeft);
@@ -288,9 +293,9 @@ void SettingsPage::build_version_card() {
 
     body->addSpacing(9);
     QLabel* note = plain_label(card.body,
-                               u8("只會連到 ") + qs(UPDATE_PAGE) +
-                                   u8(" 讀取下載連結的檔名來比對版本，不會上傳任何東西，也不會自動下載或安裝。\n"
-                                      "有新版時上面會出現提示條，按「前往下載頁」自己下載新的壓縮檔。"),
+                               tr("只會連到 %1 讀取下載連結的檔名來比對版本，不會上傳任何東西，也不會自動下載或安裝。\n"
+                                  "有新版時上面會出現提示條，按「前往下載頁」自己下載新的壓縮檔。")
+                                   .arg(qs(UPDATE_PAGE)),
                                fonts.f_label, qcolor(CARD), qcolor(MUTED));
     note->setObjectName(u8("version_note"));
     note->setWordWrap(true);
@@ -298,14 +303,51 @@ void SettingsPage::build_version_card() {
     body->addWidget(note);
 }
 
+// ---------------------------------------------------------------- "語言"
+
+namespace {
+// The choices in the order shown, as the store keeps them ("": the system's language).
+const char* const LANGUAGE_WORDS[] = {"", "zh", "en"};
+}  // namespace
+
+void SettingsPage::build_language_card() {
+    const FontSet& fonts = context_.fonts();
+    Card card = make_card(this, tr("語言"), fonts);
+    card.frame->setObjectName(u8("language_card"));
+    language_box_ = new QComboBox(card.head);
+    language_box_->setObjectName(u8("language_box"));
+    language_box_->setFont(fonts.f_body);
+    style_combo(language_box_);
+    // A language's own name reads the same in every language.
+    language_box_->addItems({tr("跟隨系統"), u8("繁體中文"), u8("English")});
+    const std::string stored = context_.store().language_setting();
+    const auto chosen = parse_language(stored);
+    language_box_->setCurrentIndex(!chosen ? 0 : *chosen == Language::chinese ? 1 : 2);
+    connect(language_box_, &QComboBox::activated, this, [this](int index) { language_chosen(index); });
+    add_right(card.head, language_box_);
+
+    auto* body = column(card.body, 0, 0, 0, 0);
+    QLabel* note = wrap_label(card.body,
+                              tr("「跟隨系統」：系統的語言是中文或沒有設定時用繁體中文，其他語言用 English。\n"
+                                 "改了之後重新啟動 Tollvane 才會套用。"),
+                              740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    note->setObjectName(u8("language_note"));
+    body->addWidget(note);
+}
+
+void SettingsPage::language_chosen(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(LANGUAGE_WORDS))) return;
+    context_.store().set_language_setting(LANGUAGE_WORDS[index]);
+}
+
 // ---------------------------------------------------------------- "設定檔位置"
 
 void SettingsPage::build_store_card() {
     const FontSet& fonts = context_.fonts();
-    Card card = make_card(this, u8("設定檔位置"), fonts);
+    Card card = make_card(this, tr("設定檔位置"), fonts);
     card.frame->setObjectName(u8("store_card"));
     FlatButton* open =
-        make_button(card.head, u8("開啟資料夾"), [this] { open_store_dir(); }, fonts.f_small, {.padx = 13, .pady = 5});
+        make_button(card.head, tr("開啟資料夾"), [this] { open_store_dir(); }, fonts.f_small, {.padx = 13, .pady = 5});
     open->setObjectName(u8("store_open"));
     add_right(card.head, open);
 
@@ -317,11 +359,12 @@ void SettingsPage::build_store_card() {
     body->addWidget(path);
     body->addSpacing(9);
     // Read once: the store decided its folder before the window was built.
-    const QString note = STORE_FALLBACK_REASON.empty()
-                             ? u8("記住的節點與 API Key 都在這個檔案，就放在程式旁邊。備份或清除直接處理它就好。\n"
-                                  "Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。")
-                             : u8("程式旁邊不能寫入，已改存到系統資料夾：\n    ") + qs(STORE_FALLBACK_REASON) +
-                                   u8("\n把程式移到桌面或文件夾再執行，就會存在旁邊。");
+    const QString note =
+        STORE_FALLBACK_REASON.empty()
+            ? tr("記住的節點與 API Key 都在這個檔案，就放在程式旁邊。備份或清除直接處理它就好。\n"
+                 "Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。")
+            : tr("程式旁邊不能寫入，已改存到系統資料夾：\n    %1\n把程式移到桌面或文件夾再執行，就會存在旁邊。")
+                  .arg(qs(STORE_FALLBACK_REASON));
     QLabel* note_label = wrap_label(card.body, note, 740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
     note_label->setObjectName(u8("store_note"));
     body->addWidget(note_label);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 
@@ -16,9 +17,9 @@ class UpdateChecker;
 struct SaverStatus;
 
 // The "設定" tab: the context saver's card, the "本機路由" card, the "系統匣" card with the close button's
-// box, the "版本" card with the manual update check and the start-up box, and the "設定檔位置" card. The
-// decisions behind its boxes and buttons live in the saver's workflows, the router card's rules, the
-// tray's close rule, the update checker and the folder opener.
+// box, the "版本" card with the manual update check and the start-up box, the "語言" card, and the
+// "設定檔位置" card. The decisions behind its boxes and buttons live in the saver's workflows, the router
+// card's rules, the tray's close rule, the update checker and the folder opener.
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ public:
     void saver_toggled(bool on);
     // The user clicked "啟動時檢查有沒有新版本".
     void update_check_toggled();
+    // 「語言」 set to the choice at `index` (跟隨系統, 繁體中文, English): stored for the next start.
+    void language_chosen(int index);
     // "開啟資料夾": the folder of the profile store.
     void open_store_dir();
     // Whether the window has a tray icon: without one the close button's box cannot be used.
@@ -51,6 +54,7 @@ private:
     void build_router_card();
     void build_tray_card();
     void build_version_card();
+    void build_language_card();
     void build_store_card();
 
     PageContext& context_;
@@ -60,6 +64,7 @@ private:
     QCheckBox* update_check_box_ = nullptr;
     QCheckBox* tray_box_ = nullptr;  // the close button hides the window to the tray
     QLabel* tray_note_ = nullptr;
+    QComboBox* language_box_ = nullptr;
     std::filesystem::path router_program_;
     QLabel* router_status_ = nullptr;  // where Codex sends its requests
     QLabel* router_runner_ = nullptr;  // whether the router process runs

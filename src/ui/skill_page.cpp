@@ -27,12 +27,12 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     paint(this, qcolor(BG));
     Card card = make_card(this, u8("Qervo API Skill"), fonts);
     card.frame->setObjectName(u8("skill_card"));
-    FlatButton* install_button = make_button(card.head, u8("安裝 / 更新"), commands.install, fonts.f_small,
+    FlatButton* install_button = make_button(card.head, tr("安裝 / 更新"), commands.install, fonts.f_small,
                                              {.primary = true, .padx = 13, .pady = 5});
     install_button->setObjectName(u8("skill_install"));
     add_right(card.head, install_button);
     FlatButton* remove_button =
-        make_button(card.head, u8("移除"), commands.uninstall, fonts.f_small, {.padx = 11, .pady = 5});
+        make_button(card.head, tr("移除"), commands.uninstall, fonts.f_small, {.padx = 11, .pady = 5});
     remove_button->setObjectName(u8("skill_remove"));
     add_right(card.head, pad(remove_button, 0, 0, 7, 0));
 
@@ -51,7 +51,7 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     sign->setContentsMargins(13, 11, 9, 11);
     notice_box->addWidget(sign, 0, Qt::AlignTop);
     QLabel* text = plain_label(notice,
-                               u8("Codex 內建的作圖工具寫死在程式裡，不理會 config.toml 的節點設定，走 Qervo\n"
+                               tr("Codex 內建的作圖工具寫死在程式裡，不理會 config.toml 的節點設定，走 Qervo\n"
                                   "時一定失敗。裝上這個 skill，它才知道要改打 Qervo 的圖片 / 語音 / Embedding 端點。"),
                                fonts.f_label, qcolor(NOTICE_BG), qcolor(NOTICE_TEXT));
     text->setObjectName(u8("skill_notice_text"));
@@ -68,14 +68,14 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
 
     body->addSpacing(10);
     env_box_ =
-        make_check_box(card.body, u8("切到自訂節點時，把 API Key 與網址寫進 config.toml 的環境變數"), fonts.f_label);
+        make_check_box(card.body, tr("切到自訂節點時，把 API Key 與網址寫進 config.toml 的環境變數"), fonts.f_label);
     env_box_->setObjectName(u8("env_box"));
     env_box_->setChecked(env_inject);
     body->addWidget(env_box_, 0, Qt::AlignLeft);
     // clicked, not toggled: only the user's change is a decision to store and log.
     connect(env_box_, &QCheckBox::clicked, this, [toggled = commands.env_toggled](bool on) { toggled(on); });
     QLabel* names = plain_label(
-        card.body, u8("        QERVO_API_KEY / OPENAI_API_KEY / OPENAI_BASE_URL，切回其他模式時會自動移除。"),
+        card.body, tr("        QERVO_API_KEY / OPENAI_API_KEY / OPENAI_BASE_URL，切回其他模式時會自動移除。"),
         fonts.f_label, qcolor(CARD), qcolor(MUTED));
     names->setObjectName(u8("env_names"));
     body->addWidget(names);
@@ -84,16 +84,16 @@ SkillPage::SkillPage(QWidget* parent, const FontSet& fonts, Commands commands, b
     auto* links = new QWidget(card.body);
     links->setObjectName(u8("skill_links"));
     paint(links, qcolor(CARD));
-    make_link(links, u8("取得 Qervo API Key"), qs(QERVO_KEY_PAGE), fonts, commands.open_url)
+    make_link(links, tr("取得 Qervo API Key"), qs(QERVO_KEY_PAGE), fonts, commands.open_url)
         ->setObjectName(u8("skill_key_link"));
-    make_link(links, u8("API 使用教學"), qs(QERVO_GUIDE_PAGE), fonts, commands.open_url)
+    make_link(links, tr("API 使用教學"), qs(QERVO_GUIDE_PAGE), fonts, commands.open_url)
         ->setObjectName(u8("skill_guide_link"));
     body->addWidget(links);
 }
 
 void SkillPage::show_status(const SkillStatusView& status) {
-    std::vector<std::pair<QString, QString>> rows = {{u8("狀態"), qs(status.value)}};
-    if (!status.location.empty()) rows.emplace_back(u8("位置"), qs(status.location));
+    std::vector<std::pair<QString, QString>> rows = {{tr("狀態"), qs(status.value)}};
+    if (!status.location.empty()) rows.emplace_back(tr("位置"), qs(status.location));
     set_kv_rows(skill_box_, rows, fonts_);
     // The first row's value: the grid holds name, value, name, value...
     if (auto* grid = qobject_cast<QGridLayout*>(skill_box_->layout())) {

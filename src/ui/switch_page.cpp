@@ -144,12 +144,12 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     setObjectName(u8("switch_page"));
     paint(this, qcolor(BG));
     const FontSet& fonts = context.fonts();
-    Card status = make_card(this, u8("目前狀態"), fonts);
-    FlatButton* refresh_btn = make_button(status.head, u8("重新整理"), [this] { context_.session().refresh(); },
+    Card status = make_card(this, tr("目前狀態"), fonts);
+    FlatButton* refresh_btn = make_button(status.head, tr("重新整理"), [this] { context_.session().refresh(); },
                                           fonts.f_small, {.padx = 11, .pady = 5});
     refresh_btn->setObjectName(u8("refresh_btn"));
     add_right(status.head, refresh_btn);
-    FlatButton* model_btn = make_button(status.head, u8("更換模型…"), [this] { change_model(); }, fonts.f_small,
+    FlatButton* model_btn = make_button(status.head, tr("更換模型…"), [this] { change_model(); }, fonts.f_small,
                                         {.primary = true, .padx = 11, .pady = 5});
     model_btn->setObjectName(u8("model_btn"));
     add_right(status.head, pad(model_btn, 0, 0, 7, 0));
@@ -157,11 +157,11 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     auto* body = column(status.body, 0, 0, 0, 0);
     QWidget* pill_row = card_colored(status.body);
     auto* pill_box = row(pill_row, 0, 0, 0, 0);
-    pill_ = plain_label(pill_row, u8("讀取中…"), fonts.f_pill, qcolor("#e9ecf1"), qcolor("#4b5563"));
+    pill_ = plain_label(pill_row, tr("讀取中…"), fonts.f_pill, qcolor("#e9ecf1"), qcolor("#4b5563"));
     pill_->setObjectName(u8("pill"));
     pill_->setContentsMargins(16, 8, 16, 8);
     pill_box->addWidget(pill_, 0, Qt::AlignVCenter);
-    adopt_btn_ = make_button(pill_row, u8("加入節點清單"), [this] { context_.session().adopt_current_provider(); },
+    adopt_btn_ = make_button(pill_row, tr("加入節點清單"), [this] { context_.session().adopt_current_provider(); },
                              fonts.f_small, {.primary = true, .padx = 13, .pady = 5});
     adopt_btn_->setObjectName(u8("adopt_btn"));
     pill_box->addSpacing(12);
@@ -184,19 +184,19 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     body->addSpacing(11);
     QWidget* foot = card_colored(status.body);
     auto* foot_box = row(foot, 0, 0, 0, 0);
-    foot_box->addWidget(plain_label(foot, u8("Codex 資料夾"), fonts.f_label, qcolor(CARD), qcolor(SUB)), 0,
+    foot_box->addWidget(plain_label(foot, tr("Codex 資料夾"), fonts.f_label, qcolor(CARD), qcolor(SUB)), 0,
                         Qt::AlignVCenter);
-    lbl_home_ = new PathLabel(u8("尋找中…"), foot);
+    lbl_home_ = new PathLabel(tr("尋找中…"), foot);
     lbl_home_->setObjectName(u8("lbl_home"));
     lbl_home_->setTextFormat(Qt::PlainText);
     lbl_home_->setFont(fonts.f_mono_s);
     paint(lbl_home_, qcolor(CARD), qcolor(TXT));
     lbl_home_->setContentsMargins(14, 0, 10, 0);
     foot_box->addWidget(lbl_home_, 1, Qt::AlignVCenter);
-    FlatButton* change_btn = make_button(foot, u8("變更…"), [this] { context_.session().pick_home(); }, fonts.f_small,
+    FlatButton* change_btn = make_button(foot, tr("變更…"), [this] { context_.session().pick_home(); }, fonts.f_small,
                                          {.padx = 10, .pady = 4});
     change_btn->setObjectName(u8("change_home_btn"));
-    FlatButton* detect_btn = make_button(foot, u8("重新偵測"), [this] { context_.session().first_run(); },
+    FlatButton* detect_btn = make_button(foot, tr("重新偵測"), [this] { context_.session().first_run(); },
                                          fonts.f_small, {.padx = 10, .pady = 4});
     detect_btn->setObjectName(u8("detect_home_btn"));
     foot_box->addWidget(change_btn, 0, Qt::AlignVCenter);
@@ -204,7 +204,7 @@ SwitchPage::SwitchPage(PageContext& context, QWidget* parent) : QWidget(parent),
     foot_box->addWidget(detect_btn, 0, Qt::AlignVCenter);
     body->addWidget(foot);
 
-    Card targets = make_card(this, u8("切換到"), fonts, 18);
+    Card targets = make_card(this, tr("切換到"), fonts, 18);
     auto* targets_box = column(targets.body, 0, 0, 0, 0);
     btn_grid_ = card_colored(targets.body);
     btn_grid_->setObjectName(u8("btn_grid"));

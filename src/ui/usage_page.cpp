@@ -48,13 +48,13 @@ UsagePage::UsagePage(PageContext& context, QWidget* page, std::function<std::str
 }
 
 void UsagePage::build_card(QWidget* page) {
-    Card card = make_card(page, u8("Qervo API 用量"), context_.fonts());
+    Card card = make_card(page, tr("Qervo API 用量"), context_.fonts());
     card.frame->setObjectName(u8("usage_card"));
-    FlatButton* query = make_button(card.head, u8("查詢"), [this] { fetch_usage(); }, context_.fonts().f_small,
+    FlatButton* query = make_button(card.head, tr("查詢"), [this] { fetch_usage(); }, context_.fonts().f_small,
                                     {.primary = true, .padx = 15, .pady = 5});
     query->setObjectName(u8("usage_query"));
     add_right(card.head, query);
-    FlatButton* nodes = make_button(card.head, u8("節點設定…"), [this] { context_.show_tab(u8("nodes")); },
+    FlatButton* nodes = make_button(card.head, tr("節點設定…"), [this] { context_.show_tab(u8("nodes")); },
                                     context_.fonts().f_small, {.padx = 11, .pady = 5});
     nodes->setObjectName(u8("usage_nodes"));
     add_right(card.head, pad(nodes, 0, 0, 7, 0));
@@ -110,7 +110,7 @@ void UsagePage::show_usage_report(const std::vector<UsageRow>& rows, const std::
     for (const auto& [label, value] : rows) table.emplace_back(qs(label), qs(value));
     set_kv_rows(usage_box_, table, context_.fonts());
     auto* grid = static_cast<QGridLayout*>(usage_box_->layout());
-    FlatButton* raw = make_button(usage_box_, u8("原始 JSON…"), [this] { show_raw_usage(); }, context_.fonts().f_small,
+    FlatButton* raw = make_button(usage_box_, tr("原始 JSON…"), [this] { show_raw_usage(); }, context_.fonts().f_small,
                                   {.padx = 11, .pady = 5});
     raw->setObjectName(u8("usage_raw_button"));
     grid->addWidget(pad(raw, 0, 12, 0, 0), static_cast<int>(rows.size()), 0, 1, 2, Qt::AlignLeft | Qt::AlignTop);
@@ -123,7 +123,7 @@ void UsagePage::show_usage_report(const std::vector<UsageRow>& rows, const std::
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.1f", bar->percent);
     const QColor color = qcolor(quota_color(bar->level));
-    usage_note_->setText(u8("額度剩餘 ") + QString::fromLatin1(percent) + u8("%"));
+    usage_note_->setText(tr("額度剩餘 %1%").arg(QString::fromLatin1(percent)));
     paint(usage_note_, qcolor(CARD), color);
     usage_bar_->parentWidget()->show();
     usage_note_->parentWidget()->show();
@@ -141,7 +141,7 @@ void UsagePage::fetch_usage() { context_.session().view().fetch_usage(); }
 QWidget* UsagePage::show_raw_usage() {
     auto* window = new RawWindow(context_.main_window());
     window->setObjectName(u8("raw_usage_window"));
-    window->setWindowTitle(u8("/me/usage 原始回應"));
+    window->setWindowTitle(tr("/me/usage 原始回應"));
     window->resize(660, 520);
     paint(window, qcolor(LOG_BG));
     auto* box = column(window, 0, 0, 0, 0);

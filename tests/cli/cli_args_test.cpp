@@ -6,6 +6,7 @@
 
 #include "cli/reports.h"
 #include "cli/terminal_host.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -117,6 +118,42 @@ TEST(CliArgs, OnlyAWordOrOneOfOurOptionsLeavesTheWindowClosed) {
         {{"-platform", "offscreen"}, false},
     };
     for (const auto& [args, expected] : cases) EXPECT_EQ(is_command_line(args), expected) << join(args, " ");
+}
+
+// --lang alone is the window's option too; its value is read before the arguments are parsed.
+TEST(CliArgs, LanguageOptionForTheWindowAndTheCommandLine) {
+    const struct {
+        Args args;
+        bool command_line;
+        std::optional<std::string> language;
+    } cases[] = {
+        {{"--lang", "en"}, false, "en"},
+        {{"--lang=zh"}, false, "zh"},
+        {{"--lang", "en", "status"}, true, "en"},
+        {{"status", "--lang=system"}, true, "system"},
+        {{"--lang", "en", "--selftest"}, false, "en"},
+        {{"--lang"}, false, std::nullopt},
+        {{"status"}, true, std::nullopt},
+        {{"switch", "--", "--lang", "en"}, true, std::nullopt},  // a name, not the option
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(join(c.args, " "));
+        EXPECT_EQ(is_command_line(c.args), c.command_line);
+        EXPECT_EQ(language_option(c.args), c.language);
+    }
+    EXPECT_TRUE(parse({"status", "--lang", "EN"}).starts_with("status"));
+    EXPECT_TRUE(parse({"status", "--lang", "fr"}).starts_with("error: --lang 只能是 zh、en 或 system：fr"));
+}
+
+// English usage errors are the same sentences with their pieces in English order.
+TEST(CliArgs, UsageErrorsInEnglish) {
+    set_language(Language::english);
+    EXPECT_TRUE(parse({"status", "--port", "80"}).starts_with("error: --port cannot be used with status."));
+    EXPECT_TRUE(
+        parse({"add", "x", "--template", "nope"}).starts_with("error: No such template: nope (the templates are "));
+    EXPECT_TRUE(contains(help_text(), "Usage: tollvane COMMAND [ARGUMENTS] [OPTIONS]\n"));
+    set_language(Language::chinese);
+    EXPECT_TRUE(parse({"status", "--port", "80"}).starts_with("error: --port 不能用在 status。"));
 }
 
 TEST(CliArgs, HelpNamesEveryCommandAndExitCode) {

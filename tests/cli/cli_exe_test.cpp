@@ -22,6 +22,7 @@
 #include "support/codex_fixtures.h"
 #include "support/codex_home.h"
 #include "support/loopback_server.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -77,24 +78,33 @@ protected:
 
     // The program with the fixture's store and Codex home (`paths` false: without them).
     ChildResult cli(std::vector<std::string> args, const std::string& input = {}, bool paths = true) {
+        return cli_in(environment(), std::move(args), input, paths);
+    }
+    // The same in another environment (environment() with changes).
+    ChildResult cli_in(std::vector<std::string> env, std::vector<std::string> args, const std::string& input = {},
+                       bool paths = true) {
         if (paths) {
             args.insert(args.end(), {"--store", path_to_utf8(store_file()), "--codex-home", path_to_utf8(home())});
         }
         ChildRun run;
         run.args = std::move(args);
-        run.env = environment();
+        run.env = std::move(env);
         run.input = input;
         return run_child(TOLLVANE_EXE, run);
     }
 
-    std::vector<std::string> environment() const {
+    // `chinese_system`: a system whose language makes the program speak Chinese (the C locale here; on
+    // Windows, whose UI language under Wine is English, TOLLVANE_LANG stands in for it).
+    std::vector<std::string> environment(bool chinese_system = true) const {
         std::vector<std::string> env = {"HOME=" + path_to_utf8(user_home()), std::string("USER=") + USER,
-                                        std::string("USERNAME=") + USER,     "LANG=C.UTF-8",
-                                        "no_proxy=127.0.0.1,localhost",      "NO_PROXY=127.0.0.1,localhost"};
+                                        std::string("USERNAME=") + USER, "no_proxy=127.0.0.1,localhost",
+                                        "NO_PROXY=127.0.0.1,localhost"};
+        env.push_back(chinese_system || platform::is_windows() ? "LANG=C.UTF-8" : "LANG=en_US.UTF-8");
         if (!platform::is_windows()) {
             env.push_back("PATH=/usr/bin:/bin");
             return env;
         }
+        if (chinese_system) env.push_back("TOLLVANE_LANG=zh");
         // A Windows program needs the system's folders, and finds Qt's libraries through PATH.
         for (const char* name : {"PATH", "SystemRoot", "SystemDrive", "windir", "TEMP", "TMP"})
             if (const std::optional<std::string> value = platform::get_env(name))
@@ -580,6 +590,73 @@ TEST_F(CliExeTest, RouteRunsOncePerStoreAndForwardsToTheEndpointTheStoreNamesNow
     GTEST_SKIP() << "a child that runs on beside the test (RunningChild) exists on POSIX only so far";
 }
 #endif
+
+// The same commands in English: chosen by --lang, TOLLVANE_LANG, the store's 「語言」 or the system, in that
+// order; the JSON keeps its keys and values.
+TEST_F(CliExeTest, EnglishByOptionEnvironmentStoreOrSystemWithTheSameJson) {
+    const ChildResult list = cli({"list", "--lang", "en"});
+    ASSERT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_THAT(list.out, HasSubstr("Relays:\n  one  Relay One  " + ONE_URL + "  m1 / high  key saved  ← in use\n"));
+    EXPECT_THAT(list.out, HasSubstr("  spare  Spare  https://spare.example/v1  m3 / low  no key saved\n"));
+    EXPECT_THAT(list.out, HasSubstr("ChatGPT accounts:\n  me@example.com  plus\n"));
+    EXPECT_THAT(list.out, HasSubstr("OpenAI API key: saved\n"));
+
+    // The same keys and machine values; only a text for people (the label, a problem) may be English.
+    for (const char* command : {"status", "list"}) {
+        SCOPED_TRACE(command);
+        const ChildResult chinese_json = cli({command, "--json"});
+        const ChildResult english_json = cli({command, "--json", "--lang=en"});
+        ASSERT_EQ(english_json.exit_code, 0) << english_json.err;
+        ordered_json english = ordered_json::parse(english_json.out);
+        ordered_json chinese = ordered_json::parse(chinese_json.out);
+        if (english.contains("label")) english["label"] = chinese["label"];
+        EXPECT_EQ(english, chinese);
+    }
+
+    std::vector<std::string> env = environment();
+    env.push_back("TOLLVANE_LANG=en");
+    EXPECT_THAT(cli_in(env, {"status"}).out, HasSubstr("Codex folder: " + native_path_text(home()) + "\n"));
+    // --lang comes before TOLLVANE_LANG.
+    EXPECT_THAT(cli_in(env, {"status", "--lang", "zh"}).out, HasSubstr("Codex 資料夾："));
+
+    // The store's choice, under a system that asks for Chinese.
+    stored().set_language_setting("en");
+    EXPECT_THAT(cli({"list"}).out, HasSubstr("OpenAI API key: saved\n"));
+    stored().set_language_setting("");
+    EXPECT_THAT(cli({"list"}).out, HasSubstr("OpenAI 官方 API Key：已存\n"));
+
+    // A system in English, and a store that chose Chinese over it. (On Windows the system's own UI
+    // language decides, English under Wine.)
+    if (!platform::is_windows() || system_language(platform::preferred_ui_languages()) == Language::english) {
+        EXPECT_THAT(cli_in(environment(false), {"list"}).out, HasSubstr("OpenAI API key: saved\n"));
+        stored().set_language_setting("zh");
+        EXPECT_THAT(cli_in(environment(false), {"list"}).out, HasSubstr("OpenAI 官方 API Key：已存\n"));
+    }
+}
+
+TEST_F(CliExeTest, EnglishUsageErrorsHelpAndUnansweredQuestions) {
+    const ChildResult wrong = cli({"--lang", "en", "swich", "x"}, {}, false);
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_THAT(wrong.err, HasSubstr("tollvane: Unknown command: swich (the commands are status, list, switch, "));
+    EXPECT_THAT(wrong.err, HasSubstr("(Help: tollvane --help)\n"));
+    const ChildResult bad_lang = cli({"status", "--lang", "fr"}, {}, false);
+    EXPECT_EQ(bad_lang.exit_code, 2);
+    EXPECT_THAT(bad_lang.err, HasSubstr("--lang 只能是 zh、en 或 system：fr"));
+
+    const ChildResult help = cli({"help", "add", "--lang", "en"}, {}, false);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_THAT(help.out, HasSubstr("Usage: tollvane add NAME --url URL [--model MODEL]"));
+    EXPECT_THAT(help.out, HasSubstr("Exit codes:\n  0  done\n"));
+    EXPECT_THAT(help.out, Not(HasSubstr("結束代碼")));
+
+    const ChildResult ambiguous = cli({"switch", "relay", "--lang", "en"});
+    EXPECT_EQ(ambiguous.exit_code, 2);
+    EXPECT_THAT(ambiguous.err,
+                HasSubstr("\"relay\" matches several relays; give the full name or the ID:\n  one  Relay One\n"));
+    const ChildResult remove = cli({"remove", "Spare", "--lang", "en"});
+    EXPECT_EQ(remove.exit_code, 3);
+    EXPECT_THAT(remove.err, HasSubstr("\n(No terminal to answer on, taken as No/Cancel; --yes answers \"Yes\")\n"));
+}
 
 }  // namespace
 }  // namespace tollvane::test

@@ -175,6 +175,30 @@ TEST(Platform, KeyringAvailability) {
     platform::set_env("XDG_RUNTIME_DIR", runtime);
 }
 
+// [windows] The user's preferred UI languages as locale names ("en-US"); elsewhere the locale variables,
+// read at the call.
+TEST(Platform, PreferredUiLanguages) {
+    if (platform::is_windows()) {
+        const std::vector<std::string> languages = platform::preferred_ui_languages();
+        ASSERT_FALSE(languages.empty());
+        for (const std::string& name : languages) {
+            EXPECT_GE(name.size(), 2u) << name;
+            EXPECT_EQ(name.find('\0'), std::string::npos);
+        }
+        return;
+    }
+    const char* const names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) saved.push_back(platform::get_env(name));
+    for (const char* name : names) platform::set_env(name, std::nullopt);
+    platform::set_env("LANG", std::string("de_DE.UTF-8"));
+    platform::set_env("LANGUAGE", std::string("fr:en"));
+    EXPECT_EQ(platform::preferred_ui_languages(), (std::vector<std::string>{"fr", "en", "de_DE.UTF-8"}));
+    platform::set_env("LC_ALL", std::string("C"));
+    EXPECT_EQ(platform::preferred_ui_languages(), std::vector<std::string>{"C"});
+    for (std::size_t i = 0; i < std::size(names); ++i) platform::set_env(names[i], saved[i]);
+}
+
 // [windows] %TEMP% usually holds an 8.3 short name, and Windows ignores letter case, accented letters
 // included; elsewhere names compare as they are.
 TEST_F(TempDirTest, PathInsideComparesLongFormsAndCaseAsTheSystemDoes) {

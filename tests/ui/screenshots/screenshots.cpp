@@ -27,6 +27,7 @@
 
 #include "endpoints/web_addresses.h"
 #include "environment/app_paths.h"
+#include "environment/language.h"
 #include "platform/platform.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
@@ -37,6 +38,7 @@
 #include "ui/nodes_page.h"
 #include "ui/switch_page.h"
 #include "ui/theme.h"
+#include "ui/translation.h"
 #include "ui/usage_page.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
@@ -455,6 +457,8 @@ int run(int argc, char** argv) {
 
     test::bypass_proxy_for_loopback();
     Application application(argc, argv);
+    // TOLLVANE_LANG=en pictures the English window (scripts/screenshots --lang en); unset, the Chinese one.
+    if (platform::get_env("TOLLVANE_LANG")) use_window_language(program_language("", ""));
     test::LoopbackServer loopback_relay(relay_answer);
     relay = &loopback_relay;
     int written = 0;
