@@ -118,7 +118,7 @@ To add it back later: click &quot;Add relay&quot; and choose &quot;%1&quot;; the
     </message>
     <message>
         <source>「%1」提供 %2 個可用模型。</source>
-        <translation>&quot;%1&quot; offers %2 models.</translation>
+        <translation>Models offered by &quot;%1&quot;: %2.</translation>
     </message>
     <message>
         <source>這看起來是 OpenAI 官方的 Key，不是「%1」的 Key。
@@ -222,7 +222,7 @@ Restart the Codex app for the settings to take effect.</translation>
     </message>
     <message>
         <source>已存 Key %1</source>
-        <translation>Key saved %1</translation>
+        <translation>Key saved: %1</translation>
     </message>
     <message>
         <source>⚠ 不像 OpenAI 官方的 Key，可能是節點的 Key 貼錯地方</source>
@@ -406,11 +406,11 @@ You can paste  %USERPROFILE%\.codex  into File Explorer&apos;s address bar and p
     </message>
     <message>
         <source>已存 %1 個帳號</source>
-        <translation>%1 accounts saved</translation>
+        <translation>Saved accounts: %1</translation>
     </message>
     <message>
         <source>需在 Codex 中登入</source>
-        <translation>Sign in within Codex</translation>
+        <translation>Sign in in Codex first</translation>
     </message>
     <message>
         <source>需輸入 Key</source>
@@ -462,7 +462,7 @@ You can paste  %USERPROFILE%\.codex  into File Explorer&apos;s address bar and p
     </message>
     <message>
         <source>自動偵測成功，另外找到 %1 個候選</source>
-        <translation>detected automatically, %1 more candidates found</translation>
+        <translation>detected automatically; other candidates found: %1</translation>
     </message>
     <message>
         <source>自動偵測成功</source>
@@ -564,7 +564,7 @@ Copy it back if you need it.</translation>
     </message>
     <message>
         <source>已經從修改前的備份還原 %1，回到修改前的狀態。</source>
-        <translation>Restored %1 from the backup made before the change, back to how they were before.</translation>
+        <translation>Restored %1 from the backup made before the change, so everything is as it was.</translation>
     </message>
     <message>
         <source>
