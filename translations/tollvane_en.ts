@@ -1095,4 +1095,961 @@ it always fails. With this skill installed, Codex knows to call Qervo&apos;s ima
         <translation>/me/usage raw reply</translation>
     </message>
 </context>
+<context>
+    <name>switching</name>
+    <message>
+        <source>看不出「呼叫網址」要連到哪一台伺服器，已記住的 API Key 不會送出。
+請填 http:// 或 https:// 開頭的網址。</source>
+        <translation>Cannot tell which server the &quot;Base URL&quot; points to, so the saved API key will not be sent.
+Enter an address starting with http:// or https://.</translation>
+    </message>
+    <message>
+        <source>「呼叫網址」欄指向 %1，這個節點儲存的網址在 %2。
+
+要把這個節點記住的 API Key 送到 %3 查詢模型清單嗎？
+
+網址打錯或換成別家服務時，Key 就交給了對方。別家服務請先按 API Key 旁邊的「設定…」貼上它自己的 Key。</source>
+        <translation>The &quot;Base URL&quot; field points to %1, but this relay&apos;s saved address is on %2.
+
+Send the API key saved for this relay to %3 to fetch its model list?
+
+If the address is mistyped or belongs to another service, that service gets the key. For another service, first click &quot;Set…&quot; next to the API key and paste its own key.</translation>
+    </message>
+    <message>
+        <source>「呼叫網址」欄指向 %1，這個節點還沒有儲存過網址。
+
+要把這個節點記住的 API Key 送到 %2 查詢模型清單嗎？
+
+網址打錯或換成別家服務時，Key 就交給了對方。別家服務請先按 API Key 旁邊的「設定…」貼上它自己的 Key。</source>
+        <translation>The &quot;Base URL&quot; field points to %1, and this relay has no saved address yet.
+
+Send the API key saved for this relay to %2 to fetch its model list?
+
+If the address is mistyped or belongs to another service, that service gets the key. For another service, first click &quot;Set…&quot; next to the API key and paste its own key.</translation>
+    </message>
+    <message>
+        <source>會寫入 config.toml 的 [model_providers.%1]</source>
+        <translation>Will be written to [model_providers.%1] in config.toml</translation>
+    </message>
+    <message>
+        <source>請貼上「%1」的 API Key：</source>
+        <translation>Paste the API key for &quot;%1&quot;:</translation>
+    </message>
+    <message>
+        <source>已儲存節點「%1」（%2）</source>
+        <translation>Saved relay &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>⚠ 這是 Codex 目前正在用的節點。
+
+刪掉之後 Codex 還是會繼續打這個網址，但工具就不認得它了，狀態會顯示成「未登記的節點」。
+
+建議先切換到別的模式再刪除。</source>
+        <translation>⚠ Codex is using this relay right now.
+
+After deleting it, Codex keeps calling this address, but Tollvane no longer knows it: the status will show &quot;Unregistered relay&quot;.
+
+Switch to another mode first, then delete it.</translation>
+    </message>
+    <message>
+        <source>已記住的 API Key 會一併刪除。
+config.toml 裡的設定不會動，下次切換到其他模式時才會清掉。</source>
+        <translation>Its saved API key is deleted too.
+config.toml is left as it is; the relay&apos;s settings are cleaned up at the next switch to another mode.</translation>
+    </message>
+    <message>
+        <source>
+
+之後想加回來：按「新增節點」選「%1」，網址等設定會自動填好，只要再貼一次 Key。</source>
+        <translation>
+
+To add it back later: click &quot;Add relay&quot; and choose &quot;%1&quot;; the address and the other settings are filled in, and you only paste the key again.</translation>
+    </message>
+    <message>
+        <source>要刪除節點「%1」嗎？
+
+%2</source>
+        <translation>Delete relay &quot;%1&quot;?
+
+%2</translation>
+    </message>
+    <message>
+        <source>已刪除節點「%1」</source>
+        <translation>Deleted relay &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>請先填呼叫網址。</source>
+        <translation>Enter the base URL first.</translation>
+    </message>
+    <message>
+        <source>這個節點還沒有 API Key，請先按下面 API Key 旁邊的「設定…」貼上。</source>
+        <translation>This relay has no API key yet. First click &quot;Set…&quot; next to the API key below and paste it.</translation>
+    </message>
+    <message>
+        <source>查詢「%1」提供的模型清單中…</source>
+        <translation>Fetching the model list of &quot;%1&quot;…</translation>
+    </message>
+    <message>
+        <source>模型清單查詢失敗：%1</source>
+        <translation>Could not fetch the model list: %1</translation>
+    </message>
+    <message>
+        <source>查詢失敗：
+%1</source>
+        <translation>The request failed:
+%1</translation>
+    </message>
+    <message>
+        <source>伺服器沒有回傳可用於 Codex 的模型。</source>
+        <translation>The server returned no models that Codex can use.</translation>
+    </message>
+    <message>
+        <source>「%1」提供 %2 個可用模型。</source>
+        <translation>Models offered by &quot;%1&quot;: %2.</translation>
+    </message>
+    <message>
+        <source>這看起來是 OpenAI 官方的 Key，不是「%1」的 Key。
+
+填在這裡的話，你的 OpenAI Key 會被送去這個節點的網址。</source>
+        <translation>This looks like an OpenAI API key, not a key for &quot;%1&quot;.
+
+If you enter it here, your OpenAI key is sent to this relay&apos;s address.</translation>
+    </message>
+    <message>
+        <source>這把 Key 已經存成節點「%1」的 Key 了。
+
+「OpenAI 官方 API」是直接連 %2，用節點的 Key 一定會失敗。</source>
+        <translation>This key is already saved as the key of relay &quot;%1&quot;.
+
+The OpenAI API connects straight to %2, so a relay&apos;s key will always fail there.</translation>
+    </message>
+    <message>
+        <source>這看起來是中轉站（BrisoltAPI）發的 Key，不是 OpenAI 官方的 Key。
+
+要用它請按「否」，回去點那個節點的卡片輸入。</source>
+        <translation>This looks like a key issued by a relay (BrisoltAPI), not an OpenAI API key.
+
+To use it, click &quot;No&quot; and enter it on that relay&apos;s card instead.</translation>
+    </message>
+    <message>
+        <source>這裡要填的是 OpenAI 官方（%1）的 Key，現在都是 %2 開頭。
+
+你貼的這把看起來不是。如果它是 Qervo 或 BrisoltAPI 的 Key，請按「否」，回去點那張節點卡片輸入 —— 填在這裡的話，Codex 會拿它去打 OpenAI 官方，全部都會失敗。</source>
+        <translation>This is the place for an OpenAI API key (%1); such keys now start with %2.
+
+The one you pasted does not look like one. If it is a Qervo or BrisoltAPI key, click &quot;No&quot; and enter it on that relay&apos;s card instead. Entered here, Codex would send it to OpenAI and every request would fail.</translation>
+    </message>
+    <message>
+        <source>%1
+
+仍要用這把 Key 嗎？</source>
+        <translation>%1
+
+Use this key anyway?</translation>
+    </message>
+    <message>
+        <source>目前：%1 / %2（%3）
+改完要重新啟動 Codex App 才會生效。</source>
+        <translation>Now: %1 / %2 (%3)
+Restart the Codex app for a change to take effect.</translation>
+    </message>
+    <message>
+        <source>目前沒有登入任何模式，先切換到一種模式再換模型。</source>
+        <translation>Codex is not signed in to any mode. Switch to a mode first, then change the model.</translation>
+    </message>
+    <message>
+        <source>請選一個模型。</source>
+        <translation>Choose a model.</translation>
+    </message>
+    <message>
+        <source>更換模型為 %1 / %2</source>
+        <translation>Change the model to %1 / %2</translation>
+    </message>
+    <message>
+        <source>寫入 config.toml 失敗：
+%1</source>
+        <translation>Could not write config.toml:
+%1</translation>
+    </message>
+    <message>
+        <source>模型改成 %1 / %2（%3）</source>
+        <translation>Model changed to %1 / %2 (%3)</translation>
+    </message>
+    <message>
+        <source>已改成 %1 / %2。
+
+請重新啟動 Codex App 讓設定生效。</source>
+        <translation>Changed to %1 / %2.
+
+Restart the Codex app for the settings to take effect.</translation>
+    </message>
+    <message>
+        <source>存於 %1</source>
+        <translation>saved %1</translation>
+    </message>
+    <message>
+        <source>ChatGPT 登入帳號</source>
+        <translation>ChatGPT account</translation>
+    </message>
+    <message>
+        <source>刪除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>目前登入中 · 工具沒有記住，之後就沒辦法一鍵切回</source>
+        <translation>Signed in now · not remembered, so you cannot switch back to it in one click later</translation>
+    </message>
+    <message>
+        <source>記住</source>
+        <translation>Remember</translation>
+    </message>
+    <message>
+        <source>OpenAI 官方 API</source>
+        <translation>OpenAI API</translation>
+    </message>
+    <message>
+        <source>已存 Key %1</source>
+        <translation>Key saved: %1</translation>
+    </message>
+    <message>
+        <source>⚠ 不像 OpenAI 官方的 Key，可能是節點的 Key 貼錯地方</source>
+        <translation>⚠ Does not look like an OpenAI API key; it may be a relay&apos;s key pasted in the wrong place</translation>
+    </message>
+    <message>
+        <source>清除 Key</source>
+        <translation>Clear key</translation>
+    </message>
+    <message>
+        <source>⚠ Key 已失效（按編輯換一把）</source>
+        <translation>⚠ Key rejected (click Edit to replace it)</translation>
+    </message>
+    <message>
+        <source>已存 Key</source>
+        <translation>Key saved</translation>
+    </message>
+    <message>
+        <source>無用量查詢</source>
+        <translation>No usage lookup</translation>
+    </message>
+    <message>
+        <source>編輯</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>要刪除記住的 ChatGPT 帳號「%1」嗎？
+
+只是讓工具忘記，不會影響 Codex 目前的登入狀態。
+它正在登入中的話，工具也不會再自動記回來；之後想記住，到這個分頁按它旁邊的「記住」。</source>
+        <translation>Delete the saved ChatGPT account &quot;%1&quot;?
+
+Tollvane only forgets it; Codex&apos;s current sign-in is not affected.
+If it is the account signed in now, Tollvane will not remember it again by itself; to remember it later, click &quot;Remember&quot; next to it on this tab.</translation>
+    </message>
+    <message>
+        <source>已忘記 ChatGPT 帳號 %1</source>
+        <translation>Forgot ChatGPT account %1</translation>
+    </message>
+    <message>
+        <source>已記住 ChatGPT 帳號 %1（加密保存，之後可一鍵切回）</source>
+        <translation>Remembered ChatGPT account %1 (stored encrypted, so you can switch back to it in one click)</translation>
+    </message>
+    <message>
+        <source>要清除記住的原生 OpenAI API Key 嗎？
+
+下次切換到原生 OpenAI 時要重新輸入。</source>
+        <translation>Clear the saved OpenAI API key?
+
+You will have to enter it again at the next switch to the OpenAI API.</translation>
+    </message>
+    <message>
+        <source>已清除記住的 OpenAI API Key</source>
+        <translation>Cleared the saved OpenAI API key</translation>
+    </message>
+    <message>
+        <source>還沒有記住任何帳號或節點。</source>
+        <translation>No accounts or relays saved yet.</translation>
+    </message>
+    <message>
+        <source>還沒讀到 Codex 的設定。</source>
+        <translation>Codex&apos;s settings have not been read yet.</translation>
+    </message>
+    <message>
+        <source>未開啟：Codex 直接連節點或 OpenAI。</source>
+        <translation>Off: Codex connects straight to a relay or to OpenAI.</translation>
+    </message>
+    <message>
+        <source>
+開啟後由路由轉送到「%1」，之後切換節點不必重新啟動 Codex。</source>
+        <translation>
+Once on, the router forwards to &quot;%1&quot;, and switching relays no longer needs a Codex restart.</translation>
+    </message>
+    <message>
+        <source>
+要先切換到一個節點，才能開啟本機路由。</source>
+        <translation>
+Switch to a relay first; then the local router can be turned on.</translation>
+    </message>
+    <message>
+        <source>已開啟：Codex 連到 %1，轉送到「%2」。</source>
+        <translation>On: Codex connects to %1, forwarded to &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>已開啟：Codex 連到 %1，但設定檔沒有記下要轉送到哪個節點：請在首頁切換到一個節點。</source>
+        <translation>On: Codex connects to %1, but the configuration file does not say which relay to forward to. Switch to a relay on the Switch tab.</translation>
+    </message>
+    <message>
+        <source>路由執行中，關掉這個視窗也會繼續執行。</source>
+        <translation>The router is running and keeps running after this window closes.</translation>
+    </message>
+    <message>
+        <source>路由沒有在執行。</source>
+        <translation>The router is not running.</translation>
+    </message>
+    <message>
+        <source>路由沒有在執行：Codex 的請求現在沒人接收，請按「啟動路由」。</source>
+        <translation>The router is not running: nothing receives Codex&apos;s requests now. Click &quot;Start router&quot;.</translation>
+    </message>
+    <message>
+        <source>路由沒有在執行：Codex 的請求現在沒人接收。這裡無法啟動路由，請在命令列執行 tollvane route（保持開著）。</source>
+        <translation>The router is not running: nothing receives Codex&apos;s requests now. It cannot be started from here; run tollvane route on the command line (and keep it open).</translation>
+    </message>
+    <message>
+        <source>這裡無法啟動路由，請在命令列執行 tollvane route（保持開著）。</source>
+        <translation>The router cannot be started from here; run tollvane route on the command line (and keep it open).</translation>
+    </message>
+    <message>
+        <source>已在背景啟動本機路由（程序編號 %1），關掉這個視窗也會繼續執行。</source>
+        <translation>Started the local router in the background (process ID %1); it keeps running after this window closes.</translation>
+    </message>
+    <message>
+        <source>無法啟動本機路由：%1</source>
+        <translation>Could not start the local router: %1</translation>
+    </message>
+    <message>
+        <source>看起來你是直接從壓縮檔裡點開這個程式的。
+
+這樣程式其實是在暫存資料夾裡執行，設定放在那裡關掉就不見，所以這次先存到系統資料夾。
+
+建議先把壓縮檔「解壓縮」到桌面或文件夾，再執行裡面的 exe。</source>
+        <translation>It looks like you opened this program straight from inside a zip file.
+
+That way it actually runs in a temporary folder, and settings kept there are gone once it closes, so this time they are saved in the system folder.
+
+Extract the zip file to your desktop or Documents first, then run the exe inside.</translation>
+    </message>
+    <message>
+        <source>找不到 Codex 的設定資料夾 .codex
+
+請在接下來的視窗中手動選取它。常見位置：
+    Windows：C:\Users\你的帳號\.codex
+    macOS：/Users/你的帳號/.codex
+
+提示：這個資料夾以點開頭，檔案總管可能預設隱藏。
+可在檔案總管網址列直接貼上  %USERPROFILE%\.codex  後按 Enter。</source>
+        <translation>Codex&apos;s settings folder .codex was not found.
+
+Choose it yourself in the next window. Usual places:
+    Windows: C:\Users\&lt;your account&gt;\.codex
+    macOS: /Users/&lt;your account&gt;/.codex
+
+Tip: the folder&apos;s name starts with a dot, so File Explorer may hide it.
+You can paste  %USERPROFILE%\.codex  into File Explorer&apos;s address bar and press Enter.</translation>
+    </message>
+    <message>
+        <source>請選擇 Codex 的 .codex 設定資料夾</source>
+        <translation>Choose Codex&apos;s .codex settings folder</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>本機路由（%1）</source>
+        <translation>Local router (%1)</translation>
+    </message>
+    <message>
+        <source>本機路由</source>
+        <translation>Local router</translation>
+    </message>
+    <message>
+        <source>API Key（%1）</source>
+        <translation>API key (%1)</translation>
+    </message>
+    <message>
+        <source>完全關閉 Codex App（新版改名叫 ChatGPT；右下角工作列圖示按右鍵 → Exit）</source>
+        <translation>quit the Codex app completely (now called ChatGPT; right-click its icon at the bottom right of the taskbar → Exit)</translation>
+    </message>
+    <message>
+        <source>完全關閉 Codex（終端機裡的 codex 與 Codex App 都要結束）</source>
+        <translation>quit Codex completely (both codex in the terminal and the Codex app)</translation>
+    </message>
+    <message>
+        <source>本機路由開啟中：切換節點不必關閉 Codex，下一個請求就會送到新的節點。切換到 ChatGPT、OpenAI 官方或登出時，仍要先%1，切換後重開才生效。</source>
+        <translation>Local router on: switching relays needs no Codex restart; the next request goes to the new relay. To switch to ChatGPT or the OpenAI API, or to sign out, still %1 first, and start it again after the switch.</translation>
+    </message>
+    <message>
+        <source>切換前請%1，切換後重開才生效。</source>
+        <translation>Before switching, %1; start it again after the switch for the change to take effect.</translation>
+    </message>
+    <message>
+        <source>已存 %1 個帳號</source>
+        <translation>Saved accounts: %1</translation>
+    </message>
+    <message>
+        <source>需在 Codex 中登入</source>
+        <translation>Sign in in Codex first</translation>
+    </message>
+    <message>
+        <source>需輸入 Key</source>
+        <translation>Key needed</translation>
+    </message>
+    <message>
+        <source>需 OpenAI 官方的 Key</source>
+        <translation>OpenAI API key needed</translation>
+    </message>
+    <message>
+        <source>✓ 目前使用中 · Key 已失效</source>
+        <translation>✓ In use · key rejected</translation>
+    </message>
+    <message>
+        <source>⚠ Key 已失效</source>
+        <translation>⚠ Key rejected</translation>
+    </message>
+    <message>
+        <source>✓ 目前使用中</source>
+        <translation>✓ In use</translation>
+    </message>
+    <message>
+        <source> · 剩餘 %1%</source>
+        <translation> · %1% left</translation>
+    </message>
+    <message>
+        <source>⚠ 設定檔的節點清單（endpoints）第 %1 筆不是節點資料，工具不會使用它，檔案裡的內容保持原樣。</source>
+        <translation>⚠ Entry %1 of the relay list (endpoints) in the configuration file is not a relay; Tollvane will not use it and leaves it in the file as it is.</translation>
+    </message>
+    <message>
+        <source>偵測到設定來自另一台電腦或另一個 Windows 使用者（%1）：解不開的 Key 不會使用，請重新輸入。</source>
+        <translation>The settings come from another computer or another Windows user (%1): keys that cannot be decrypted are not used; enter them again.</translation>
+    </message>
+    <message>
+        <source>設定檔：%1</source>
+        <translation>Configuration file: %1</translation>
+    </message>
+    <message>
+        <source>程式旁邊不能寫入（%1），已改存到系統資料夾。</source>
+        <translation>Cannot write next to the program (%1); the settings are saved in the system folder instead.</translation>
+    </message>
+    <message>
+        <source>發現舊版留下的設定檔：%1（新版不會讀它，確認沒問題後可自行刪除）</source>
+        <translation>Found a configuration file left by an older version: %1 (the new version does not read it; delete it yourself once you are sure it is not needed)</translation>
+    </message>
+    <message>
+        <source>使用上次記住的路徑</source>
+        <translation>remembered from last time</translation>
+    </message>
+    <message>
+        <source>自動偵測成功，另外找到 %1 個候選</source>
+        <translation>detected automatically; other candidates found: %1</translation>
+    </message>
+    <message>
+        <source>自動偵測成功</source>
+        <translation>detected automatically</translation>
+    </message>
+    <message>
+        <source>找不到 .codex 資料夾。</source>
+        <translation>No .codex folder found.</translation>
+    </message>
+    <message>
+        <source>已取消選取。</source>
+        <translation>Selection cancelled.</translation>
+    </message>
+    <message>
+        <source>這個資料夾看起來不像 .codex：
+%1
+
+裡面沒有 config.toml 或 auth.json。
+仍要使用嗎？</source>
+        <translation>This folder does not look like .codex:
+%1
+
+It holds no config.toml or auth.json.
+Use it anyway?</translation>
+    </message>
+    <message>
+        <source>手動選取</source>
+        <translation>chosen by hand</translation>
+    </message>
+    <message>
+        <source>Codex 資料夾：%1（%2）</source>
+        <translation>Codex folder: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>⚠ 設定存檔失敗：%1（輸入的 Key 不會被記住）</source>
+        <translation>⚠ Could not save the settings: %1 (keys you enter will not be remembered)</translation>
+    </message>
+    <message>
+        <source>⚠ 沒辦法鎖定 %1：%2。無法確定有沒有其他程式正在修改 Codex 的設定檔，這次不從設定學 Key。</source>
+        <translation>⚠ Could not lock %1: %2. There is no telling whether another program is changing Codex&apos;s configuration files, so no keys are learnt from them this time.</translation>
+    </message>
+    <message>
+        <source>沒辦法鎖定 %1：
+%2
+
+無法確定有沒有其他程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔，所以這次不會從設定檔學任何 Key，也沒辦法改寫它們。</source>
+        <translation>Could not lock %1:
+%2
+
+There is no telling whether another program (another Tollvane window or the command line) is changing Codex&apos;s configuration files, so no keys are learnt from them this time, and they cannot be rewritten.</translation>
+    </message>
+    <message>
+        <source>修改 Codex 設定檔</source>
+        <translation>change of Codex&apos;s configuration files</translation>
+    </message>
+    <message>
+        <source>auth.json 與 config.toml 都還是原來的內容</source>
+        <translation>auth.json and config.toml still hold their original contents</translation>
+    </message>
+    <message>
+        <source>已從修改前的備份還原 %1</source>
+        <translation>restored %1 from the backup made before the change</translation>
+    </message>
+    <message>
+        <source>⚠ 上一次%1沒有做完：%2</source>
+        <translation>⚠ The last operation (%1) did not finish: %2</translation>
+    </message>
+    <message>
+        <source>⚠ 上一次%1沒有做完（%2 開始）：%3</source>
+        <translation>⚠ The last operation (%1, started %2) did not finish: %3</translation>
+    </message>
+    <message>
+        <source>⚠ %1 在中斷之後又被改過（可能是 Codex 更新了登入，或是手動修改），改過的內容已備份成 %2</source>
+        <translation>⚠ %1 was changed again after the interruption (maybe Codex renewed its sign-in, or it was edited by hand); the changed contents were backed up as %2</translation>
+    </message>
+    <message>
+        <source>
+
+%1 在中斷之後又被改過（可能是 Codex 更新了登入，或是手動修改）。為了讓兩個檔案一致，它也還原成修改前的內容；改過的內容已先備份成：
+%2
+需要的話可以把它複製回去。</source>
+        <translation>
+
+%1 was changed again after the interruption (maybe Codex renewed its sign-in, or it was edited by hand). To keep the two files consistent, it was restored to its contents before the change too; the changed contents were backed up first as:
+%2
+Copy it back if you need it.</translation>
+    </message>
+    <message>
+        <source>上一次%1沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，或是失敗後沒能還原）。
+
+</source>
+        <translation>The last operation (%1) did not finish, so Codex&apos;s configuration files may be only half changed (the program was interrupted while writing, or could not restore them after a failure).
+
+</translation>
+    </message>
+    <message>
+        <source>auth.json 與 config.toml 都還是原來的內容，沒有被改動。</source>
+        <translation>auth.json and config.toml still hold their original contents; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>已經從修改前的備份還原 %1，回到修改前的狀態。</source>
+        <translation>Restored %1 from the backup made before the change, so everything is as it was.</translation>
+    </message>
+    <message>
+        <source>
+如果還要這麼做，請再操作一次。</source>
+        <translation>
+If you still want it, do it again.</translation>
+    </message>
+    <message>
+        <source>⚠ 上一次%1沒有做完，而且沒辦法自動還原：%2。在處理好之前，不會從 Codex 的設定學任何 Key，也不會再改寫它們。</source>
+        <translation>⚠ The last operation (%1) did not finish and could not be restored automatically: %2. Until this is sorted out, no keys are learnt from Codex&apos;s settings and they are not rewritten.</translation>
+    </message>
+    <message>
+        <source>上一次%1沒有做完，Codex 的設定檔可能只改了一半（程式在寫入途中被中斷，或是失敗後沒能還原），而且沒辦法自動還原：
+%2。
+
+在處理好之前，工具不會從這兩個檔案學任何 Key，也不會再改寫它們。
+請完全關閉 Codex 後按「重新整理」再試一次；如果還是不行，請自行檢查 auth.json 與 config.toml，確認沒問題後刪除這個紀錄檔：
+%3</source>
+        <translation>The last operation (%1) did not finish, so Codex&apos;s configuration files may be only half changed (the program was interrupted while writing, or could not restore them after a failure), and they could not be restored automatically:
+%2.
+
+Until this is sorted out, Tollvane learns no keys from these two files and does not rewrite them.
+Quit Codex completely and click &quot;Refresh&quot; to try again; if that does not help, check auth.json and config.toml yourself and, once they are fine, delete this record file:
+%3</translation>
+    </message>
+    <message>
+        <source>已記住「%1」的 API Key</source>
+        <translation>Remembered the API key of &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>已記住目前的 OpenAI API Key</source>
+        <translation>Remembered the current OpenAI API key</translation>
+    </message>
+    <message>
+        <source>已記住「%1」目前的模型 %2</source>
+        <translation>Remembered the current model of &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>沒辦法收編這個節點：
+%1</source>
+        <translation>Could not adopt this relay:
+%1</translation>
+    </message>
+    <message>
+        <source>已把 config.toml 裡的「%1」收編成節點</source>
+        <translation>Adopted &quot;%1&quot; from config.toml as a relay</translation>
+    </message>
+    <message>
+        <source>已加入節點「%1」。
+
+到「帳號與節點」分頁按「編輯」可以改名稱、模型與用量查詢路徑。</source>
+        <translation>Added relay &quot;%1&quot;.
+
+On the &quot;Accounts &amp; relays&quot; tab, click &quot;Edit&quot; to change its name, model and usage path.</translation>
+    </message>
+    <message>
+        <source>目前沒有存過任何 ChatGPT 帳號快照。
+
+</source>
+        <translation>No ChatGPT account snapshot has been saved yet.
+
+</translation>
+    </message>
+    <message>
+        <source>將會登出（刪除 auth.json，會先備份），然後你需要在 Codex App 裡重新登入。
+
+要繼續嗎？</source>
+        <translation>You will be signed out (auth.json is deleted after a backup), and then you need to sign in again in the Codex app.
+
+Continue?</translation>
+    </message>
+    <message>
+        <source>已登出，請在 Codex App 中重新登入 ChatGPT 帳號。</source>
+        <translation>Signed out. Sign in to a ChatGPT account again in the Codex app.</translation>
+    </message>
+    <message>
+        <source>（已用 Windows DPAPI 加密）</source>
+        <translation> (encrypted with Windows DPAPI)</translation>
+    </message>
+    <message>
+        <source>（未加密）</source>
+        <translation> (not encrypted)</translation>
+    </message>
+    <message>
+        <source>config.toml 設定了 %1：Codex 把登入資料放在系統的憑證儲存區，不會讀 auth.json，所以切換寫進 auth.json 的內容不會生效。
+
+要同時把它改成 &quot;file&quot;，讓 Codex 改用 auth.json 嗎？
+選「否」會取消這次切換，什麼都不會改。</source>
+        <translation>config.toml sets %1: Codex keeps its sign-in in the system&apos;s credential store and does not read auth.json, so what the switch writes into auth.json would have no effect.
+
+Also change it to &quot;file&quot; so that Codex uses auth.json?
+Choosing &quot;No&quot; cancels this switch and changes nothing.</translation>
+    </message>
+    <message>
+        <source>config.toml 設定了 %1，而這台電腦有系統的憑證儲存區：Codex 會把登入資料放在那裡，不會讀 auth.json，所以切換寫進 auth.json 的內容不會生效。
+
+要同時把它改成 &quot;file&quot;，讓 Codex 改用 auth.json 嗎？
+選「否」會取消這次切換，什麼都不會改。</source>
+        <translation>config.toml sets %1, and this computer has a system credential store: Codex keeps its sign-in there and does not read auth.json, so what the switch writes into auth.json would have no effect.
+
+Also change it to &quot;file&quot; so that Codex uses auth.json?
+Choosing &quot;No&quot; cancels this switch and changes nothing.</translation>
+    </message>
+    <message>
+        <source>已把 %1 改成 &quot;file&quot;（Codex 改從 auth.json 讀登入資料）</source>
+        <translation>Changed %1 to &quot;file&quot; (Codex reads its sign-in from auth.json)</translation>
+    </message>
+    <message>
+        <source>你的 config.toml 用內嵌或點號寫法設定 model_providers，工具沒辦法安全地修改它。
+請改成 [model_providers.%1] 這種表頭寫法後再切換。</source>
+        <translation>Your config.toml sets model_providers inline or with dotted keys, which Tollvane cannot change safely.
+Rewrite it with a [model_providers.%1] table header, then switch again.</translation>
+    </message>
+    <message>
+        <source>其他程式</source>
+        <translation>another program</translation>
+    </message>
+    <message>
+        <source>%1 正被 %2 使用中，Windows 不讓工具寫入。
+
+最常見的原因是 Codex 還開著。請完全關閉 Codex（右下角工作列圖示按右鍵 → Exit）後再切換一次。</source>
+        <translation>%1 is in use by %2, and Windows does not let Tollvane write it.
+
+The usual reason is that Codex is still open. Quit Codex completely (right-click its icon at the bottom right of the taskbar → Exit), then switch again.</translation>
+    </message>
+    <message>
+        <source>請先完全關閉 Codex App（新版改名叫 ChatGPT）：
+  1. 在 App 裡結束
+  2. 檢查螢幕右下角工作列通知區域是否還有它的小圖示
+  3. 若有，在圖示上按右鍵 → Exit</source>
+        <translation>First quit the Codex app completely (now called ChatGPT):
+  1. Quit it inside the app
+  2. Check whether its small icon is still in the notification area at the bottom right of the taskbar
+  3. If it is, right-click the icon → Exit</translation>
+    </message>
+    <message>
+        <source>請先完全關閉 Codex：終端機裡執行中的 codex 與 Codex App 都要結束。</source>
+        <translation>First quit Codex completely: both codex running in a terminal and the Codex app.</translation>
+    </message>
+    <message>
+        <source>偵測到 Codex 還在執行中：
+    %1
+
+Codex 是在啟動時把 auth.json 讀進記憶體的，沒有完全關閉就切換，設定不會生效、還可能被執行中的程式覆蓋回去。
+
+%2
+
+關好後按「確定」繼續，或按「取消」返回。</source>
+        <translation>Codex is still running:
+    %1
+
+Codex reads auth.json into memory when it starts. Switching while it is still running has no effect, and the running program may write its old settings back.
+
+%2
+
+Once it is closed, click &quot;OK&quot; to continue, or &quot;Cancel&quot; to go back.</translation>
+    </message>
+    <message>
+        <source>已記住 ChatGPT 帳號 %1 最新的登入資料</source>
+        <translation>Remembered the latest sign-in of ChatGPT account %1</translation>
+    </message>
+    <message>
+        <source>已移除用不到的 [model_providers.%1]</source>
+        <translation>Removed the unused [model_providers.%1]</translation>
+    </message>
+    <message>
+        <source>
+
+⚠ %1 沒能還原，Codex 可能停在切換一半。請關掉 Codex 後再切換一次。</source>
+        <translation>
+
+⚠ %1 could not be restored, so Codex may be left half switched. Quit Codex and switch again.</translation>
+    </message>
+    <message>
+        <source>
+
+已經還原成切換前的狀態，什麼都沒有改。</source>
+        <translation>
+
+Everything was restored to how it was before the switch; nothing changed.</translation>
+    </message>
+    <message>
+        <source>
+
+設定檔都沒有被改動。</source>
+        <translation>
+
+No configuration file was changed.</translation>
+    </message>
+    <message>
+        <source>切換失敗：%1</source>
+        <translation>Switch failed: %1</translation>
+    </message>
+    <message>
+        <source>（已還原 %1）</source>
+        <translation> (restored %1)</translation>
+    </message>
+    <message>
+        <source>（⚠ %1 還原失敗）</source>
+        <translation> (⚠ could not restore %1)</translation>
+    </message>
+    <message>
+        <source>切換失敗：
+%1</source>
+        <translation>Switch failed:
+%1</translation>
+    </message>
+    <message>
+        <source>請貼上「%1」的 API Key（通常以 %2 開頭）：</source>
+        <translation>Paste the API key for &quot;%1&quot; (it usually starts with %2):</translation>
+    </message>
+    <message>
+        <source>Key 看起來是 OpenAI 官方的，已取消。</source>
+        <translation>The key looks like an OpenAI API key; cancelled.</translation>
+    </message>
+    <message>
+        <source>已儲存「%1」的 API Key：%2</source>
+        <translation>Saved the API key for &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>本機路由的節點存不進設定檔：%1
+
+路由還是轉送到原來的節點。</source>
+        <translation>The local router&apos;s relay could not be saved to the configuration file: %1
+
+The router still forwards to the previous relay.</translation>
+    </message>
+    <message>
+        <source>本機路由轉送到「%1」，用新的設定，模型 %2。</source>
+        <translation>The local router forwards to &quot;%1&quot; with its new settings, model %2.</translation>
+    </message>
+    <message>
+        <source>本機路由改為轉送到「%1」，模型 %2。</source>
+        <translation>The local router now forwards to &quot;%1&quot;, model %2.</translation>
+    </message>
+    <message>
+        <source>呼叫節點 → 本機路由 → %1</source>
+        <translation>Requests → local router → %1</translation>
+    </message>
+    <message>
+        <source>
+
+Codex 的設定檔沒有改動，下一個請求就會送到這個節點，不必重新啟動 Codex。</source>
+        <translation>
+
+Codex&apos;s configuration files were not changed: the next request goes to this relay, no Codex restart needed.</translation>
+    </message>
+    <message>
+        <source>找不到這個節點，可能已被刪除。</source>
+        <translation>This relay was not found; it may have been deleted.</translation>
+    </message>
+    <message>
+        <source>套用「%1」的新設定</source>
+        <translation>apply the new settings of &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>切換到「%1」</source>
+        <translation>switch to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>呼叫節點 → %1</source>
+        <translation>Requests → %1</translation>
+    </message>
+    <message>
+        <source>已把「%1」的新設定套用到 Codex，模型 %2 / %3。</source>
+        <translation>Applied the new settings of &quot;%1&quot; to Codex, model %2 / %3.</translation>
+    </message>
+    <message>
+        <source>已切換到「%1」，模型 %2 / %3。</source>
+        <translation>Switched to &quot;%1&quot;, model %2 / %3.</translation>
+    </message>
+    <message>
+        <source>本機路由要知道轉送到哪個節點：請先切換到一個節點，再開啟本機路由。</source>
+        <translation>The local router needs to know which relay to forward to: switch to a relay first, then turn the local router on.</translation>
+    </message>
+    <message>
+        <source>本機路由的設定存不進設定檔：%1</source>
+        <translation>The local router&apos;s settings could not be saved to the configuration file: %1</translation>
+    </message>
+    <message>
+        <source>開啟本機路由</source>
+        <translation>turn the local router on</translation>
+    </message>
+    <message>
+        <source>呼叫節點 → 本機路由 %1 → %2</source>
+        <translation>Requests → local router %1 → %2</translation>
+    </message>
+    <message>
+        <source>已開啟本機路由：Codex 連到 %1，由路由轉送到「%2」，模型 %3 / %4。之後切換節點不必再重新啟動 Codex。</source>
+        <translation>Local router on: Codex connects to %1, and the router forwards to &quot;%2&quot;, model %3 / %4. Switching relays no longer needs a Codex restart.</translation>
+    </message>
+    <message>
+        <source>本機路由沒有開啟，Codex 的設定沒有改動。</source>
+        <translation>The local router is not on; Codex&apos;s settings were not changed.</translation>
+    </message>
+    <message>
+        <source>設定檔沒有記下本機路由轉送到哪個節點：請直接切換到一個節點，本機路由就會關閉。</source>
+        <translation>The configuration file does not say which relay the local router forwards to. Switch to a relay directly, and the local router turns off.</translation>
+    </message>
+    <message>
+        <source>已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）</source>
+        <translation>Removed openai_base_url (otherwise ChatGPT sign-in requests would still go to another address)</translation>
+    </message>
+    <message>
+        <source>呼叫節點回到 OpenAI 官方。</source>
+        <translation>Requests go to OpenAI again.</translation>
+    </message>
+    <message>
+        <source>切換到 ChatGPT 帳號 %1</source>
+        <translation>switch to ChatGPT account %1</translation>
+    </message>
+    <message>
+        <source>登出</source>
+        <translation>sign out</translation>
+    </message>
+    <message>
+        <source>已切換到 ChatGPT 帳號 %1。</source>
+        <translation>Switched to ChatGPT account %1.</translation>
+    </message>
+    <message>
+        <source>auth.json 已經是 %1 的登入，保留 Codex 目前的 token</source>
+        <translation>auth.json already holds the sign-in of %1; Codex&apos;s current token is kept</translation>
+    </message>
+    <message>
+        <source>讀不出 %1 的登入快照。
+
+快照是用 Windows 帳號綁定加密的，換過 Windows 使用者或重灌後就解不開。
+請在 Codex App 中重新登入這個帳號，本工具會自動重新記住。</source>
+        <translation>Cannot read the sign-in snapshot of %1.
+
+Snapshots are encrypted for your Windows account and cannot be decrypted after a change of Windows user or a reinstall.
+Sign in to this account again in the Codex app, and Tollvane will remember it again by itself.</translation>
+    </message>
+    <message>
+        <source>請貼上你的 OpenAI 官方 API Key（%1，現在都是 %2 開頭）：
+
+※ Qervo / BrisoltAPI 的 Key 不要填這裡，請按「取消」回去點那張節點卡片。</source>
+        <translation>Paste your OpenAI API key (%1; such keys now start with %2):
+
+※ Qervo / BrisoltAPI keys do not go here: click &quot;Cancel&quot; and click that relay&apos;s card instead.</translation>
+    </message>
+    <message>
+        <source>這把 key 不是以 %1 開頭，可能貼錯了。
+仍要使用嗎？</source>
+        <translation>This key does not start with %1; it may be the wrong one.
+Use it anyway?</translation>
+    </message>
+    <message>
+        <source>Key 看起來不是 OpenAI 官方的，已取消。</source>
+        <translation>The key does not look like an OpenAI API key; cancelled.</translation>
+    </message>
+    <message>
+        <source>已儲存 OpenAI API Key：%1</source>
+        <translation>Saved the OpenAI API key: %1</translation>
+    </message>
+    <message>
+        <source>切換到 OpenAI 官方 API</source>
+        <translation>switch to the OpenAI API</translation>
+    </message>
+    <message>
+        <source>已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）</source>
+        <translation>Removed openai_base_url (otherwise the OpenAI key would be sent to that address)</translation>
+    </message>
+    <message>
+        <source>呼叫節點 → OpenAI 官方 (%1)</source>
+        <translation>Requests → OpenAI (%1)</translation>
+    </message>
+    <message>
+        <source>已切換到原生 OpenAI API，模型 %1。</source>
+        <translation>Switched to the OpenAI API, model %1.</translation>
+    </message>
+    <message>
+        <source>自動啟用省額度設定</source>
+        <translation>turn the quota saver on automatically</translation>
+    </message>
+    <message>
+        <source>啟用省額度設定</source>
+        <translation>turn the quota saver on</translation>
+    </message>
+    <message>
+        <source>關閉省額度設定</source>
+        <translation>turn the quota saver off</translation>
+    </message>
+    <message>
+        <source>還沒選好 .codex 資料夾。</source>
+        <translation>No .codex folder chosen yet.</translation>
+    </message>
+    <message>
+        <source>未提供 API Key，取消切換。</source>
+        <translation>No API key given; switch cancelled.</translation>
+    </message>
+    <message>
+        <source>
+
+請重新啟動 Codex App 讓設定生效。</source>
+        <translation>
+
+Restart the Codex app for the settings to take effect.</translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,7 @@
 #include "secrets/secrets.h"
 #include "store/store.h"
 #include "switching/workflows.h"
+#include "util/i18n.h"
 #include "util/strings.h"
 
 namespace tollvane {
@@ -36,19 +37,24 @@ bool stored_key_may_go_to(Host& host, const std::string& url, const std::string&
     if (url == rstrip_slashes(trim(saved_url))) return true;
     const std::optional<WebOrigin> target = web_origin(url);
     if (!target) {
-        host.error(
-            "看不出「呼叫網址」要連到哪一台伺服器，已記住的 API Key 不會送出。\n請填 http:// 或 https:// 開頭的網址。");
+        host.error(tv_tr("switching", "看不出「呼叫網址」要連到哪一台伺服器，已記住的 API Key 不會送出。\n"
+                                      "請填 http:// 或 https:// 開頭的網址。"));
         return false;
     }
     const std::optional<WebOrigin> saved = web_origin(trim(saved_url));
     if (saved && *saved == *target) return true;
-    const std::string saved_part =
-        saved ? "這個節點儲存的網址在 " + origin_text(*saved) : std::string("這個節點還沒有儲存過網址");
-    return host.ask_yes_no(
-        "「呼叫網址」欄指向 " + origin_text(*target) + "，" + saved_part + "。\n\n" +
-            "要把這個節點記住的 API Key 送到 " + server_text(*target) + " 查詢模型清單嗎？\n\n" +
-            "網址打錯或換成別家服務時，Key 就交給了對方。別家服務請先按 API Key 旁邊的「設定…」貼上它自己的 Key。",
-        YesNoStyle{.warning_icon = true, .default_no = true});
+    const std::string question =
+        saved ? arg(tv_tr("switching", "「呼叫網址」欄指向 %1，這個節點儲存的網址在 %2。\n\n"
+                                       "要把這個節點記住的 API Key 送到 %3 查詢模型清單嗎？\n\n"
+                                       "網址打錯或換成別家服務時，Key 就交給了對方。"
+                                       "別家服務請先按 API Key 旁邊的「設定…」貼上它自己的 Key。"),
+                    {origin_text(*target), origin_text(*saved), server_text(*target)})
+              : arg(tv_tr("switching", "「呼叫網址」欄指向 %1，這個節點還沒有儲存過網址。\n\n"
+                                       "要把這個節點記住的 API Key 送到 %2 查詢模型清單嗎？\n\n"
+                                       "網址打錯或換成別家服務時，Key 就交給了對方。"
+                                       "別家服務請先按 API Key 旁邊的「設定…」貼上它自己的 Key。"),
+                    {origin_text(*target), server_text(*target)});
+    return host.ask_yes_no(question, YesNoStyle{.warning_icon = true, .default_no = true});
 }
 
 }  // namespace
@@ -100,7 +106,7 @@ std::vector<std::string> editor_model_choices(const Store& store, const ModelCat
 
 std::string provider_line(const Store& store, const Endpoint& record) {
     const std::string provider = derive_provider(record, others_of(store, record.id));
-    return "會寫入 config.toml 的 [model_providers." + provider + "]";
+    return arg(tv_tr("switching", "會寫入 config.toml 的 [model_providers.%1]"), {provider});
 }
 
 std::string key_entry_name(const Endpoint& record, const std::string& name_field) {
@@ -113,7 +119,7 @@ std::optional<std::string> enter_endpoint_key(Session& session, const Endpoint& 
     Host& host = session.host;
     std::string prompt_name = trim(name_field);
     if (prompt_name.empty()) prompt_name = record.id;
-    const std::optional<std::string> answer = host.ask_secret("請貼上「" + prompt_name + "」的 API Key：", "");
+    const std::optional<std::string> answer = host.ask_secret(arg(tv_tr("switching", "請貼上「%1」的 API Key："), {prompt_name}), "");
     if (!answer) return std::nullopt;
     const auto [key, problem] = clean_key(*answer);
     if (!problem.empty()) {
@@ -172,7 +178,7 @@ bool save_endpoint(Session& session, const Endpoint& opened, const EndpointForm&
         store.mark_auth_seen(endpoint_slot(id), in_auth);
     }
     session.view().drop_quota(id);
-    host.log("已儲存節點「" + record.name + "」（" + record.base_url + "）");
+    host.log(arg(tv_tr("switching", "已儲存節點「%1」（%2）"), {record.name, record.base_url}));
     if (close) close();
     host.refresh();
     if (active) to_endpoint(session, id, true);
@@ -182,17 +188,18 @@ bool save_endpoint(Session& session, const Endpoint& opened, const EndpointForm&
 std::string delete_question(const CodexState* state, const Endpoint& record) {
     const bool active = state && state->mode == Mode::endpoint && state->endpoint && state->endpoint->has_id(record.id);
     std::string warning =
-        active ? "⚠ 這是 Codex 目前正在用的節點。\n\n"
-                 "刪掉之後 Codex 還是會繼續打這個網址，但工具就不認得它了，狀態會顯示成「未登記的節點」。\n\n"
-                 "建議先切換到別的模式再刪除。"
-               : "已記住的 API Key 會一併刪除。\nconfig.toml 裡的設定不會動，下次切換到其他模式時才會清掉。";
+        active ? tv_tr("switching", "⚠ 這是 Codex 目前正在用的節點。\n\n"
+                                    "刪掉之後 Codex 還是會繼續打這個網址，但工具就不認得它了，狀態會顯示成「未登記的節點」。\n\n"
+                                    "建議先切換到別的模式再刪除。")
+               : tv_tr("switching", "已記住的 API Key 會一併刪除。\nconfig.toml 裡的設定不會動，下次切換到其他模式時才會清掉。");
     const EndpointList just_this = {record};
     for (const NodeTemplate& tmpl : NODE_TEMPLATES()) {
         if (tmpl.key == "blank" || !template_taken(tmpl, just_this)) continue;
-        warning += "\n\n之後想加回來：按「新增節點」選「" + tmpl.label + "」，網址等設定會自動填好，只要再貼一次 Key。";
+        warning += arg(tv_tr("switching", "\n\n之後想加回來：按「新增節點」選「%1」，網址等設定會自動填好，只要再貼一次 Key。"),
+                       {tmpl.label});
         break;
     }
-    return "要刪除節點「" + record.title() + "」嗎？\n\n" + warning;
+    return arg(tv_tr("switching", "要刪除節點「%1」嗎？\n\n%2"), {record.title(), warning});
 }
 
 bool delete_endpoint(Session& session, const std::string& id) {
@@ -204,7 +211,7 @@ bool delete_endpoint(Session& session, const std::string& id) {
     if (!session.host.ask_yes_no(delete_question(state, record))) return false;
     store.forget_endpoint(id);
     session.view().drop_quota(id);
-    session.host.log("已刪除節點「" + record.title() + "」");
+    session.host.log(arg(tv_tr("switching", "已刪除節點「%1」"), {record.title()}));
     session.host.refresh();
     return true;
 }
@@ -216,19 +223,19 @@ std::optional<ModelFetchRequest> model_fetch_request(Session& session, const End
     if (url.empty()) url = record.base_url;
     url = rstrip_slashes(url);
     if (url.empty()) {
-        host.error("請先填呼叫網址。");
+        host.error(tv_tr("switching", "請先填呼叫網址。"));
         return std::nullopt;
     }
     const std::string stored_key = session.store.endpoint_key(record.id);
     std::string key = pending_key;
     if (key.empty()) key = stored_key;
     if (key.empty()) {
-        host.error("這個節點還沒有 API Key，請先按下面 API Key 旁邊的「設定…」貼上。");
+        host.error(tv_tr("switching", "這個節點還沒有 API Key，請先按下面 API Key 旁邊的「設定…」貼上。"));
         return std::nullopt;
     }
     if (key == stored_key && !stored_key_may_go_to(host, url, record.base_url)) return std::nullopt;
     ModelFetchRequest request{url + "/models", key, record.title()};
-    host.log("查詢「" + request.name + "」提供的模型清單中…");
+    host.log(arg(tv_tr("switching", "查詢「%1」提供的模型清單中…"), {request.name}));
     return request;
 }
 
@@ -237,13 +244,13 @@ std::optional<ModelFetchUpdate> model_fetch_done(Session& session, const std::st
                                                  const std::string& current_text) {
     Host& host = session.host;
     if (!error.empty()) {
-        host.log("模型清單查詢失敗：" + first_line(error));
-        host.error("查詢失敗：\n" + error);
+        host.log(arg(tv_tr("switching", "模型清單查詢失敗：%1"), {first_line(error)}));
+        host.error(arg(tv_tr("switching", "查詢失敗：\n%1"), {error}));
         return std::nullopt;
     }
     const std::vector<std::string> models = chat_models(reply ? *reply : ordered_json());
     if (models.empty()) {
-        host.info("伺服器沒有回傳可用於 Codex 的模型。");
+        host.info(tv_tr("switching", "伺服器沒有回傳可用於 Codex 的模型。"));
         return std::nullopt;
     }
     session.store.set_model_list(models);
@@ -254,7 +261,7 @@ std::optional<ModelFetchUpdate> model_fetch_done(Session& session, const std::st
     update.current = std::find(models.begin(), models.end(), current) != models.end()
                          ? current
                          : preferred_model(models, models.front());
-    host.log("「" + name + "」提供 " + std::to_string(models.size()) + " 個可用模型。");
+    host.log(arg(tv_tr("switching", "「%1」提供 %2 個可用模型。"), {name, std::to_string(models.size())}));
     return update;
 }
 

@@ -9,13 +9,14 @@
 #include "files/switch_journal.h"
 #include "store/store.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/strings.h"
 
 namespace tollvane {
 
 std::string chooser_note(const ModelChooserSetup& setup) {
-    return "目前：" + setup.model + " / " + setup.effort + "（" + setup.place +
-           "）\n改完要重新啟動 Codex App 才會生效。";
+    return arg(tv_tr("switching", "目前：%1 / %2（%3）\n改完要重新啟動 Codex App 才會生效。"),
+               {setup.model, setup.effort, setup.place});
 }
 
 std::optional<ModelChooserSetup> model_chooser_setup(Session& session) {
@@ -23,7 +24,7 @@ std::optional<ModelChooserSetup> model_chooser_setup(Session& session) {
     const bool offered = state && (state->mode == Mode::chatgpt || state->mode == Mode::openai_api ||
                                    state->mode == Mode::endpoint || state->mode == Mode::other_api);
     if (!session.home || !offered) {
-        session.host.info("目前沒有登入任何模式，先切換到一種模式再換模型。");
+        session.host.info(tv_tr("switching", "目前沒有登入任何模式，先切換到一種模式再換模型。"));
         return std::nullopt;
     }
     ModelChooserSetup setup;
@@ -75,7 +76,7 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
     const std::string model = trim(model_text);
     const std::string effort = trim(effort_text);
     if (model.empty()) {
-        host.error("請選一個模型。");
+        host.error(tv_tr("switching", "請選一個模型。"));
         return false;
     }
 
@@ -84,7 +85,7 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
     try {
         CodexState& state = session.reload_state();
         std::string profile_line;
-        with_switch_journal(state, "更換模型為 " + model + " / " + effort, [&] {
+        with_switch_journal(state, arg(tv_tr("switching", "更換模型為 %1 / %2"), {model, effort}), [&] {
             edit_config(
                 state,
                 [&](TomlDoc& doc) {
@@ -96,7 +97,7 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
         });
         if (!profile_line.empty()) host.log(profile_line);
     } catch (const std::exception& e) {
-        host.error("寫入 config.toml 失敗：\n" + error_message(e));
+        host.error(arg(tv_tr("switching", "寫入 config.toml 失敗：\n%1"), {error_message(e)}));
         return false;
     }
 
@@ -114,10 +115,10 @@ bool apply_model_choice(Session& session, const ModelChooserSetup& setup, const 
         store.set_model(setup.mode, model, effort);
     }
 
-    host.log("模型改成 " + model + " / " + effort + "（" + setup.place + "）");
+    host.log(arg(tv_tr("switching", "模型改成 %1 / %2（%3）"), {model, effort, setup.place}));
     if (close) close();
     host.refresh();
-    host.info("已改成 " + model + " / " + effort + "。\n\n請重新啟動 Codex App 讓設定生效。");
+    host.info(arg(tv_tr("switching", "已改成 %1 / %2。\n\n請重新啟動 Codex App 讓設定生效。"), {model, effort}));
     return true;
 }
 

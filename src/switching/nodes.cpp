@@ -3,6 +3,7 @@
 #include "endpoints/endpoints.h"
 #include "secrets/secrets.h"
 #include "switching/key_check.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 
 namespace tollvane {
@@ -13,7 +14,7 @@ std::string account_meta(const ordered_json& entry) {
     const std::string plan = member_text(entry, "plan");
     const std::string saved_at = member_text(entry, "saved_at");
     if (!plan.empty()) meta = plan;
-    if (!saved_at.empty()) meta += (meta.empty() ? "" : " · ") + std::string("存於 ") + saved_at;
+    if (!saved_at.empty()) meta += (meta.empty() ? "" : " · ") + arg(tv_tr("switching", "存於 %1"), {saved_at});
     return meta;
 }
 
@@ -30,11 +31,11 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
         EntityRow row;
         row.title = it.key();
         if (mode == Mode::chatgpt && state->email == it.key()) row.badge_mode = Mode::chatgpt;
-        std::string line = "ChatGPT 登入帳號";
+        std::string line = tv_tr("switching", "ChatGPT 登入帳號");
         const std::string meta = account_meta(it.value());
         if (!meta.empty()) line += " · " + meta;
         row.lines.push_back({line});
-        row.buttons.push_back({"刪除", EntityAction::forget_account, it.key()});
+        row.buttons.push_back({tv_tr("switching", "刪除"), EntityAction::forget_account, it.key()});
         rows.push_back(std::move(row));
     }
 
@@ -42,20 +43,20 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
         EntityRow row;
         row.title = state->email;
         row.badge_mode = Mode::chatgpt;
-        row.lines.push_back({"目前登入中 · 工具沒有記住，之後就沒辦法一鍵切回"});
-        row.buttons.push_back({"記住", EntityAction::remember_current_account, "", true});
+        row.lines.push_back({tv_tr("switching", "目前登入中 · 工具沒有記住，之後就沒辦法一鍵切回")});
+        row.buttons.push_back({tv_tr("switching", "記住"), EntityAction::remember_current_account, "", true});
         rows.push_back(std::move(row));
     }
 
     if (const std::string key = store.get_key("openai"); !key.empty()) {
         EntityRow row;
-        row.title = "OpenAI 官方 API";
+        row.title = tv_tr("switching", "OpenAI 官方 API");
         if (mode == Mode::openai_api) row.badge_mode = Mode::openai_api;
-        std::string line = "已存 Key " + mask_key(key);
+        std::string line = arg(tv_tr("switching", "已存 Key %1"), {mask_key(key)});
         if (!key_mismatch(key, true, "", store).empty())
-            line += "\u3000⚠ 不像 OpenAI 官方的 Key，可能是節點的 Key 貼錯地方";
+            line += "\u3000" + tv_tr("switching", "⚠ 不像 OpenAI 官方的 Key，可能是節點的 Key 貼錯地方");
         row.lines.push_back({line});
-        row.buttons.push_back({"清除 Key", EntityAction::forget_openai_key, ""});
+        row.buttons.push_back({tv_tr("switching", "清除 Key"), EntityAction::forget_openai_key, ""});
         rows.push_back(std::move(row));
     }
 
@@ -73,12 +74,12 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
         std::string meta = model + " · " + wire;
         if (!store.endpoint_key(id).empty()) {
             const bool bad_key = quota_for && quota_for(record).status == QuotaStatus::bad_key;
-            meta += bad_key ? " · ⚠ Key 已失效（按編輯換一把）" : " · 已存 Key";
+            meta += " · " + (bad_key ? tv_tr("switching", "⚠ Key 已失效（按編輯換一把）") : tv_tr("switching", "已存 Key"));
         }
-        if (record.usage_path.empty()) meta += " · 無用量查詢";
+        if (record.usage_path.empty()) meta += " · " + tv_tr("switching", "無用量查詢");
         row.lines.push_back({meta});
-        row.buttons.push_back({"編輯", EntityAction::edit_endpoint, id});
-        row.buttons.push_back({"刪除", EntityAction::delete_endpoint, id});
+        row.buttons.push_back({tv_tr("switching", "編輯"), EntityAction::edit_endpoint, id});
+        row.buttons.push_back({tv_tr("switching", "刪除"), EntityAction::delete_endpoint, id});
         rows.push_back(std::move(row));
     }
     return rows;
@@ -86,12 +87,12 @@ std::vector<EntityRow> entity_rows(const Store& store, const CodexState* state, 
 
 void forget_account(Session& session, const std::string& email) {
     if (!session.host.ask_yes_no(
-            "要刪除記住的 ChatGPT 帳號「" + email +
-            "」嗎？\n\n只是讓工具忘記，不會影響 Codex 目前的登入狀態。\n"
-            "它正在登入中的話，工具也不會再自動記回來；之後想記住，到這個分頁按它旁邊的「記住」。"))
+            arg(tv_tr("switching", "要刪除記住的 ChatGPT 帳號「%1」嗎？\n\n只是讓工具忘記，不會影響 Codex 目前的登入狀態。\n"
+                                   "它正在登入中的話，工具也不會再自動記回來；之後想記住，到這個分頁按它旁邊的「記住」。"),
+                {email})))
         return;
     session.store.forget_account(email);
-    session.host.log("已忘記 ChatGPT 帳號 " + email);
+    session.host.log(arg(tv_tr("switching", "已忘記 ChatGPT 帳號 %1"), {email}));
     session.host.refresh();
 }
 
@@ -100,17 +101,18 @@ void remember_current_account(Session& session) {
         const CodexState& state = session.reload_state();
         if (state.mode == Mode::chatgpt && !state.email.empty() && state.auth.is_object()) {
             session.store.remember_account(state.email, state.auth, state.plan);
-            session.host.log("已記住 ChatGPT 帳號 " + state.email + "（加密保存，之後可一鍵切回）");
+            session.host.log(arg(tv_tr("switching", "已記住 ChatGPT 帳號 %1（加密保存，之後可一鍵切回）"), {state.email}));
         }
     }
     session.host.refresh();
 }
 
 void forget_openai_key(Session& session) {
-    if (!session.host.ask_yes_no("要清除記住的原生 OpenAI API Key 嗎？\n\n下次切換到原生 OpenAI 時要重新輸入。"))
+    if (!session.host.ask_yes_no(
+            tv_tr("switching", "要清除記住的原生 OpenAI API Key 嗎？\n\n下次切換到原生 OpenAI 時要重新輸入。")))
         return;
     session.store.set_key("openai", "");
-    session.host.log("已清除記住的 OpenAI API Key");
+    session.host.log(tv_tr("switching", "已清除記住的 OpenAI API Key"));
     session.host.refresh();
 }
 

@@ -12,10 +12,11 @@
 #include "codex/codex_state.h"
 #include "store/store.h"
 #include "switching/session.h"
+#include "util/i18n.h"
 
 namespace tollvane {
 
-inline constexpr std::string_view NO_ENTITIES = "還沒有記住任何帳號或節點。";
+inline constexpr std::string_view NO_ENTITIES = TV_NOOP("switching", "還沒有記住任何帳號或節點。");
 
 // What a row's button does; `arg` of the button says with which account or endpoint.
 enum class EntityAction { forget_account, remember_current_account, forget_openai_key, edit_endpoint, delete_endpoint };

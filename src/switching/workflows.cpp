@@ -17,6 +17,7 @@
 #include "switching/key_check.h"
 #include "switching/session.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -25,19 +26,14 @@ namespace tollvane {
 
 namespace {
 
-const char* const CONFIG_INLINE_PROVIDERS =
-    "你的 config.toml 用內嵌或點號寫法設定 model_providers，工具沒辦法安全地修改它。\n"
-    "請改成 [model_providers.{provider}] 這種表頭寫法後再切換。";
+const char* const NO_SNAPSHOT_NOTE = TV_NOOP("switching", "目前沒有存過任何 ChatGPT 帳號快照。\n\n");
+const char* const LOGOUT_CONFIRM = TV_NOOP("switching",
+                                           "將會登出（刪除 auth.json，會先備份），然後你需要在 Codex App 裡重新登入。\n\n"
+                                           "要繼續嗎？");
+const char* const LOGOUT_MESSAGE = TV_NOOP("switching", "已登出，請在 Codex App 中重新登入 ChatGPT 帳號。");
 
-const char* const SNAPSHOT_UNREADABLE =
-    "\n\n快照是用 Windows 帳號綁定加密的，換過 Windows 使用者或重灌後就解不開。\n"
-    "請在 Codex App 中重新登入這個帳號，本工具會自動重新記住。";
-
-const char* const NO_SNAPSHOT_NOTE = "目前沒有存過任何 ChatGPT 帳號快照。\n\n";
-const char* const LOGOUT_CONFIRM =
-    "將會登出（刪除 auth.json，會先備份），然後你需要在 Codex App 裡重新登入。\n\n"
-    "要繼續嗎？";
-const char* const LOGOUT_MESSAGE = "已登出，請在 Codex App 中重新登入 ChatGPT 帳號。";
+// The separator of a list of names in a sentence.
+std::string list_separator() { return tv_tr("switching", "、"); }
 
 constexpr std::string_view PROJECT_KEY_PREFIX = OPENAI_KEY_PREFIXES[0];
 
@@ -77,7 +73,8 @@ void log_all(Host& host, const std::vector<std::string>& lines) {
 
 // "（已用 Windows DPAPI 加密）" or "（未加密）" for a key's stored form.
 std::string storage_note(std::string_view stored) {
-    return is_encrypted_secret(stored) ? "（已用 Windows DPAPI 加密）" : "（未加密）";
+    return is_encrypted_secret(stored) ? tv_tr("switching", "（已用 Windows DPAPI 加密）")
+                                       : tv_tr("switching", "（未加密）");
 }
 
 ordered_json api_key_patch(std::string_view key) {
@@ -95,14 +92,19 @@ ordered_json api_key_patch(std::string_view key) {
 std::optional<bool> ask_login_to_file(Host& host, const CodexState& state) {
     if (!state.login_in_keyring()) return false;
     const std::string setting = std::string(CREDENTIALS_STORE_KEY) + " = \"" + state.credentials_store + "\"";
-    const std::string where = state.credentials_store == "keyring"
-                                  ? "：Codex 把登入資料放在系統的憑證儲存區"
-                                  : "，而這台電腦有系統的憑證儲存區：Codex 會把登入資料放在那裡";
-    const bool yes = host.ask_yes_no("config.toml 設定了 " + setting + where +
-                                         "，不會讀 auth.json，所以切換寫進 auth.json 的內容不會生效。\n\n"
-                                         "要同時把它改成 \"file\"，讓 Codex 改用 auth.json 嗎？\n"
-                                         "選「否」會取消這次切換，什麼都不會改。",
-                                     YesNoStyle{.warning_icon = true});
+    const std::string question =
+        state.credentials_store == "keyring"
+            ? tv_tr("switching",
+                    "config.toml 設定了 %1：Codex 把登入資料放在系統的憑證儲存區，不會讀 auth.json，"
+                    "所以切換寫進 auth.json 的內容不會生效。\n\n"
+                    "要同時把它改成 \"file\"，讓 Codex 改用 auth.json 嗎？\n"
+                    "選「否」會取消這次切換，什麼都不會改。")
+            : tv_tr("switching",
+                    "config.toml 設定了 %1，而這台電腦有系統的憑證儲存區：Codex 會把登入資料放在那裡，"
+                    "不會讀 auth.json，所以切換寫進 auth.json 的內容不會生效。\n\n"
+                    "要同時把它改成 \"file\"，讓 Codex 改用 auth.json 嗎？\n"
+                    "選「否」會取消這次切換，什麼都不會改。");
+    const bool yes = host.ask_yes_no(arg(question, {setting}), YesNoStyle{.warning_icon = true});
     if (!yes) return std::nullopt;
     return true;
 }
@@ -110,7 +112,8 @@ std::optional<bool> ask_login_to_file(Host& host, const CodexState& state) {
 // The config.toml part of a "yes" above, inside the switch's own edit.
 void move_login_to_file(TomlDoc& doc, std::vector<std::string>& notes) {
     doc.set_root_key(std::string(CREDENTIALS_STORE_KEY), "file");
-    notes.push_back("已把 " + std::string(CREDENTIALS_STORE_KEY) + " 改成 \"file\"（Codex 改從 auth.json 讀登入資料）");
+    notes.push_back(arg(tv_tr("switching", "已把 %1 改成 \"file\"（Codex 改從 auth.json 讀登入資料）"),
+                        {CREDENTIALS_STORE_KEY}));
 }
 
 // While a root profile is active, an older Codex takes the provider, model and effort from its table:
@@ -129,9 +132,9 @@ TomlPath select_provider(TomlDoc& doc, SwitchRun& run, const Store& store, const
                          const std::string& model, const std::string& effort) {
     TomlPath table = {"model_providers", provider};
     if (doc.defined_without_header({"model_providers"}) || doc.defined_without_header(table)) {
-        std::string message = CONFIG_INLINE_PROVIDERS;
-        message.replace(message.find("{provider}"), 10, provider);
-        throw ConfigError(message);
+        throw ConfigError(arg(tv_tr("switching", "你的 config.toml 用內嵌或點號寫法設定 model_providers，工具沒辦法安全地修改它。\n"
+                                                 "請改成 [model_providers.%1] 這種表頭寫法後再切換。"),
+                              {provider}));
     }
     common_cleanup(store, doc, run.notes, provider);
     doc.set_root_key("model_provider", provider);
@@ -144,10 +147,11 @@ TomlPath select_provider(TomlDoc& doc, SwitchRun& run, const Store& store, const
 // The failure box's reason: the busy file with its holders, or the error's kind and text.
 std::string failure_reason(const std::exception& error) {
     if (const auto* busy = dynamic_cast<const FileBusyError*>(&error)) {
-        const std::string holders = busy->holders.empty() ? std::string("其他程式") : join(busy->holders, "、");
-        return path_to_utf8(busy->path.filename()) + " 正被 " + holders +
-               " 使用中，Windows 不讓工具寫入。\n\n"
-               "最常見的原因是 Codex 還開著。請完全關閉 Codex（右下角工作列圖示按右鍵 → Exit）後再切換一次。";
+        const std::string holders =
+            busy->holders.empty() ? tv_tr("switching", "其他程式") : join(busy->holders, list_separator());
+        return arg(tv_tr("switching", "%1 正被 %2 使用中，Windows 不讓工具寫入。\n\n"
+                                      "最常見的原因是 Codex 還開著。請完全關閉 Codex（右下角工作列圖示按右鍵 → Exit）後再切換一次。"),
+                   {path_to_utf8(busy->path.filename()), holders});
     }
     return scrub_secrets(error_text(error));
 }
@@ -158,19 +162,20 @@ std::string failure_reason(const std::exception& error) {
 
 std::string preflight_question(const std::vector<std::string>& names, bool windows) {
     // The tray icon exists on Windows only; elsewhere the advice names what has to end.
-    const char* const how_to_close =
-        windows ? "請先完全關閉 Codex App（新版改名叫 ChatGPT）：\n  1. 在 App 裡結束\n"
-                  "  2. 檢查螢幕右下角工作列通知區域是否還有它的小圖示\n  3. 若有，在圖示上按右鍵 → Exit"
-                : "請先完全關閉 Codex：終端機裡執行中的 codex 與 Codex App 都要結束。";
-    return "偵測到 Codex 還在執行中：\n    " + join(names, "、") +
-           "\n\nCodex 是在啟動時把 auth.json 讀進記憶體的，沒有完全關閉就切換，設定不會生效、還可能被執行中的"
-           "程式覆蓋回去。\n\n" +
-           how_to_close + "\n\n關好後按「確定」繼續，或按「取消」返回。";
+    const std::string how_to_close =
+        windows ? tv_tr("switching", "請先完全關閉 Codex App（新版改名叫 ChatGPT）：\n  1. 在 App 裡結束\n"
+                                     "  2. 檢查螢幕右下角工作列通知區域是否還有它的小圖示\n  3. 若有，在圖示上按右鍵 → Exit")
+                : tv_tr("switching", "請先完全關閉 Codex：終端機裡執行中的 codex 與 Codex App 都要結束。");
+    return arg(tv_tr("switching",
+                     "偵測到 Codex 還在執行中：\n    %1\n\n"
+                     "Codex 是在啟動時把 auth.json 讀進記憶體的，沒有完全關閉就切換，設定不會生效、還可能被執行中的"
+                     "程式覆蓋回去。\n\n%2\n\n關好後按「確定」繼續，或按「取消」返回。"),
+               {join(names, list_separator()), how_to_close});
 }
 
 bool preflight(Session& session) {
     if (!session.home || !session.state_obj) {
-        session.host.warning(std::string(NO_HOME_WARNING));
+        session.host.warning(tv_tr("switching", NO_HOME_WARNING));
         return false;
     }
     const std::vector<std::string> names = running_codex_processes(session.process_probe);
@@ -192,21 +197,21 @@ void remember_login(Session& session, const CodexState& state) {
     if (store.is_forgotten(state.email)) return;
     if (store.account_auth(state.email) == state.auth) return;
     store.save_account(state.email, state.auth, state.plan);
-    session.host.log("已記住 ChatGPT 帳號 " + state.email + " 最新的登入資料");
+    session.host.log(arg(tv_tr("switching", "已記住 ChatGPT 帳號 %1 最新的登入資料"), {state.email}));
 }
 
 void common_cleanup(const Store& store, TomlDoc& doc, std::vector<std::string>& notes, std::string_view keep) {
     for (const std::string& id : store.managed_providers()) {
         if (id.empty() || id == keep) continue;
         if (doc.remove_table({"model_providers", id}, true))
-            notes.push_back("已移除用不到的 [model_providers." + id + "]");
+            notes.push_back(arg(tv_tr("switching", "已移除用不到的 [model_providers.%1]"), {id}));
     }
 }
 
 void finish(Session& session, const std::string& message) {
     session.host.refresh();
     session.host.log(message);
-    session.host.info(message + std::string(RESTART_HINT));
+    session.host.info(message + tv_tr("switching", RESTART_HINT));
 }
 
 void switch_failed(Session& session, const std::exception& error, const SwitchTransaction& tx, SwitchJournal* journal) {
@@ -221,21 +226,23 @@ void switch_failed(Session& session, const std::exception& error, const SwitchTr
     }
     if (journal) journal->abandon();
 
+    const std::string failed = join(result.failed, list_separator());
+    const std::string restored = join(result.restored, list_separator());
     std::string closing;
     if (!result.failed.empty())
-        closing =
-            "\n\n⚠ " + join(result.failed, "、") + " 沒能還原，Codex 可能停在切換一半。請關掉 Codex 後再切換一次。";
+        closing = arg(tv_tr("switching", "\n\n⚠ %1 沒能還原，Codex 可能停在切換一半。請關掉 Codex 後再切換一次。"),
+                      {failed});
     else if (!result.restored.empty())
-        closing = "\n\n已經還原成切換前的狀態，什麼都沒有改。";
+        closing = tv_tr("switching", "\n\n已經還原成切換前的狀態，什麼都沒有改。");
     else
-        closing = "\n\n設定檔都沒有被改動。";
+        closing = tv_tr("switching", "\n\n設定檔都沒有被改動。");
 
     // A ConfigError can quote config.toml, which may hold a key.
-    std::string line = "切換失敗：" + scrub_secrets(error_text(error));
-    if (!result.restored.empty()) line += "（已還原 " + join(result.restored, "、") + "）";
-    if (!result.failed.empty()) line += "（⚠ " + join(result.failed, "、") + " 還原失敗）";
+    std::string line = arg(tv_tr("switching", "切換失敗：%1"), {scrub_secrets(error_text(error))});
+    if (!result.restored.empty()) line += arg(tv_tr("switching", "（已還原 %1）"), {restored});
+    if (!result.failed.empty()) line += arg(tv_tr("switching", "（⚠ %1 還原失敗）"), {failed});
     host.log(line);
-    host.error("切換失敗：\n" + failure_reason(error) + closing);
+    host.error(arg(tv_tr("switching", "切換失敗：\n%1"), {failure_reason(error)}) + closing);
     try {
         host.refresh();
     } catch (const std::exception&) {
@@ -310,7 +317,7 @@ std::string ask_endpoint_key(Session& session, const Endpoint& record) {
     const std::string name = record.title();
 
     const std::optional<std::string> answer = host.ask_secret(
-        "請貼上「" + name + "」的 API Key（通常以 " + std::string(OPENAI_SECRET_KEY_PREFIX) + " 開頭）：", "");
+        arg(tv_tr("switching", "請貼上「%1」的 API Key（通常以 %2 開頭）："), {name, OPENAI_SECRET_KEY_PREFIX}), "");
     if (!answer || answer->empty()) return {};
     const auto [key, problem] = clean_key(*answer);
     if (!problem.empty()) {
@@ -319,13 +326,13 @@ std::string ask_endpoint_key(Session& session, const Endpoint& record) {
     }
     if (key.empty()) return {};
     if (!key_ok(session, key, false, name)) {
-        host.log("Key 看起來是 OpenAI 官方的，已取消。");
+        host.log(tv_tr("switching", "Key 看起來是 OpenAI 官方的，已取消。"));
         return {};
     }
     store.set_endpoint_key(id, key);
     store.mark_auth_seen(endpoint_slot(id), key);
     const ordered_json* keys = json_member(store.data, "endpoint_keys");
-    host.log("已儲存「" + name + "」的 API Key：" + mask_key(key) +
+    host.log(arg(tv_tr("switching", "已儲存「%1」的 API Key：%2"), {name, mask_key(key)}) +
              storage_note(keys ? string_member(*keys, id) : std::string()));
     return key;
 }
@@ -347,25 +354,27 @@ bool route_to(Session& session, const Endpoint& record, bool applying_edit) {
     Store& store = session.store;
     const std::string name = record.title();
     if (store.endpoint_key(record.id).empty() && ask_endpoint_key(session, record).empty()) {
-        host.log(std::string(NO_KEY_LOG));
+        host.log(tv_tr("switching", NO_KEY_LOG));
         return false;
     }
     const bool same = store.routed_endpoint() == record.id;
     store.set_routed_endpoint(record.id);
     if (!store.save_error.empty()) {
-        host.error("本機路由的節點存不進設定檔：" + scrub_secrets(store.save_error) + "\n\n路由還是轉送到原來的節點。");
+        host.error(arg(tv_tr("switching", "本機路由的節點存不進設定檔：%1\n\n路由還是轉送到原來的節點。"),
+                       {scrub_secrets(store.save_error)}));
         host.refresh();
         return false;
     }
     const std::string message =
-        applying_edit || same
-            ? "本機路由轉送到「" + name + "」，用新的設定，模型 " + model_text(record) + "。"
-            : "本機路由改為轉送到「" + name + "」，模型 " + model_text(record) + "。";
+        arg(applying_edit || same ? tv_tr("switching", "本機路由轉送到「%1」，用新的設定，模型 %2。")
+                                  : tv_tr("switching", "本機路由改為轉送到「%1」，模型 %2。"),
+            {name, model_text(record)});
     host.refresh();
-    host.log("呼叫節點 → 本機路由 → " + record.base_url);
+    host.log(arg(tv_tr("switching", "呼叫節點 → 本機路由 → %1"), {record.base_url}));
     host.log(message);
     // Nothing of Codex changed: no restart hint.
-    host.info(message + "\n\nCodex 的設定檔沒有改動，下一個請求就會送到這個節點，不必重新啟動 Codex。");
+    host.info(message +
+              tv_tr("switching", "\n\nCodex 的設定檔沒有改動，下一個請求就會送到這個節點，不必重新啟動 Codex。"));
     return true;
 }
 
@@ -376,7 +385,7 @@ bool to_endpoint(Session& session, const std::string& ep_id, bool applying_edit)
     if (session.home && session.reload_state().routed) {
         const std::optional<Endpoint> routed = session.store.endpoint(ep_id);
         if (!routed) {
-            session.host.error("找不到這個節點，可能已被刪除。");
+            session.host.error(tv_tr("switching", "找不到這個節點，可能已被刪除。"));
             session.host.refresh();
             return false;
         }
@@ -395,7 +404,7 @@ bool switch_to_endpoint(Session& session, const std::string& ep_id, bool applyin
         // The editor re-applies only what Codex uses now, so a home is known; without one there is
         // nothing to write to.
         if (!session.home) {
-            host.warning(std::string(NO_HOME_WARNING));
+            host.warning(tv_tr("switching", NO_HOME_WARNING));
             return false;
         }
     } else if (!preflight(session)) {
@@ -404,7 +413,7 @@ bool switch_to_endpoint(Session& session, const std::string& ep_id, bool applyin
 
     const std::optional<Endpoint> found = store.endpoint(ep_id);
     if (!found) {
-        host.error("找不到這個節點，可能已被刪除。");
+        host.error(tv_tr("switching", "找不到這個節點，可能已被刪除。"));
         host.refresh();
         return false;
     }
@@ -415,7 +424,7 @@ bool switch_to_endpoint(Session& session, const std::string& ep_id, bool applyin
     std::string key = store.endpoint_key(id);
     if (key.empty()) key = applying_edit ? session.reload_state().api_key : ask_endpoint_key(session, record);
     if (key.empty()) {
-        host.log(std::string(NO_KEY_LOG));
+        host.log(tv_tr("switching", NO_KEY_LOG));
         return false;
     }
 
@@ -428,7 +437,7 @@ bool switch_to_endpoint(Session& session, const std::string& ep_id, bool applyin
     bool table_created = false;
 
     SwitchPlan plan;
-    plan.title = applying_edit ? "套用「" + name + "」的新設定" : "切換到「" + name + "」";
+    plan.title = arg(applying_edit ? tv_tr("switching", "套用「%1」的新設定") : tv_tr("switching", "切換到「%1」"), {name});
     plan.env = {.enabled = expose_on, .key = key, .base_url = base_url};
     plan.own_env_values = {key};
     if (!exposed_url.empty()) plan.own_env_values.insert(exposed_url);
@@ -452,9 +461,10 @@ bool switch_to_endpoint(Session& session, const std::string& ep_id, bool applyin
             host.log(env_written_line(run.env_skipped));
         }
     };
-    plan.route = "呼叫節點 → " + base_url;
-    plan.message = applying_edit ? "已把「" + name + "」的新設定套用到 Codex，模型 " + model + " / " + effort + "。"
-                                 : "已切換到「" + name + "」，模型 " + model + " / " + effort + "。";
+    plan.route = arg(tv_tr("switching", "呼叫節點 → %1"), {base_url});
+    plan.message = arg(applying_edit ? tv_tr("switching", "已把「%1」的新設定套用到 Codex，模型 %2 / %3。")
+                                     : tv_tr("switching", "已切換到「%1」，模型 %2 / %3。"),
+                       {name, model, effort});
     return run_switch(session, std::move(plan));
 }
 
@@ -477,18 +487,18 @@ bool route_on(Session& session, std::optional<int> port) {
         record = store.endpoint(store.routed_endpoint());
     }
     if (!record) {
-        host.error("本機路由要知道轉送到哪個節點：請先切換到一個節點，再開啟本機路由。");
+        host.error(tv_tr("switching", "本機路由要知道轉送到哪個節點：請先切換到一個節點，再開啟本機路由。"));
         return false;
     }
     const std::string name = record->title();
     if (store.endpoint_key(record->id).empty() && ask_endpoint_key(session, *record).empty()) {
-        host.log(std::string(NO_KEY_LOG));
+        host.log(tv_tr("switching", NO_KEY_LOG));
         return false;
     }
     const std::string token = store.ensure_router_token();
     if (port && *port != store.router_port()) store.set_router_port(*port);
     if (token.empty() || !store.save_error.empty()) {
-        host.error("本機路由的設定存不進設定檔：" + scrub_secrets(store.save_error));
+        host.error(arg(tv_tr("switching", "本機路由的設定存不進設定檔：%1"), {scrub_secrets(store.save_error)}));
         return false;
     }
     const int listening = store.router_port();
@@ -498,7 +508,7 @@ bool route_on(Session& session, std::optional<int> port) {
     const std::string effort = text_or(record->effort, NODE_DEFAULT_EFFORT);
 
     SwitchPlan plan;
-    plan.title = "開啟本機路由";
+    plan.title = tv_tr("switching", "開啟本機路由");
     plan.keeps_login = true;  // Codex reads no login for the router's provider
     // The router adds the key: the exposure policy takes out what earlier switches wrote.
     plan.env = {.enabled = false};
@@ -518,25 +528,26 @@ bool route_on(Session& session, std::optional<int> port) {
         store.add_managed_provider(provider);
         store.set_routed_endpoint(record->id);
     };
-    plan.route = "呼叫節點 → 本機路由 " + address + " → " + record->base_url;
-    plan.message = "已開啟本機路由：Codex 連到 " + address + "，由路由轉送到「" + name + "」，模型 " + model + " / " +
-                   effort + "。之後切換節點不必再重新啟動 Codex。";
+    plan.route = arg(tv_tr("switching", "呼叫節點 → 本機路由 %1 → %2"), {address, record->base_url});
+    plan.message = arg(tv_tr("switching", "已開啟本機路由：Codex 連到 %1，由路由轉送到「%2」，模型 %3 / %4。"
+                                          "之後切換節點不必再重新啟動 Codex。"),
+                       {address, name, model, effort});
     return run_switch(session, std::move(plan));
 }
 
 bool route_off(Session& session) {
     Host& host = session.host;
     if (!session.home) {
-        host.warning(std::string(NO_HOME_WARNING));
+        host.warning(tv_tr("switching", NO_HOME_WARNING));
         return false;
     }
     const CodexState& state = session.reload_state();
     if (!state.routed) {
-        host.info("本機路由沒有開啟，Codex 的設定沒有改動。");
+        host.info(tv_tr("switching", "本機路由沒有開啟，Codex 的設定沒有改動。"));
         return false;
     }
     if (!state.endpoint) {
-        host.error("設定檔沒有記下本機路由轉送到哪個節點：請直接切換到一個節點，本機路由就會關閉。");
+        host.error(tv_tr("switching", "設定檔沒有記下本機路由轉送到哪個節點：請直接切換到一個節點，本機路由就會關閉。"));
         return false;
     }
     // An ordinary switch to the endpoint; its cleanup takes out the router's provider table.
@@ -555,14 +566,14 @@ void chatgpt_config(SwitchPlan& plan, const Store& store) {
     plan.edit_config = [&store, model, effort](TomlDoc& doc, SwitchRun& run) {
         doc.remove_root_key("model_provider");
         if (doc.remove_root_key("openai_base_url"))
-            run.notes.push_back("已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）");
+            run.notes.push_back(tv_tr("switching", "已移除 openai_base_url（不然 ChatGPT 登入還是會送到別的網址）"));
         common_cleanup(store, doc, run.notes);
         run.apply_policies(doc);
         doc.set_root_key("model", model);
         doc.set_root_key("model_reasoning_effort", effort);
         note_profile_write(doc, run.notes, std::nullopt, model, effort);
     };
-    plan.route = "呼叫節點回到 OpenAI 官方。";
+    plan.route = tv_tr("switching", "呼叫節點回到 OpenAI 官方。");
 }
 
 }  // namespace
@@ -596,20 +607,24 @@ bool to_chatgpt(Session& session, const std::string& account) {
     const bool keeps_login = chosen && before.mode == Mode::chatgpt && before.email == *chosen;
 
     SwitchPlan plan;
-    plan.title = chosen ? "切換到 ChatGPT 帳號 " + *chosen : std::string("登出");
+    plan.title = chosen ? arg(tv_tr("switching", "切換到 ChatGPT 帳號 %1"), {*chosen}) : tv_tr("switching", "登出");
     plan.keeps_login = keeps_login;
     ordered_json patch;
     if (keeps_login) {
-        plan.message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
+        plan.message = arg(tv_tr("switching", "已切換到 ChatGPT 帳號 %1。"), {*chosen});
         plan.write_auth = [&](SwitchRun& run) {
-            run.notes.push_back("auth.json 已經是 " + *chosen + " 的登入，保留 Codex 目前的 token");
+            run.notes.push_back(arg(tv_tr("switching", "auth.json 已經是 %1 的登入，保留 Codex 目前的 token"), {*chosen}));
         };
     } else if (chosen) {
-        plan.message = "已切換到 ChatGPT 帳號 " + *chosen + "。";
+        plan.message = arg(tv_tr("switching", "已切換到 ChatGPT 帳號 %1。"), {*chosen});
         plan.refusal = [&] {
             const ordered_json snapshot = store.account_auth(*chosen);
             const ordered_json* tokens = json_member(snapshot, "tokens");
-            if (!tokens || !json_truthy(*tokens)) return "讀不出 " + *chosen + " 的登入快照。" + SNAPSHOT_UNREADABLE;
+            if (!tokens || !json_truthy(*tokens))
+                return arg(tv_tr("switching", "讀不出 %1 的登入快照。\n\n"
+                                              "快照是用 Windows 帳號綁定加密的，換過 Windows 使用者或重灌後就解不開。\n"
+                                              "請在 Codex App 中重新登入這個帳號，本工具會自動重新記住。"),
+                           {*chosen});
             patch = ordered_json::object();
             patch["auth_mode"] = "chatgpt";
             patch["OPENAI_API_KEY"] = nullptr;
@@ -620,8 +635,10 @@ bool to_chatgpt(Session& session, const std::string& account) {
         };
         plan.write_auth = [&](SwitchRun& run) { write_auth(run.state, patch, run.log); };
     } else {
-        plan.message = LOGOUT_MESSAGE;
-        plan.confirm = [&] { return host.ask_ok_cancel(std::string(NO_SNAPSHOT_NOTE) + LOGOUT_CONFIRM); };
+        plan.message = tv_tr("switching", LOGOUT_MESSAGE);
+        plan.confirm = [&] {
+            return host.ask_ok_cancel(tv_tr("switching", NO_SNAPSHOT_NOTE) + tv_tr("switching", LOGOUT_CONFIRM));
+        };
         plan.write_auth = [](SwitchRun& run) { remove_auth(run.state, run.log); };
     }
     chatgpt_config(plan, store);
@@ -632,9 +649,9 @@ bool log_out(Session& session) {
     Host& host = session.host;
     if (!preflight(session)) return false;
     SwitchPlan plan;
-    plan.title = "登出";
-    plan.message = LOGOUT_MESSAGE;
-    plan.confirm = [&host] { return host.ask_ok_cancel(LOGOUT_CONFIRM); };
+    plan.title = tv_tr("switching", "登出");
+    plan.message = tv_tr("switching", LOGOUT_MESSAGE);
+    plan.confirm = [&host] { return host.ask_ok_cancel(tv_tr("switching", LOGOUT_CONFIRM)); };
     plan.write_auth = [](SwitchRun& run) { remove_auth(run.state, run.log); };
     chatgpt_config(plan, session.store);
     return run_switch(session, std::move(plan));
@@ -646,9 +663,9 @@ std::string ask_openai_key(Session& session) {
     Host& host = session.host;
     Store& store = session.store;
     const std::optional<std::string> answer =
-        host.ask_secret("請貼上你的 OpenAI 官方 API Key（" + std::string(OPENAI_API_HOST) + "，現在都是 " +
-                            std::string(PROJECT_KEY_PREFIX) +
-                            " 開頭）：\n\n※ Qervo / BrisoltAPI 的 Key 不要填這裡，請按「取消」回去點那張節點卡片。",
+        host.ask_secret(arg(tv_tr("switching", "請貼上你的 OpenAI 官方 API Key（%1，現在都是 %2 開頭）：\n\n"
+                                               "※ Qervo / BrisoltAPI 的 Key 不要填這裡，請按「取消」回去點那張節點卡片。"),
+                            {OPENAI_API_HOST, PROJECT_KEY_PREFIX}),
                         store.get_key("openai"));
     if (!answer) return {};
     const auto [key, problem] = clean_key(*answer);
@@ -658,15 +675,16 @@ std::string ask_openai_key(Session& session) {
     }
     if (key.empty()) return {};
     if (!key.starts_with(OPENAI_SECRET_KEY_PREFIX) &&
-        !host.ask_yes_no("這把 key 不是以 " + std::string(OPENAI_SECRET_KEY_PREFIX) +
-                         " 開頭，可能貼錯了。\n仍要使用嗎？"))
+        !host.ask_yes_no(
+            arg(tv_tr("switching", "這把 key 不是以 %1 開頭，可能貼錯了。\n仍要使用嗎？"), {OPENAI_SECRET_KEY_PREFIX})))
         return {};
     if (!key_ok(session, key, true, "")) {
-        host.log("Key 看起來不是 OpenAI 官方的，已取消。");
+        host.log(tv_tr("switching", "Key 看起來不是 OpenAI 官方的，已取消。"));
         return {};
     }
     store.set_key("openai", key);
-    host.log("已儲存 OpenAI API Key：" + mask_key(key) + storage_note(string_member(store.data, "openai_key")));
+    host.log(arg(tv_tr("switching", "已儲存 OpenAI API Key：%1"), {mask_key(key)}) +
+             storage_note(string_member(store.data, "openai_key")));
     return key;
 }
 
@@ -678,7 +696,7 @@ bool to_openai(Session& session) {
     std::string key = store.get_key("openai");
     if (key.empty()) key = ask_openai_key(session);
     if (key.empty()) {
-        host.log(std::string(NO_KEY_LOG));
+        host.log(tv_tr("switching", NO_KEY_LOG));
         return false;
     }
 
@@ -686,12 +704,12 @@ bool to_openai(Session& session) {
     const std::string effort = store.get_effort(Mode::openai_api, NODE_DEFAULT_EFFORT);
 
     SwitchPlan plan;
-    plan.title = "切換到 OpenAI 官方 API";
+    plan.title = tv_tr("switching", "切換到 OpenAI 官方 API");
     plan.write_auth = [&](SwitchRun& run) { write_auth(run.state, api_key_patch(key), run.log); };
     plan.edit_config = [&](TomlDoc& doc, SwitchRun& run) {
         doc.remove_root_key("model_provider");
         if (doc.remove_root_key("openai_base_url"))
-            run.notes.push_back("已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）");
+            run.notes.push_back(tv_tr("switching", "已移除 openai_base_url（不然 OpenAI 的 Key 會被送去那個網址）"));
         common_cleanup(store, doc, run.notes);
         doc.set_root_key("model", model);
         doc.set_root_key("model_reasoning_effort", effort);
@@ -699,8 +717,8 @@ bool to_openai(Session& session) {
         run.apply_policies(doc);
     };
     plan.committed = [&](SwitchRun&) { store.mark_auth_seen(SLOT_OPENAI, key); };
-    plan.route = "呼叫節點 → OpenAI 官方 (" + std::string(OPENAI_API_HOST) + ")";
-    plan.message = "已切換到原生 OpenAI API，模型 " + model + "。";
+    plan.route = arg(tv_tr("switching", "呼叫節點 → OpenAI 官方 (%1)"), {OPENAI_API_HOST});
+    plan.message = arg(tv_tr("switching", "已切換到原生 OpenAI API，模型 %1。"), {model});
     return run_switch(session, std::move(plan));
 }
 
@@ -732,7 +750,7 @@ void maybe_auto_enable_saver(Session& session) {
     }
     try {
         CodexState& state = session.reload_state();
-        with_switch_journal(state, "自動啟用省額度設定", [&] {
+        with_switch_journal(state, tv_tr("switching", "自動啟用省額度設定"), [&] {
             edit_config(
                 state, [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host));
         });
@@ -753,7 +771,8 @@ void saver_toggled(Session& session, bool wanted) {
     }
     try {
         CodexState& state = session.reload_state();
-        with_switch_journal(state, wanted ? "啟用省額度設定" : "關閉省額度設定", [&] {
+        with_switch_journal(state, wanted ? tv_tr("switching", "啟用省額度設定") : tv_tr("switching", "關閉省額度設定"),
+                            [&] {
             edit_config(
                 state, [wanted](TomlDoc& doc) { apply_saver(doc, wanted, wanted); }, log_to(host));
         });

@@ -21,6 +21,7 @@
 #include "files/switch_journal.h"
 #include "files/switch_transaction.h"
 #include "policies/env_policy.h"
+#include "util/i18n.h"
 #include "util/json_util.h"
 
 namespace tollvane {
@@ -28,9 +29,9 @@ namespace tollvane {
 class Session;
 class Store;
 
-inline constexpr std::string_view NO_HOME_WARNING = "還沒選好 .codex 資料夾。";
-inline constexpr std::string_view NO_KEY_LOG = "未提供 API Key，取消切換。";
-inline constexpr std::string_view RESTART_HINT = "\n\n請重新啟動 Codex App 讓設定生效。";
+inline constexpr std::string_view NO_HOME_WARNING = TV_NOOP("switching", "還沒選好 .codex 資料夾。");
+inline constexpr std::string_view NO_KEY_LOG = TV_NOOP("switching", "未提供 API Key，取消切換。");
+inline constexpr std::string_view RESTART_HINT = TV_NOOP("switching", "\n\n請重新啟動 Codex App 讓設定生效。");
 
 // The OK/Cancel question when Codex processes were found. Its advice on closing Codex differs between
 // Windows (the tray icon) and the other systems.

@@ -20,6 +20,7 @@
 #include "support/scripted_host.h"
 #include "support/session_fixture.h"
 #include "switching/session.h"
+#include "util/i18n.h"
 #include "util/json_util.h"
 #include "util/paths.h"
 #include "util/toml_read.h"
@@ -679,7 +680,7 @@ TEST_F(WorkflowTest, LockedAuthJsonIsReportedAsBusy) {
 // at OpenAI, and the journal is on disk. `keep_copy` false takes its backup away.
 class InterruptedSwitchTest : public WorkflowTest {
 protected:
-    void half_switched(bool keep_copy) {
+    void half_switched(bool keep_copy, const std::string& target = "切換到「Relay」") {
         write_api_key(home(), OPENAI_KEY);
         write_codex_file(home(), "config.toml", "model = \"gpt-5\"\n");
         before_auth = auth_text();
@@ -690,7 +691,7 @@ protected:
         }
         const CodexState before(home());
         const SwitchTransaction tx(before);
-        SwitchJournal journal(home(), tx, "切換到「Relay」");
+        SwitchJournal journal(home(), tx, target);
         journal.open();
         write_api_key(home(), RELAY_KEY);
         journal.expect_write(auth_path(), auth_text());
@@ -1381,6 +1382,144 @@ TEST_F(SaverTest, ExposureToggleStoresTheFlagOnly) {
     EXPECT_THAT(new_lines(), ElementsAre("log: 環境變數注入已關閉（下次切換到 Qervo 時生效）",
                                          "log: 環境變數注入已開啟（下次切換到 Qervo 時生效）"));
     EXPECT_EQ(config_text(), "model = \"m\"\n");
+}
+
+// ---------------------------------------------------------------- English
+
+// The same workflows with English chosen. Only this layer's texts are asserted: the file writers'
+// log lines in between belong to their own layer.
+struct EnglishScope {
+    EnglishScope() { set_language(Language::english); }
+    ~EnglishScope() { set_language(Language::chinese); }
+    EnglishScope(const EnglishScope&) = delete;
+    EnglishScope& operator=(const EnglishScope&) = delete;
+};
+
+class EnglishWorkflowTest : public WorkflowTest {
+protected:
+    EnglishScope english;
+
+    void add_mine() {
+        add_endpoint({{"id", "node1"},
+                      {"name", "Mine"},
+                      {"provider", "mine"},
+                      {"base_url", "https://mine.example/v1"},
+                      {"model", "m1"},
+                      {"effort", "medium"}});
+    }
+};
+
+const std::string EN_RESTART = "\n\nRestart the Codex app for the settings to take effect.";
+
+TEST_F(EnglishWorkflowTest, RelaySwitchAsksForTheKeyAndReportsInEnglish) {
+    start();
+    add_mine();
+    mark();
+    host.answer_secret(RELAY_KEY);
+
+    session->to_endpoint("node1");
+
+    const std::string note = platform::is_windows() ? " (encrypted with Windows DPAPI)" : " (not encrypted)";
+    const Lines got = new_lines();
+    EXPECT_EQ(got.front(), "ask_secret: Paste the API key for \"Mine\" (it usually starts with sk-):");
+    EXPECT_THAT(got, ::testing::IsSupersetOf({
+                         "log: Saved the API key for \"Mine\": " + mask_key(RELAY_KEY) + note,
+                         std::string("log: Requests → https://mine.example/v1"),
+                         std::string("log: Switched to \"Mine\", model m1 / medium."),
+                         "info: Switched to \"Mine\", model m1 / medium." + EN_RESTART,
+                     }));
+    expect_on_endpoint("mine", "https://mine.example/v1", "m1", "medium", RELAY_KEY);
+}
+
+TEST_F(EnglishWorkflowTest, RunningCodexQuestionIsOneEnglishSentenceWithTheNamesInside) {
+    write_api_key(home(), OTHER_RELAY_KEY);
+    start();
+    store->set_endpoint_key("qervo", RELAY_KEY);
+    session->process_probe = codex_running();
+    const std::string original_auth = auth_text();
+    mark();
+
+    host.answer_ok_cancel(false);
+    session->to_endpoint("qervo");
+
+    EXPECT_THAT(new_lines(),
+                ElementsAre("ask_ok_cancel: Codex is still running:\n    codex.exe, Codex.exe\n\nCodex reads auth.json "
+                            "into memory when it starts. Switching while it is still running has no effect, and the "
+                            "running program may write its old settings back.\n\nFirst quit the Codex app completely "
+                            "(now called ChatGPT):\n  1. Quit it inside the app\n  2. Check whether its small icon is "
+                            "still in the notification area at the bottom right of the taskbar\n  3. If it is, "
+                            "right-click the icon → Exit\n\nOnce it is closed, click \"OK\" to continue, or \"Cancel\" "
+                            "to go back."));
+    EXPECT_EQ(auth_text(), original_auth);
+}
+
+TEST_F(EnglishWorkflowTest, FailedSwitchSaysWhatWasRestoredInEnglish) {
+    write_chatgpt_login(home(), "amy@example.com", "plus");
+    const std::string original = "model_providers = { mine = { base_url = \"https://x.example/v1\" } }\n";
+    write_codex_file(home(), "config.toml", original);
+    const std::string original_auth = auth_text();
+    start();
+    add_mine();
+    store->set_endpoint_key("node1", RELAY_KEY);
+    mark();
+
+    session->to_endpoint("node1");
+
+    const std::string message =
+        "ConfigError: Your config.toml sets model_providers inline or with dotted keys, which Tollvane cannot "
+        "change safely.\nRewrite it with a [model_providers.mine] table header, then switch again.";
+    EXPECT_THAT(new_lines(),
+                ::testing::IsSupersetOf({
+                    "log: Switch failed: " + message + " (restored auth.json)",
+                    "error: Switch failed:\n" + message +
+                        "\n\nEverything was restored to how it was before the switch; nothing changed.",
+                }));
+    EXPECT_EQ(auth_text(), original_auth);
+    EXPECT_EQ(config_text(), original);
+}
+
+TEST_F(EnglishWorkflowTest, SigningOutAsksAndConfirmsInEnglish) {
+    write_codex_file(home(), "config.toml", "model_provider = \"custom\"\n\n[model_providers.custom]\nname = \"x\"\n");
+    start();
+    const std::string question =
+        "ask_ok_cancel: No ChatGPT account snapshot has been saved yet.\n\nYou will be signed out (auth.json is "
+        "deleted after a backup), and then you need to sign in again in the Codex app.\n\nContinue?";
+    mark();
+
+    host.answer_ok_cancel(true);
+    session->to_chatgpt();
+
+    const std::string signed_out = "Signed out. Sign in to a ChatGPT account again in the Codex app.";
+    EXPECT_THAT(new_lines(), ::testing::IsSupersetOf({
+                                 question,
+                                 std::string("log: Removed the unused [model_providers.custom]"),
+                                 std::string("log: Requests go to OpenAI again."),
+                                 "log: " + signed_out,
+                                 "info: " + signed_out + EN_RESTART,
+                             }));
+    expect_on_openai("gpt-5.6-luna", "high");
+    EXPECT_EQ(state().mode, Mode::logged_out);
+}
+
+class EnglishInterruptedSwitchTest : public InterruptedSwitchTest {
+protected:
+    EnglishScope english;
+};
+
+// The warning is put together from the case's sentences; the journal names its switch in the language
+// it was written in.
+TEST_F(EnglishInterruptedSwitchTest, RestoredFilesAreReportedInEnglish) {
+    half_switched(true, "switch to \"Relay\"");
+    start();
+
+    EXPECT_THAT(host.lines(),
+                ElementsAre("log: ⚠ The last operation (switch to \"Relay\", started " + started +
+                                ") did not finish: restored auth.json from the backup made before the change",
+                            "warning: The last operation (switch to \"Relay\") did not finish, so Codex's configuration "
+                            "files may be only half changed (the program was interrupted while writing, or could not "
+                            "restore them after a failure).\n\nRestored auth.json from the backup made before the "
+                            "change, so everything is as it was.\nIf you still want it, do it again."));
+    EXPECT_EQ(auth_text(), before_auth);
 }
 
 }  // namespace
