@@ -621,481 +621,6 @@ Number (press Enter to cancel): </translation>
     </message>
 </context>
 <context>
-    <name>tollvane::App</name>
-    <message>
-        <source>尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。</source>
-        <translation>Not checked yet. Click &quot;Check&quot; at the top right to see the current usage and the quota left.</translation>
-    </message>
-    <message>
-        <source>切換 Codex 的登入身分與呼叫節點</source>
-        <translation>Switch Codex&apos;s sign-in and relay</translation>
-    </message>
-    <message>
-        <source>前往下載頁</source>
-        <translation>Go to downloads</translation>
-    </message>
-    <message>
-        <source>知道了</source>
-        <translation>Got it</translation>
-    </message>
-    <message>
-        <source>切換</source>
-        <translation>Switch</translation>
-    </message>
-    <message>
-        <source>帳號與節點</source>
-        <translation>Accounts &amp; relays</translation>
-    </message>
-    <message>
-        <source>設定</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>用量</source>
-        <translation>Usage</translation>
-    </message>
-    <message>
-        <source>操作紀錄</source>
-        <translation>Activity log</translation>
-    </message>
-    <message>
-        <source>⚠ 程式內部錯誤：%1</source>
-        <translation>⚠ Internal error: %1</translation>
-    </message>
-    <message>
-        <source>程式內部錯誤，這個動作沒有完成：
-
-%1
-
-詳細內容已寫進下方的操作紀錄，回報問題時請一併附上。</source>
-        <translation>Internal error; this action was not completed:
-
-%1
-
-The details are in the activity log below; please include them when you report the problem.</translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::Dialog</name>
-    <message>
-        <source>存於 %1</source>
-        <translation>saved %1</translation>
-    </message>
-    <message>
-        <source>選擇 ChatGPT 帳號</source>
-        <translation>Choose a ChatGPT account</translation>
-    </message>
-    <message>
-        <source>要切換到哪個帳號？</source>
-        <translation>Which account do you want to switch to?</translation>
-    </message>
-    <message>
-        <source>這些是本工具在你登入時自動記住的帳號快照。
-要刪除的話到「帳號與節點」分頁。</source>
-        <translation>These are the account snapshots Tollvane remembered when you signed in.
-To delete one, go to the &quot;Accounts &amp; relays&quot; tab.</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>切換</source>
-        <translation>Switch</translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::EndpointEditor</name>
-    <message>
-        <source>新增節點</source>
-        <translation>Add relay</translation>
-    </message>
-    <message>
-        <source>編輯節點</source>
-        <translation>Edit relay</translation>
-    </message>
-    <message>
-        <source>呼叫節點設定</source>
-        <translation>Relay settings</translation>
-    </message>
-    <message>
-        <source>先選一個範本，再貼上 API Key 就好。</source>
-        <translation>Pick a template, then paste the API key.</translation>
-    </message>
-    <message>
-        <source>填名稱和網址就好，其他保持預設通常就能用。</source>
-        <translation>A name and an address are enough; the defaults usually work for the rest.</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>儲存</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>名稱</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>顯示在切換按鈕上</source>
-        <translation>Shown on the switch button</translation>
-    </message>
-    <message>
-        <source>呼叫網址</source>
-        <translation>Base URL</translation>
-    </message>
-    <message>
-        <source>到 /v1 為止，結尾不用斜線</source>
-        <translation>Up to /v1, no trailing slash</translation>
-    </message>
-    <message>
-        <source>API 格式</source>
-        <translation>API format</translation>
-    </message>
-    <message>
-        <source>模型</source>
-        <translation>Model</translation>
-    </message>
-    <message>
-        <source>更新清單</source>
-        <translation>Refresh list</translation>
-    </message>
-    <message>
-        <source>推理強度</source>
-        <translation>Reasoning effort</translation>
-    </message>
-    <message>
-        <source>用量查詢</source>
-        <translation>Usage path</translation>
-    </message>
-    <message>
-        <source>例如 /me/usage，留空代表這個節點沒有</source>
-        <translation>For example /me/usage; empty when the relay has none</translation>
-    </message>
-    <message>
-        <source>需要 API Key 認證（一般都要勾）</source>
-        <translation>Requires API key authentication (usually ticked)</translation>
-    </message>
-    <message>
-        <source>API Key</source>
-        <translation>API key</translation>
-    </message>
-    <message>
-        <source>設定…</source>
-        <translation>Set…</translation>
-    </message>
-    <message>
-        <source>範本</source>
-        <translation>Template</translation>
-    </message>
-    <message>
-        <source>（已加入）</source>
-        <translation> (added)</translation>
-    </message>
-    <message>
-        <source>到這裡取得 Key →</source>
-        <translation>Get a key here →</translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::MiscCard</name>
-    <message>
-        <source>其他資料</source>
-        <translation>Other data</translation>
-    </message>
-    <message>
-        <source>備份資料夾</source>
-        <translation>Backup folder</translation>
-    </message>
-    <message>
-        <source> 使用中 </source>
-        <translation> In use </translation>
-    </message>
-    <message>
-        <source>清除</source>
-        <translation>Clean up</translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::ModelChooser</name>
-    <message>
-        <source>更換模型</source>
-        <translation>Change model</translation>
-    </message>
-    <message>
-        <source>更換 Codex 使用的模型</source>
-        <translation>Change the model Codex uses</translation>
-    </message>
-    <message>
-        <source>模型</source>
-        <translation>Model</translation>
-    </message>
-    <message>
-        <source>推理強度</source>
-        <translation>Reasoning effort</translation>
-    </message>
-    <message>
-        <source>用預設：%1 / %2</source>
-        <translation>Use the default: %1 / %2</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>套用</source>
-        <translation>Apply</translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::NodesPage</name>
-    <message>
-        <source>帳號與節點</source>
-        <translation>Accounts &amp; relays</translation>
-    </message>
-    <message>
-        <source>新增節點</source>
-        <translation>Add relay</translation>
-    </message>
-    <message>
-        <source>工具記住的每個帳號與節點都列在這裡，刪除會一併清掉它的 Key。</source>
-        <translation>Every account and relay Tollvane remembers is listed here; deleting one also clears its key.</translation>
-    </message>
-    <message>
-        <source> 使用中 </source>
-        <translation> In use </translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::QtHost</name>
-    <message>
-        <source>確定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>是</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>否</source>
-        <translation>No</translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::SettingsPage</name>
-    <message>
-        <source>省額度設定</source>
-        <translation>Quota saver</translation>
-    </message>
-    <message>
-        <source>調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。</source>
-        <translation>A lower context limit makes Codex compact the conversation sooner: the same quota lasts about 1.5–2 times as long, with little effect on the answers.</translation>
-    </message>
-    <message>
-        <source>啟用省額度設定（預設開啟，需重開 Codex 生效）</source>
-        <translation>Use the quota saver (on by default; takes effect when Codex restarts)</translation>
-    </message>
-    <message>
-        <source>本機路由</source>
-        <translation>Local router</translation>
-    </message>
-    <message>
-        <source>啟動路由</source>
-        <translation>Start router</translation>
-    </message>
-    <message>
-        <source>關閉本機路由</source>
-        <translation>Turn off</translation>
-    </message>
-    <message>
-        <source>開啟本機路由</source>
-        <translation>Turn on</translation>
-    </message>
-    <message>
-        <source>路由還沒有紀錄。</source>
-        <translation>The router has no log yet.</translation>
-    </message>
-    <message>
-        <source>開啟後 Codex 只連到這台電腦上的路由，由路由轉送到目前的節點並加上 Key；之後在首頁切換節點不必重新啟動 Codex。路由要一直執行才收得到請求。</source>
-        <translation>When it is on, Codex connects only to the router on this computer, which forwards to the current relay and adds the key; switching relays on the first tab then needs no Codex restart. The router must keep running to receive requests.</translation>
-    </message>
-    <message>
-        <source>版本</source>
-        <translation>Version</translation>
-    </message>
-    <message>
-        <source>檢查更新</source>
-        <translation>Check for updates</translation>
-    </message>
-    <message>
-        <source>目前版本 v%1</source>
-        <translation>Current version v%1</translation>
-    </message>
-    <message>
-        <source>啟動時檢查有沒有新版本</source>
-        <translation>Check for a new version at start-up</translation>
-    </message>
-    <message>
-        <source>只會連到 %1 讀取下載連結的檔名來比對版本，不會上傳任何東西，也不會自動下載或安裝。
-有新版時上面會出現提示條，按「前往下載頁」自己下載新的壓縮檔。</source>
-        <translation>Only reads the file names of the download links on %1 to compare versions; nothing is uploaded, downloaded or installed.
-When there is a new version a bar appears at the top; click &quot;Go to downloads&quot; to get the new archive yourself.</translation>
-    </message>
-    <message>
-        <source>語言</source>
-        <translation>Language</translation>
-    </message>
-    <message>
-        <source>跟隨系統</source>
-        <translation>System</translation>
-    </message>
-    <message>
-        <source>「跟隨系統」：系統的語言是中文或沒有設定時用繁體中文，其他語言用 English。
-改了之後重新啟動 Tollvane 才會套用。</source>
-        <translation>&quot;System&quot;: Traditional Chinese when the system&apos;s language is Chinese or none is set, English for any other language.
-A change applies after Tollvane restarts.</translation>
-    </message>
-    <message>
-        <source>設定檔位置</source>
-        <translation>Configuration file</translation>
-    </message>
-    <message>
-        <source>開啟資料夾</source>
-        <translation>Open folder</translation>
-    </message>
-    <message>
-        <source>記住的節點與 API Key 都在這個檔案，就放在程式旁邊。備份或清除直接處理它就好。
-Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。</source>
-        <translation>The relays and API keys Tollvane remembers are in this file, right beside the program. Back it up or clear it directly.
-Keys are encrypted with your Windows account: copied to another computer they cannot be decrypted.</translation>
-    </message>
-    <message>
-        <source>程式旁邊不能寫入，已改存到系統資料夾：
-    %1
-把程式移到桌面或文件夾再執行，就會存在旁邊。</source>
-        <translation>The program&apos;s folder is not writable, so the file is in the system folder instead:
-    %1
-Move the program to the desktop or a documents folder and run it again to keep it beside the program.</translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::SkillPage</name>
-    <message>
-        <source>安裝 / 更新</source>
-        <translation>Install / update</translation>
-    </message>
-    <message>
-        <source>移除</source>
-        <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Codex 內建的作圖工具寫死在程式裡，不理會 config.toml 的節點設定，走 Qervo
-時一定失敗。裝上這個 skill，它才知道要改打 Qervo 的圖片 / 語音 / Embedding 端點。</source>
-        <translation>Codex&apos;s built-in image tool is hard-wired and ignores the relay in config.toml, so through Qervo
-it always fails. With this skill installed, Codex knows to call Qervo&apos;s image / speech / embedding endpoints.</translation>
-    </message>
-    <message>
-        <source>切到自訂節點時，把 API Key 與網址寫進 config.toml 的環境變數</source>
-        <translation>On a switch to a relay, write the API key and address into config.toml&apos;s environment variables</translation>
-    </message>
-    <message>
-        <source>        QERVO_API_KEY / OPENAI_API_KEY / OPENAI_BASE_URL，切回其他模式時會自動移除。</source>
-        <translation>        QERVO_API_KEY / OPENAI_API_KEY / OPENAI_BASE_URL; removed on a switch to another mode.</translation>
-    </message>
-    <message>
-        <source>取得 Qervo API Key</source>
-        <translation>Get a Qervo API key</translation>
-    </message>
-    <message>
-        <source>API 使用教學</source>
-        <translation>API guide</translation>
-    </message>
-    <message>
-        <source>狀態</source>
-        <translation>Status</translation>
-    </message>
-    <message>
-        <source>位置</source>
-        <translation>Location</translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::SwitchPage</name>
-    <message>
-        <source>目前狀態</source>
-        <translation>Current state</translation>
-    </message>
-    <message>
-        <source>重新整理</source>
-        <translation>Refresh</translation>
-    </message>
-    <message>
-        <source>更換模型…</source>
-        <translation>Change model…</translation>
-    </message>
-    <message>
-        <source>讀取中…</source>
-        <translation>Reading…</translation>
-    </message>
-    <message>
-        <source>加入節點清單</source>
-        <translation>Add to relay list</translation>
-    </message>
-    <message>
-        <source>Codex 資料夾</source>
-        <translation>Codex folder</translation>
-    </message>
-    <message>
-        <source>尋找中…</source>
-        <translation>Searching…</translation>
-    </message>
-    <message>
-        <source>變更…</source>
-        <translation>Change…</translation>
-    </message>
-    <message>
-        <source>重新偵測</source>
-        <translation>Detect again</translation>
-    </message>
-    <message>
-        <source>切換到</source>
-        <translation>Switch to</translation>
-    </message>
-</context>
-<context>
-    <name>tollvane::UsagePage</name>
-    <message>
-        <source>Qervo API 用量</source>
-        <translation>Qervo API usage</translation>
-    </message>
-    <message>
-        <source>查詢</source>
-        <translation>Check</translation>
-    </message>
-    <message>
-        <source>節點設定…</source>
-        <translation>Relay settings…</translation>
-    </message>
-    <message>
-        <source>原始 JSON…</source>
-        <translation>Raw JSON…</translation>
-    </message>
-    <message>
-        <source>額度剩餘 %1%</source>
-        <translation>%1% of quota left</translation>
-    </message>
-    <message>
-        <source>/me/usage 原始回應</source>
-        <translation>/me/usage raw reply</translation>
-    </message>
-</context>
-<context>
     <name>switching</name>
     <message>
         <source>看不出「呼叫網址」要連到哪一台伺服器，已記住的 API Key 不會送出。
@@ -2050,6 +1575,481 @@ Use it anyway?</translation>
         <translation>
 
 Restart the Codex app for the settings to take effect.</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::App</name>
+    <message>
+        <source>尚未查詢。按右上「查詢」可看目前的用量與剩餘額度。</source>
+        <translation>Not checked yet. Click &quot;Check&quot; at the top right to see the current usage and the quota left.</translation>
+    </message>
+    <message>
+        <source>切換 Codex 的登入身分與呼叫節點</source>
+        <translation>Switch Codex&apos;s sign-in and relay</translation>
+    </message>
+    <message>
+        <source>前往下載頁</source>
+        <translation>Go to downloads</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>切換</source>
+        <translation>Switch</translation>
+    </message>
+    <message>
+        <source>帳號與節點</source>
+        <translation>Accounts &amp; relays</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>用量</source>
+        <translation>Usage</translation>
+    </message>
+    <message>
+        <source>操作紀錄</source>
+        <translation>Activity log</translation>
+    </message>
+    <message>
+        <source>⚠ 程式內部錯誤：%1</source>
+        <translation>⚠ Internal error: %1</translation>
+    </message>
+    <message>
+        <source>程式內部錯誤，這個動作沒有完成：
+
+%1
+
+詳細內容已寫進下方的操作紀錄，回報問題時請一併附上。</source>
+        <translation>Internal error; this action was not completed:
+
+%1
+
+The details are in the activity log below; please include them when you report the problem.</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::Dialog</name>
+    <message>
+        <source>存於 %1</source>
+        <translation>saved %1</translation>
+    </message>
+    <message>
+        <source>選擇 ChatGPT 帳號</source>
+        <translation>Choose a ChatGPT account</translation>
+    </message>
+    <message>
+        <source>要切換到哪個帳號？</source>
+        <translation>Which account do you want to switch to?</translation>
+    </message>
+    <message>
+        <source>這些是本工具在你登入時自動記住的帳號快照。
+要刪除的話到「帳號與節點」分頁。</source>
+        <translation>These are the account snapshots Tollvane remembered when you signed in.
+To delete one, go to the &quot;Accounts &amp; relays&quot; tab.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>切換</source>
+        <translation>Switch</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::EndpointEditor</name>
+    <message>
+        <source>新增節點</source>
+        <translation>Add relay</translation>
+    </message>
+    <message>
+        <source>編輯節點</source>
+        <translation>Edit relay</translation>
+    </message>
+    <message>
+        <source>呼叫節點設定</source>
+        <translation>Relay settings</translation>
+    </message>
+    <message>
+        <source>先選一個範本，再貼上 API Key 就好。</source>
+        <translation>Pick a template, then paste the API key.</translation>
+    </message>
+    <message>
+        <source>填名稱和網址就好，其他保持預設通常就能用。</source>
+        <translation>A name and an address are enough; the defaults usually work for the rest.</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>儲存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>名稱</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>顯示在切換按鈕上</source>
+        <translation>Shown on the switch button</translation>
+    </message>
+    <message>
+        <source>呼叫網址</source>
+        <translation>Base URL</translation>
+    </message>
+    <message>
+        <source>到 /v1 為止，結尾不用斜線</source>
+        <translation>Up to /v1, no trailing slash</translation>
+    </message>
+    <message>
+        <source>API 格式</source>
+        <translation>API format</translation>
+    </message>
+    <message>
+        <source>模型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>更新清單</source>
+        <translation>Refresh list</translation>
+    </message>
+    <message>
+        <source>推理強度</source>
+        <translation>Reasoning effort</translation>
+    </message>
+    <message>
+        <source>用量查詢</source>
+        <translation>Usage path</translation>
+    </message>
+    <message>
+        <source>例如 /me/usage，留空代表這個節點沒有</source>
+        <translation>For example /me/usage; empty when the relay has none</translation>
+    </message>
+    <message>
+        <source>需要 API Key 認證（一般都要勾）</source>
+        <translation>Requires API key authentication (usually ticked)</translation>
+    </message>
+    <message>
+        <source>API Key</source>
+        <translation>API key</translation>
+    </message>
+    <message>
+        <source>設定…</source>
+        <translation>Set…</translation>
+    </message>
+    <message>
+        <source>範本</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>（已加入）</source>
+        <translation> (added)</translation>
+    </message>
+    <message>
+        <source>到這裡取得 Key →</source>
+        <translation>Get a key here →</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::MiscCard</name>
+    <message>
+        <source>其他資料</source>
+        <translation>Other data</translation>
+    </message>
+    <message>
+        <source>備份資料夾</source>
+        <translation>Backup folder</translation>
+    </message>
+    <message>
+        <source> 使用中 </source>
+        <translation> In use </translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clean up</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::ModelChooser</name>
+    <message>
+        <source>更換模型</source>
+        <translation>Change model</translation>
+    </message>
+    <message>
+        <source>更換 Codex 使用的模型</source>
+        <translation>Change the model Codex uses</translation>
+    </message>
+    <message>
+        <source>模型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>推理強度</source>
+        <translation>Reasoning effort</translation>
+    </message>
+    <message>
+        <source>用預設：%1 / %2</source>
+        <translation>Use the default: %1 / %2</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>套用</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::NodesPage</name>
+    <message>
+        <source>帳號與節點</source>
+        <translation>Accounts &amp; relays</translation>
+    </message>
+    <message>
+        <source>新增節點</source>
+        <translation>Add relay</translation>
+    </message>
+    <message>
+        <source>工具記住的每個帳號與節點都列在這裡，刪除會一併清掉它的 Key。</source>
+        <translation>Every account and relay Tollvane remembers is listed here; deleting one also clears its key.</translation>
+    </message>
+    <message>
+        <source> 使用中 </source>
+        <translation> In use </translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::QtHost</name>
+    <message>
+        <source>確定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::SettingsPage</name>
+    <message>
+        <source>省額度設定</source>
+        <translation>Quota saver</translation>
+    </message>
+    <message>
+        <source>調低上下文上限讓 Codex 更早壓縮對話，同樣額度可多用約 1.5~2 倍，對回答品質影響很小。</source>
+        <translation>A lower context limit makes Codex compact the conversation sooner: the same quota lasts about 1.5–2 times as long, with little effect on the answers.</translation>
+    </message>
+    <message>
+        <source>啟用省額度設定（預設開啟，需重開 Codex 生效）</source>
+        <translation>Use the quota saver (on by default; takes effect when Codex restarts)</translation>
+    </message>
+    <message>
+        <source>本機路由</source>
+        <translation>Local router</translation>
+    </message>
+    <message>
+        <source>啟動路由</source>
+        <translation>Start router</translation>
+    </message>
+    <message>
+        <source>關閉本機路由</source>
+        <translation>Turn off</translation>
+    </message>
+    <message>
+        <source>開啟本機路由</source>
+        <translation>Turn on</translation>
+    </message>
+    <message>
+        <source>路由還沒有紀錄。</source>
+        <translation>The router has no log yet.</translation>
+    </message>
+    <message>
+        <source>開啟後 Codex 只連到這台電腦上的路由，由路由轉送到目前的節點並加上 Key；之後在首頁切換節點不必重新啟動 Codex。路由要一直執行才收得到請求。</source>
+        <translation>When it is on, Codex connects only to the router on this computer, which forwards to the current relay and adds the key; switching relays on the first tab then needs no Codex restart. The router must keep running to receive requests.</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>檢查更新</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>目前版本 v%1</source>
+        <translation>Current version v%1</translation>
+    </message>
+    <message>
+        <source>啟動時檢查有沒有新版本</source>
+        <translation>Check for a new version at start-up</translation>
+    </message>
+    <message>
+        <source>只會連到 %1 讀取下載連結的檔名來比對版本，不會上傳任何東西，也不會自動下載或安裝。
+有新版時上面會出現提示條，按「前往下載頁」自己下載新的壓縮檔。</source>
+        <translation>Only reads the file names of the download links on %1 to compare versions; nothing is uploaded, downloaded or installed.
+When there is a new version a bar appears at the top; click &quot;Go to downloads&quot; to get the new archive yourself.</translation>
+    </message>
+    <message>
+        <source>語言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>跟隨系統</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>「跟隨系統」：系統的語言是中文或沒有設定時用繁體中文，其他語言用 English。
+改了之後重新啟動 Tollvane 才會套用。</source>
+        <translation>&quot;System&quot;: Traditional Chinese when the system&apos;s language is Chinese or none is set, English for any other language.
+A change applies after Tollvane restarts.</translation>
+    </message>
+    <message>
+        <source>設定檔位置</source>
+        <translation>Configuration file</translation>
+    </message>
+    <message>
+        <source>開啟資料夾</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>記住的節點與 API Key 都在這個檔案，就放在程式旁邊。備份或清除直接處理它就好。
+Key 用 Windows 帳號加密，整包複製到別台電腦也解不開。</source>
+        <translation>The relays and API keys Tollvane remembers are in this file, right beside the program. Back it up or clear it directly.
+Keys are encrypted with your Windows account: copied to another computer they cannot be decrypted.</translation>
+    </message>
+    <message>
+        <source>程式旁邊不能寫入，已改存到系統資料夾：
+    %1
+把程式移到桌面或文件夾再執行，就會存在旁邊。</source>
+        <translation>The program&apos;s folder is not writable, so the file is in the system folder instead:
+    %1
+Move the program to the desktop or a documents folder and run it again to keep it beside the program.</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::SkillPage</name>
+    <message>
+        <source>安裝 / 更新</source>
+        <translation>Install / update</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Codex 內建的作圖工具寫死在程式裡，不理會 config.toml 的節點設定，走 Qervo
+時一定失敗。裝上這個 skill，它才知道要改打 Qervo 的圖片 / 語音 / Embedding 端點。</source>
+        <translation>Codex&apos;s built-in image tool is hard-wired and ignores the relay in config.toml, so through Qervo
+it always fails. With this skill installed, Codex knows to call Qervo&apos;s image / speech / embedding endpoints.</translation>
+    </message>
+    <message>
+        <source>切到自訂節點時，把 API Key 與網址寫進 config.toml 的環境變數</source>
+        <translation>On a switch to a relay, write the API key and address into config.toml&apos;s environment variables</translation>
+    </message>
+    <message>
+        <source>        QERVO_API_KEY / OPENAI_API_KEY / OPENAI_BASE_URL，切回其他模式時會自動移除。</source>
+        <translation>        QERVO_API_KEY / OPENAI_API_KEY / OPENAI_BASE_URL; removed on a switch to another mode.</translation>
+    </message>
+    <message>
+        <source>取得 Qervo API Key</source>
+        <translation>Get a Qervo API key</translation>
+    </message>
+    <message>
+        <source>API 使用教學</source>
+        <translation>API guide</translation>
+    </message>
+    <message>
+        <source>狀態</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Location</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::SwitchPage</name>
+    <message>
+        <source>目前狀態</source>
+        <translation>Current state</translation>
+    </message>
+    <message>
+        <source>重新整理</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>更換模型…</source>
+        <translation>Change model…</translation>
+    </message>
+    <message>
+        <source>讀取中…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>加入節點清單</source>
+        <translation>Add to relay list</translation>
+    </message>
+    <message>
+        <source>Codex 資料夾</source>
+        <translation>Codex folder</translation>
+    </message>
+    <message>
+        <source>尋找中…</source>
+        <translation>Searching…</translation>
+    </message>
+    <message>
+        <source>變更…</source>
+        <translation>Change…</translation>
+    </message>
+    <message>
+        <source>重新偵測</source>
+        <translation>Detect again</translation>
+    </message>
+    <message>
+        <source>切換到</source>
+        <translation>Switch to</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::UsagePage</name>
+    <message>
+        <source>Qervo API 用量</source>
+        <translation>Qervo API usage</translation>
+    </message>
+    <message>
+        <source>查詢</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>節點設定…</source>
+        <translation>Relay settings…</translation>
+    </message>
+    <message>
+        <source>原始 JSON…</source>
+        <translation>Raw JSON…</translation>
+    </message>
+    <message>
+        <source>額度剩餘 %1%</source>
+        <translation>%1% of quota left</translation>
+    </message>
+    <message>
+        <source>/me/usage 原始回應</source>
+        <translation>/me/usage raw reply</translation>
     </message>
 </context>
 </TS>
