@@ -1576,6 +1576,54 @@ Use it anyway?</translation>
 
 Restart the Codex app for the settings to take effect.</translation>
     </message>
+    <message>
+        <source>本機路由：轉送到「%1」</source>
+        <translation>Local router: forwarding to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>本機路由：執行中，還沒選定節點</source>
+        <translation>Local router: running, no relay chosen yet</translation>
+    </message>
+    <message>
+        <source>本機路由：沒有在執行，Codex 的請求沒人接收</source>
+        <translation>Local router: not running, nothing receives Codex&apos;s requests</translation>
+    </message>
+    <message>
+        <source>本機路由：未開啟</source>
+        <translation>Local router: off</translation>
+    </message>
+    <message>
+        <source>本機路由：沒有在執行</source>
+        <translation>Local router: not running</translation>
+    </message>
+    <message>
+        <source>本機路由：執行中（Codex 沒有經過路由）</source>
+        <translation>Local router: running (Codex does not go through it)</translation>
+    </message>
+    <message>
+        <source>本機路由：執行中</source>
+        <translation>Local router: running</translation>
+    </message>
+    <message>
+        <source>ChatGPT：%1</source>
+        <translation>ChatGPT: %1</translation>
+    </message>
+    <message>
+        <source>開啟視窗</source>
+        <translation>Open window</translation>
+    </message>
+    <message>
+        <source>結束</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>這個桌面沒有系統匣，關閉視窗就會結束程式。</source>
+        <translation>This desktop has no system tray, so closing the window quits the program.</translation>
+    </message>
+    <message>
+        <source>開啟後按視窗的關閉鈕只會把視窗收起來；要結束程式，請在系統匣圖示的選單按「結束」。</source>
+        <translation>When this is on, the window&apos;s close button only hides the window; to quit, choose &quot;Quit&quot; in the tray icon&apos;s menu.</translation>
+    </message>
 </context>
 <context>
     <name>tollvane::App</name>
@@ -1940,6 +1988,22 @@ Keys are encrypted with your Windows account: copied to another computer they ca
     %1
 Move the program to the desktop or a documents folder and run it again to keep it beside the program.</translation>
     </message>
+    <message>
+        <source>系統匣</source>
+        <translation>System tray</translation>
+    </message>
+    <message>
+        <source>關閉視窗時縮到系統匣，不結束程式</source>
+        <translation>Closing the window keeps the program running in the tray</translation>
+    </message>
+    <message>
+        <source>關閉視窗時縮到系統匣：開啟</source>
+        <translation>Close to the system tray: on</translation>
+    </message>
+    <message>
+        <source>關閉視窗時縮到系統匣：關閉</source>
+        <translation>Close to the system tray: off</translation>
+    </message>
 </context>
 <context>
     <name>tollvane::SkillPage</name>
@@ -2023,6 +2087,13 @@ it always fails. With this skill installed, Codex knows to call Qervo&apos;s ima
     <message>
         <source>切換到</source>
         <translation>Switch to</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::TrayIcon</name>
+    <message>
+        <source>視窗收到系統匣了，程式還在執行。按這個圖示可以再打開視窗。</source>
+        <translation>The window is in the system tray and the program is still running. Click this icon to open the window again.</translation>
     </message>
 </context>
 <context>

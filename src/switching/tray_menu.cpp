@@ -3,6 +3,7 @@
 #include "environment/constants.h"
 #include "switching/session.h"
 #include "switching/workflows.h"
+#include "util/i18n.h"
 
 namespace tollvane {
 namespace {
@@ -21,11 +22,12 @@ TrayItem plain_item(TrayAction action, std::string text, bool enabled, bool sepa
 std::string tray_router_line(const CodexState* state, bool router_running) {
     const bool routed = state && state->routed;
     if (routed && router_running)
-        return state->endpoint ? "本機路由：轉送到「" + state->endpoint->title() + "」"
-                               : std::string("本機路由：執行中，還沒選定節點");
-    if (routed) return "本機路由：沒有在執行，Codex 的請求沒人接收";
-    if (!router_running) return state ? "本機路由：未開啟" : "本機路由：沒有在執行";
-    return state ? "本機路由：執行中（Codex 沒有經過路由）" : "本機路由：執行中";
+        return state->endpoint ? arg(tv_tr("switching", "本機路由：轉送到「%1」"), {state->endpoint->title()})
+                               : tv_tr("switching", "本機路由：執行中，還沒選定節點");
+    if (routed) return tv_tr("switching", "本機路由：沒有在執行，Codex 的請求沒人接收");
+    if (!router_running)
+        return state ? tv_tr("switching", "本機路由：未開啟") : tv_tr("switching", "本機路由：沒有在執行");
+    return state ? tv_tr("switching", "本機路由：執行中（Codex 沒有經過路由）") : tv_tr("switching", "本機路由：執行中");
 }
 
 TrayMenu tray_menu(const Store& store, const CodexState* state, bool router_running, bool busy) {
@@ -56,7 +58,7 @@ TrayMenu tray_menu(const Store& store, const CodexState* state, bool router_runn
     const ordered_json accounts = store.accounts();
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
         const bool signed_in = state && state->mode == Mode::chatgpt && state->email == it.key();
-        target(TrayAction::chatgpt, it.key(), "ChatGPT：" + it.key(), signed_in);
+        target(TrayAction::chatgpt, it.key(), arg(tv_tr("switching", "ChatGPT：%1"), {it.key()}), signed_in);
     }
     if (!store.get_key("openai").empty()) {
         for (const ModeCardData& card : cards)
@@ -64,15 +66,16 @@ TrayMenu tray_menu(const Store& store, const CodexState* state, bool router_runn
     }
     if (items.size() > first) items[first].separator_before = true;
 
-    items.push_back(plain_item(TrayAction::open_window, "開啟視窗", true, true));
+    items.push_back(plain_item(TrayAction::open_window, tv_tr("switching", "開啟視窗"), true, true));
     // Ending the program in the middle of a switch would leave it to the journal to put the files back.
-    items.push_back(plain_item(TrayAction::quit, "結束", !busy));
+    items.push_back(plain_item(TrayAction::quit, tv_tr("switching", "結束"), !busy));
     return menu;
 }
 
 TrayCloseOption tray_close_option(bool tray_available, bool setting) {
-    if (!tray_available) return {false, false, "這個桌面沒有系統匣，關閉視窗就會結束程式。"};
-    return {true, setting, "開啟後按視窗的關閉鈕只會把視窗收起來；要結束程式，請在系統匣圖示的選單按「結束」。"};
+    if (!tray_available) return {false, false, tv_tr("switching", "這個桌面沒有系統匣，關閉視窗就會結束程式。")};
+    return {true, setting,
+            tv_tr("switching", "開啟後按視窗的關閉鈕只會把視窗收起來；要結束程式，請在系統匣圖示的選單按「結束」。")};
 }
 
 bool run_tray_pick(Session& session, const TrayItem& item) {

@@ -237,16 +237,17 @@ void SettingsPage::start_router() {
 
 void SettingsPage::build_tray_card() {
     const FontSet& fonts = context_.fonts();
-    Card card = make_card(this, u8("系統匣"), fonts);
+    Card card = make_card(this, tr("系統匣"), fonts);
     card.frame->setObjectName(u8("tray_card"));
     auto* body = column(card.body, 0, 0, 0, 0);
-    tray_box_ = make_check_box(card.body, u8("關閉視窗時縮到系統匣，不結束程式"), fonts.f_body);
+    tray_box_ = make_check_box(card.body, tr("關閉視窗時縮到系統匣，不結束程式"), fonts.f_body);
     tray_box_->setObjectName(u8("tray_box"));
     body->addWidget(tray_box_, 0, Qt::AlignLeft);
     // clicked, not toggled: only the user's click stores the flag.
     connect(tray_box_, &QCheckBox::clicked, this, [this](bool on) {
         context_.store().set_close_to_tray(on);
-        context_.session().host.log(std::string("關閉視窗時縮到系統匣：") + (on ? "開啟" : "關閉"));
+        context_.session().host.log(on ? tr("關閉視窗時縮到系統匣：開啟").toStdString()
+                                        : tr("關閉視窗時縮到系統匣：關閉").toStdString());
     });
     body->addSpacing(9);
     tray_note_ = wrap_label(card.body, QString(), 740, fonts.f_label, qcolor(CARD), qcolor(MUTED));

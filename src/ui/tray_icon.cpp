@@ -80,7 +80,7 @@ void TrayIcon::pick(const TrayItem& item) {
 void TrayIcon::tell_hidden() {
     if (!icon_ || told_hidden_) return;
     told_hidden_ = true;
-    icon_->showMessage(qs(APP_NAME), u8("視窗收到系統匣了，程式還在執行。按這個圖示可以再打開視窗。"),
+    icon_->showMessage(qs(APP_NAME), tr("視窗收到系統匣了，程式還在執行。按這個圖示可以再打開視窗。"),
                        QSystemTrayIcon::Information, 5000);
 }
 
