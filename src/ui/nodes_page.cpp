@@ -16,6 +16,7 @@
 #include "ui/misc_card.h"
 #include "ui/page_context.h"
 #include "ui/widgets.h"
+#include "util/i18n.h"
 
 namespace tollvane {
 NodesPage::NodesPage(PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
@@ -161,7 +162,8 @@ void NodesPage::rebuild_endpoint_list() {
         add_entity_row(ep_box_, qs(entity.title), badge, lines, buttons);
     }
     if (rows.empty()) {
-        QLabel* none = plain_label(ep_box_, qs(NO_ENTITIES), context_.fonts().f_label, qcolor(CARD), qcolor(MUTED));
+        QLabel* none = plain_label(ep_box_, qs(tv_tr("switching", NO_ENTITIES)), context_.fonts().f_label,
+                                   qcolor(CARD), qcolor(MUTED));
         none->setObjectName(u8("no_entities"));
         ep_box_->layout()->addWidget(none);
     }
