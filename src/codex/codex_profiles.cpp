@@ -5,6 +5,7 @@
 
 #include "codex/codex_state.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -79,8 +80,10 @@ std::string write_profile_keys(TomlDoc& doc, const ProfileKeyValues& values) {
     const TomlPath table = {"profiles", name};
     const std::string header = "[profiles." + toml_key(name) + "]";
     if (doc.defined_without_header({"profiles"}) || doc.defined_without_header(table))
-        throw ConfigError("你的 config.toml 用內嵌或點號寫法設定 " + header + "，工具沒辦法安全地修改它。\n請改成 " +
-                          header + " 這種表頭寫法後再切換。");
+        throw ConfigError(arg(tv_tr("codex",
+                                    "你的 config.toml 用內嵌或點號寫法設定 %1，工具沒辦法安全地修改它。\n"
+                                    "請改成 %1 這種表頭寫法後再切換。"),
+                              {header}));
     for (const std::string& key : keys) {
         const auto value = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == key; });
         if (value->second)
@@ -88,8 +91,8 @@ std::string write_profile_keys(TomlDoc& doc, const ProfileKeyValues& values) {
         else
             doc.remove_table_key(table, key);
     }
-    return "config.toml 的 profile = \"" + name + "\" 會蓋過最上層的設定，已一併改寫 " + header + " 的 " +
-           join(keys, "、");
+    return arg(tv_tr("codex", "config.toml 的 profile = \"%1\" 會蓋過最上層的設定，已一併改寫 %2 的 %3"),
+               {name, header, join(keys, tv_tr("codex", "、"))});
 }
 
 }  // namespace tollvane

@@ -11,6 +11,7 @@
 #include "secrets/secrets.h"
 #include "util/base64.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/strings.h"
 #include "util/toml_read.h"
@@ -67,28 +68,30 @@ std::string expiry_text(chrono::sys_seconds expires, chrono::system_clock::time_
     if (hours > 0) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.1f", hours);
-        left = "剩 " + std::string(buf) + " 小時";
+        left = arg(tv_tr("codex", "剩 %1 小時"), {buf});
     } else {
-        left = "已過期，Codex 會自動更新";
+        left = tv_tr("codex", "已過期，Codex 會自動更新");
     }
-    return local_minutes(expires) + "（" + left + "）";
+    return arg(tv_tr("codex", "%1（%2）"), {local_minutes(expires), left});
 }
 
 }  // namespace
 
-std::string_view mode_label(Mode mode) {
+std::string mode_label(Mode mode) {
     for (const auto& [id, label] : MODE_LABEL)
-        if (id == mode) return label;
-    return MODE_LABEL[0].second;
+        if (id == mode) return tv_tr("codex", label);
+    return tv_tr("codex", MODE_LABEL[0].second);
 }
 
 ConfigFileRead decode_config_bytes(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-        return {"", false, "檔案是 UTF-16 編碼，Codex 與本工具都需要 UTF-8"};
+        return {"", false, tv_tr("codex", "檔案是 UTF-16 編碼，Codex 與本工具都需要 UTF-8")};
     const bool bom = bytes.starts_with(UTF8_BOM);
     const std::string_view body = bom ? bytes.substr(UTF8_BOM.size()) : bytes;
     if (const std::optional<size_t> offset = utf8_error_offset(body))
-        return {"", false, "檔案不是 UTF-8 編碼（第 " + std::to_string(*offset) + " 個位元組讀不懂），請另存成 UTF-8"};
+        return {"", false,
+                arg(tv_tr("codex", "檔案不是 UTF-8 編碼（第 %1 個位元組讀不懂），請另存成 UTF-8"),
+                    {std::to_string(*offset)})};
     return {std::string(body), bom, ""};
 }
 
@@ -97,7 +100,7 @@ ConfigFileRead read_config_file(const fs::path& path) {
     try {
         bytes = read_bytes(path);
     } catch (const std::exception& e) {
-        return {"", false, "讀取失敗 " + error_text(e)};
+        return {"", false, arg(tv_tr("codex", "讀取失敗 %1"), {error_text(e)})};
     }
     return decode_config_bytes(bytes);
 }
@@ -167,7 +170,7 @@ void CodexState::read_auth() {
         return;
     }
     if (!value.is_object()) {
-        auth_error = "內容不是 JSON 物件（是 " + json_kind_name(value) + "）";
+        auth_error = arg(tv_tr("codex", "內容不是 JSON 物件（是 %1）"), {json_kind_name(value)});
         return;
     }
     auth = std::move(value);
@@ -191,7 +194,7 @@ void CodexState::read_config() {
         config = parse_toml(config_text);
     } catch (const std::exception& e) {
         config = ordered_json::object();
-        config_error = scrub_secrets("TOML 解析失敗：" + error_message(e));
+        config_error = scrub_secrets(arg(tv_tr("codex", "TOML 解析失敗：%1"), {error_message(e)}));
     }
 }
 
@@ -298,65 +301,77 @@ void CodexState::classify() {
 DetailLines CodexState::detail_lines(chrono::system_clock::time_point now) const {
     DetailLines rows;
     if (mode == Mode::chatgpt) {
-        rows.emplace_back("登入帳號", email.empty() ? std::string("（無法從 token 取得）") : email);
-        if (!plan.empty()) rows.emplace_back("方案", plan);
-        if (token_expires) rows.emplace_back("Token 到期", expiry_text(*token_expires, now));
+        rows.emplace_back(tv_tr("codex", "登入帳號"), email.empty() ? tv_tr("codex", "（無法從 token 取得）") : email);
+        if (!plan.empty()) rows.emplace_back(tv_tr("codex", "方案"), plan);
+        if (token_expires) rows.emplace_back(tv_tr("codex", "Token 到期"), expiry_text(*token_expires, now));
     } else if (routed) {
-        rows.emplace_back("本機路由", base_url + "（Key 由路由加上，不寫進 Codex 的設定檔）");
-        rows.emplace_back("轉送到", endpoint ? endpoint->title() + " → " + endpoint->base_url
-                                             : std::string("（設定檔裡沒有指定節點）"));
+        rows.emplace_back(tv_tr("codex", "本機路由"),
+                          arg(tv_tr("codex", "%1（Key 由路由加上，不寫進 Codex 的設定檔）"), {base_url}));
+        rows.emplace_back(tv_tr("codex", "轉送到"), endpoint ? endpoint->title() + " → " + endpoint->base_url
+                                                             : tv_tr("codex", "（設定檔裡沒有指定節點）"));
     } else if (mode == Mode::openai_api || mode == Mode::endpoint || mode == Mode::other_api) {
         rows.emplace_back("API Key", mask_key(api_key));
-        rows.emplace_back("呼叫節點", base_url.empty() ? std::string(OPENAI_OFFICIAL_URL) + "（預設）" : base_url);
+        rows.emplace_back(tv_tr("codex", "呼叫節點"),
+                          base_url.empty() ? arg(tv_tr("codex", "%1（預設）"), {OPENAI_OFFICIAL_URL}) : base_url);
         if (!provider_name.empty())
-            rows.emplace_back("provider",
-                              wire_api.empty() ? provider_name : provider_name + "（wire_api=" + wire_api + "）");
+            rows.emplace_back("provider", wire_api.empty()
+                                              ? provider_name
+                                              : arg(tv_tr("codex", "%1（wire_api=%2）"), {provider_name, wire_api}));
     } else if (mode == Mode::logged_out) {
-        rows.emplace_back("說明", "auth.json 不存在或沒有登入資料");
+        rows.emplace_back(tv_tr("codex", "說明"), tv_tr("codex", "auth.json 不存在或沒有登入資料"));
     }
     // The router sets each request's model to its endpoint's, whatever config.toml says.
     const std::string& shown_model = routed && endpoint && !endpoint->model.empty() ? endpoint->model : model;
     const std::string& shown_effort = routed && endpoint && !endpoint->model.empty() ? endpoint->effort : effort;
     if (!shown_model.empty())
-        rows.emplace_back("模型", shown_effort.empty() ? shown_model : shown_model + "／" + shown_effort);
+        rows.emplace_back(tv_tr("codex", "模型"), shown_effort.empty()
+                                                      ? shown_model
+                                                      : arg(tv_tr("codex", "%1／%2"), {shown_model, shown_effort}));
     if (!profile.empty()) {
         const std::string header = "[profiles." + toml_key(profile) + "]";
         std::vector<std::string> keys;
         for (const auto& [key, value] : active_profile(config).values) keys.push_back(key);
         rows.emplace_back("profile", !profile_table ? profile
-                                     : keys.empty() ? profile + "（" + header + " 沒有設定模型或 provider）"
-                                                    : profile + "（" + header + " 設定了 " + join(keys, "、") + "）");
+                                     : keys.empty()
+                                         ? arg(tv_tr("codex", "%1（%2 沒有設定模型或 provider）"), {profile, header})
+                                         : arg(tv_tr("codex", "%1（%2 設定了 %3）"),
+                                               {profile, header, join(keys, tv_tr("codex", "、"))}));
         const std::string file = profile + ".config.toml";
         if (profile_table)
-            rows.emplace_back("profile 問題", "config.toml 最上層有 profile = \"" + profile +
-                                                  "\"：新版 Codex 遇到它會無法啟動。請把 " + header + " 的設定移到 " +
-                                                  file + "，刪掉這一行，改用 codex --profile " + profile + " 啟動。");
+            rows.emplace_back(tv_tr("codex", "profile 問題"),
+                              arg(tv_tr("codex",
+                                        "config.toml 最上層有 profile = \"%1\"：新版 Codex 遇到它會無法啟動。"
+                                        "請把 %2 的設定移到 %3，刪掉這一行，改用 codex --profile %1 啟動。"),
+                                  {profile, header, file}));
         else
-            rows.emplace_back("profile 問題", "config.toml 最上層的 profile = \"" + profile + "\" 找不到 " + header +
-                                                  "：舊版 Codex 會因此無法啟動，新版 Codex 也不接受這一行。請刪掉它，"
-                                                  "需要 profile 的話放在 " +
-                                                  file + "，用 codex --profile " + profile + " 啟動。");
+            rows.emplace_back(tv_tr("codex", "profile 問題"),
+                              arg(tv_tr("codex",
+                                        "config.toml 最上層的 profile = \"%1\" 找不到 %2：舊版 Codex 會因此無法啟動，"
+                                        "新版 Codex 也不接受這一行。請刪掉它，需要 profile 的話放在 %3，"
+                                        "用 codex --profile %1 啟動。"),
+                                  {profile, header, file}));
     }
     for (const ProfileFile& file : profile_files) {
         std::vector<std::string> parts;
         for (const auto& [key, value] : file.values) parts.push_back(key + " = " + value);
         const std::string name =
             file.file_name.substr(0, file.file_name.size() - std::string_view(".config.toml").size());
-        rows.emplace_back("profile 檔案", file.file_name + "：" + join(parts, "、") + "（用 --profile " + name +
-                                              " 啟動時會蓋過切換的設定）");
+        rows.emplace_back(tv_tr("codex", "profile 檔案"),
+                          arg(tv_tr("codex", "%1：%2（用 --profile %3 啟動時會蓋過切換的設定）"),
+                              {file.file_name, join(parts, tv_tr("codex", "、")), name}));
     }
     if (!credentials_store.empty()) {
         std::string where;
         if (credentials_store == "file")
-            where = "（登入資料在 auth.json）";
+            where = tv_tr("codex", "（登入資料在 auth.json）");
         else if (login_in_keyring())
-            where = "（登入資料在系統的憑證儲存區，Codex 不讀 auth.json）";
+            where = tv_tr("codex", "（登入資料在系統的憑證儲存區，Codex 不讀 auth.json）");
         else if (credentials_store == "auto")
-            where = "（這台電腦沒有系統的憑證儲存區，登入資料在 auth.json）";
-        rows.emplace_back("登入資料存放", credentials_store + where);
+            where = tv_tr("codex", "（這台電腦沒有系統的憑證儲存區，登入資料在 auth.json）");
+        rows.emplace_back(tv_tr("codex", "登入資料存放"), credentials_store + where);
     }
-    if (!auth_error.empty()) rows.emplace_back("auth.json 錯誤", auth_error);
-    if (!config_error.empty()) rows.emplace_back("config.toml 錯誤", config_error);
+    if (!auth_error.empty()) rows.emplace_back(tv_tr("codex", "auth.json 錯誤"), auth_error);
+    if (!config_error.empty()) rows.emplace_back(tv_tr("codex", "config.toml 錯誤"), config_error);
     // Every value comes from Codex's files; a key pasted into a URL or a model name stays hidden.
     for (auto& row : rows) row.second = scrub_secrets(row.second);
     return rows;

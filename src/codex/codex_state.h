@@ -12,17 +12,18 @@
 #include "codex/codex_profiles.h"
 #include "codex/mode.h"
 #include "endpoints/endpoints.h"
+#include "util/i18n.h"
 #include "util/json_util.h"
 
 namespace tollvane {
 
 inline constexpr std::array<std::pair<Mode, std::string_view>, 6> MODE_LABEL = {{
-    {Mode::unknown, "無法判斷"},
-    {Mode::logged_out, "尚未登入"},
-    {Mode::chatgpt, "ChatGPT 登入帳號"},
-    {Mode::openai_api, "API Key（原生 OpenAI）"},
+    {Mode::unknown, TV_NOOP("codex", "無法判斷")},
+    {Mode::logged_out, TV_NOOP("codex", "尚未登入")},
+    {Mode::chatgpt, TV_NOOP("codex", "ChatGPT 登入帳號")},
+    {Mode::openai_api, TV_NOOP("codex", "API Key（原生 OpenAI）")},
     {Mode::endpoint, "API Key"},
-    {Mode::other_api, "API Key（未登記的節點）"},
+    {Mode::other_api, TV_NOOP("codex", "API Key（未登記的節點）")},
 }};
 
 // The provider table the local router gets in config.toml, and the header that carries its token.
@@ -34,8 +35,8 @@ std::string router_base_url(int port);
 // The port when `base_url` is that address (a trailing "/" allowed); nullopt for any other.
 std::optional<int> router_port_in(std::string_view base_url);
 
-// A lookup in the table; a value outside it gives the entry of Mode::unknown.
-std::string_view mode_label(Mode mode);
+// A lookup in the table, in the chosen language; a value outside it gives the entry of Mode::unknown.
+std::string mode_label(Mode mode);
 
 // The result of reading config.toml's bytes: the text without byte-order mark, whether there was one,
 // and an error text for the user (empty when fine). A file that is not UTF-8 is always an error, never

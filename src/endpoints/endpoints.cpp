@@ -4,6 +4,7 @@
 #include <set>
 
 #include "secrets/secrets.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/strings.h"
 #include "util/utf8.h"
@@ -38,17 +39,18 @@ std::vector<NodeTemplate> build_templates() {
     qervo_fill.requires_openai_auth = qervo.requires_openai_auth;
     qervo_fill.effort = qervo.effort;
 
-    const std::string brisolt_note = std::string("Qervo的 BrisoltAPI，可以查剩餘額度。\nKey 用推薦碼領取（格式 ") +
-                                     std::string(NODE_KEY_PREFIXES[0]) +
-                                     "…）。\n不支援畫圖；模型不能用時，按「更新清單」看有哪些。";
+    const std::string brisolt_note = arg(tv_tr("endpoints",
+                                               "Qervo的 BrisoltAPI，可以查剩餘額度。\nKey 用推薦碼領取（格式 %1…）。\n"
+                                               "不支援畫圖；模型不能用時，按「更新清單」看有哪些。"),
+                                         {NODE_KEY_PREFIXES[0]});
     return {
-        {"qervo", "Qervo API", "Qervo的中轉站，用學校發的 Key，可以查剩餘額度。", std::string(QERVO_KEY_PAGE),
-         qervo_fill},
+        {"qervo", "Qervo API", tv_tr("endpoints", "Qervo的中轉站，用學校發的 Key，可以查剩餘額度。"),
+         std::string(QERVO_KEY_PAGE), qervo_fill},
         {"brisolt", "BrisoltAPI", brisolt_note, std::string(BRISOLT_KEY_PAGE),
-         make_fill("BrisoltAPI 節點", BRISOLT_BASE_URL, NODE_DEFAULT_MODEL, "/me/usage")},
-        {"openai", "OpenAI", "OpenAI 官方，用你自己的 OpenAI API Key（例如另一把實驗室的 Key）。",
+         make_fill(tv_tr("endpoints", "BrisoltAPI 節點"), BRISOLT_BASE_URL, NODE_DEFAULT_MODEL, "/me/usage")},
+        {"openai", "OpenAI", tv_tr("endpoints", "OpenAI 官方，用你自己的 OpenAI API Key（例如另一把實驗室的 Key）。"),
          std::string(OPENAI_KEYS_PAGE), make_fill("OpenAI", OPENAI_OFFICIAL_URL, OPENAI_DEFAULT_MODEL, "")},
-        {"blank", "其他", "其他 OpenAI 相容的中轉站，名稱和網址自己填。", "",
+        {"blank", tv_tr("endpoints", "其他"), tv_tr("endpoints", "其他 OpenAI 相容的中轉站，名稱和網址自己填。"), "",
          make_fill("", "https://", NODE_DEFAULT_MODEL, "")},
     };
 }
@@ -139,7 +141,7 @@ std::string text_or(std::string_view value, std::string_view fallback) {
 EndpointList DEFAULT_ENDPOINTS() {
     ordered_json record = ordered_json::object();
     record["id"] = DEFAULT_ENDPOINT_ID;
-    record["name"] = "Qervo API 節點";
+    record["name"] = tv_tr("endpoints", "Qervo API 節點");
     record["provider"] = DEFAULT_PROVIDER;
     record["base_url"] = QERVO_BASE_URL;
     record["wire_api"] = WIRE_APIS[0];
@@ -151,8 +153,13 @@ EndpointList DEFAULT_ENDPOINTS() {
 }
 
 const std::vector<NodeTemplate>& NODE_TEMPLATES() {
-    static const std::vector<NodeTemplate> templates = build_templates();
-    return templates;
+    // One set per language: the notes and the names they fill in are read in the chosen one.
+    if (language() == Language::english) {
+        static const std::vector<NodeTemplate> english = build_templates();
+        return english;
+    }
+    static const std::vector<NodeTemplate> chinese = build_templates();
+    return chinese;
 }
 
 bool is_wire_api(std::string_view value) {
@@ -280,16 +287,18 @@ std::optional<Endpoint> match_endpoint(const EndpointList& endpoints, std::strin
 
 std::string validate_endpoint(const Endpoint& record, const EndpointList& others) {
     const std::string name = trim(record.name);
-    if (name.empty()) return "名稱不能空白。";
+    if (name.empty()) return tv_tr("endpoints", "名稱不能空白。");
     const std::string url = trim(record.base_url);
-    if (url.empty()) return "呼叫網址不能空白。";
-    if (!is_web_address(url)) return "呼叫網址要以 http:// 或 https:// 開頭。";
+    if (url.empty()) return tv_tr("endpoints", "呼叫網址不能空白。");
+    if (!is_web_address(url)) return tv_tr("endpoints", "呼叫網址要以 http:// 或 https:// 開頭。");
     const std::string key = url_key(url);
     for (const Endpoint& other : others) {
-        if (trim(other.name) == name) return "已經有一個節點叫「" + name + "」了，換個名字。";
-        if (url_key(other.base_url) == key) return "這個網址已經被節點「" + other.name + "」用了。";
+        if (trim(other.name) == name) return arg(tv_tr("endpoints", "已經有一個節點叫「%1」了，換個名字。"), {name});
+        if (url_key(other.base_url) == key)
+            return arg(tv_tr("endpoints", "這個網址已經被節點「%1」用了。"), {other.name});
     }
-    if (!is_wire_api(record.wire_api)) return "API 格式只能是 responses（新版 Codex 已經不支援 chat）。";
+    if (!is_wire_api(record.wire_api))
+        return tv_tr("endpoints", "API 格式只能是 responses（新版 Codex 已經不支援 chat）。");
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "environment/text_file.h"
 #include "platform/platform.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 #include "util/strings.h"
 #include "util/utf8.h"
@@ -76,7 +77,8 @@ fs::path store_dir(const Env& env) {
     const fs::path folder = app_dir(env);
     STORE_FROM_TEMP = running_from_temp(folder, env);
     if (STORE_FROM_TEMP) {
-        STORE_FALLBACK_REASON = native_path_text(folder) + "（程式在暫存資料夾裡執行，多半是直接從壓縮檔點開的）";
+        STORE_FALLBACK_REASON = arg(tv_tr("environment", "%1（程式在暫存資料夾裡執行，多半是直接從壓縮檔點開的）"),
+                                    {native_path_text(folder)});
         return fallback_store_dir(env);
     }
     try {
@@ -123,23 +125,23 @@ fs::path skill_path(const fs::path& codex_home) { return skill_dir(codex_home) /
 std::pair<std::string, std::string> skill_status(const fs::path& codex_home, const Env& env) {
     const fs::path installed_path = skill_path(codex_home);
     std::error_code ec;
-    if (!fs::exists(installed_path, ec)) return {SKILL_MISSING, "尚未安裝"};
+    if (!fs::exists(installed_path, ec)) return {SKILL_MISSING, tv_tr("environment", "尚未安裝")};
     std::string installed;
     try {
         installed = read_text(installed_path);
     } catch (const std::exception& e) {
-        return {SKILL_DIFFERENT, "讀取失敗：" + error_message(e)};
+        return {SKILL_DIFFERENT, arg(tv_tr("environment", "讀取失敗：%1"), {error_message(e)})};
     }
     std::string bundled;
     try {
         bundled = bundled_skill_text(env);
     } catch (const std::exception& e) {
-        return {SKILL_DIFFERENT, "找不到內建的 skill 檔：" + error_message(e)};
+        return {SKILL_DIFFERENT, arg(tv_tr("environment", "找不到內建的 skill 檔：%1"), {error_message(e)})};
     }
     const std::string n = group_thousands(static_cast<long long>(utf8_length(installed)));
     if (normalize_newlines(installed) == normalize_newlines(bundled))
-        return {SKILL_SAME, "已安裝（" + n + " 字元，與內建版本相同）"};
-    return {SKILL_DIFFERENT, "已安裝，但內容與內建版本不同（" + n + " 字元）"};
+        return {SKILL_SAME, arg(tv_tr("environment", "已安裝（%1 字元，與內建版本相同）"), {n})};
+    return {SKILL_DIFFERENT, arg(tv_tr("environment", "已安裝，但內容與內建版本不同（%1 字元）"), {n})};
 }
 
 bool is_packaged(const Env& env) {

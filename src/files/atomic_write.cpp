@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "util/i18n.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -25,7 +26,8 @@ const ReplaceSteps& current_steps() { return g_steps ? *g_steps : system_steps()
 std::string file_name(const fs::path& path) { return path_to_utf8(path.filename()); }
 
 std::string busy_message(const fs::path& path, const std::vector<std::string>& holders) {
-    return file_name(path) + " 正被 " + (holders.empty() ? std::string("其他程式") : join(holders, "、")) + " 使用中";
+    return arg(tv_tr("files", "%1 正被 %2 使用中"),
+               {file_name(path), holders.empty() ? tv_tr("files", "其他程式") : join(holders, tv_tr("files", "、"))});
 }
 
 [[noreturn]] void throw_read_only(const fs::path& target, int code) {
@@ -109,7 +111,7 @@ bool remove_entry_retrying(const fs::path& path) {
 }
 
 std::string read_only_message(const fs::path& target) {
-    return file_name(target) + " 被設成唯讀。請對它按右鍵 → 內容，取消勾選「唯讀」後再試一次。";
+    return arg(tv_tr("files", "%1 被設成唯讀。請對它按右鍵 → 內容，取消勾選「唯讀」後再試一次。"), {file_name(target)});
 }
 
 FileBusyError::FileBusyError(fs::path locked_path, std::vector<std::string> holder_names, int code)
@@ -118,8 +120,8 @@ FileBusyError::FileBusyError(fs::path locked_path, std::vector<std::string> hold
       holders(std::move(holder_names)) {}
 
 std::string holder_description(const platform::FileHolder& holder) {
-    const std::string name = holder.app_name.empty() ? std::string("未知程式") : holder.app_name;
-    return name + "（PID " + std::to_string(holder.pid) + "）";
+    const std::string name = holder.app_name.empty() ? tv_tr("files", "未知程式") : holder.app_name;
+    return arg(tv_tr("files", "%1（PID %2）"), {name, std::to_string(holder.pid)});
 }
 
 std::vector<std::string> who_has_open(const fs::path& path) {

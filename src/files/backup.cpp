@@ -9,6 +9,7 @@
 #include "files/atomic_write.h"
 #include "platform/platform.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -106,7 +107,9 @@ fs::path backup_file(const fs::path& path, const LogCallback& log, const fs::pat
     } catch (...) {
     }
 
-    if (log) log("已備份 " + name + " → " + std::string(BACKUP_DIR_NAME) + "\\" + path_to_utf8(backup.filename()));
+    if (log)
+        log(arg(tv_tr("files", "已備份 %1 → %2"),
+                {name, std::string(BACKUP_DIR_NAME) + "\\" + path_to_utf8(backup.filename())}));
     prune(folder);
     return backup;
 }

@@ -9,6 +9,7 @@
 #include "files/switch_journal.h"
 #include "platform/platform.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/toml_read.h"
 #include "util/utf8.h"
 
@@ -93,7 +94,7 @@ void write_auth(CodexState& state, const ordered_json& patch, const LogCallback&
         // The file was written from an owner-only temporary file; this only repeats that.
     }
     state.auth = std::move(data);
-    emit(log, "已寫入 auth.json");
+    emit(log, tv_tr("files", "已寫入 auth.json"));
 }
 
 void remove_auth(CodexState& state, const LogCallback& log, bool backup) {
@@ -106,7 +107,7 @@ void remove_auth(CodexState& state, const LogCallback& log, bool backup) {
     expect_journaled_write(path, std::nullopt);
     platform::remove_file(path);
     state.auth = ordered_json::object();
-    emit(log, "已刪除 auth.json（登出）");
+    emit(log, tv_tr("files", "已刪除 auth.json（登出）"));
 }
 
 void edit_config(CodexState& state, const ConfigMutation& mutation, const LogCallback& log, bool backup) {
@@ -116,13 +117,15 @@ void edit_config(CodexState& state, const ConfigMutation& mutation, const LogCal
     if (maybe_present(path)) {
         ConfigFileRead read = read_config_file(path);
         if (!read.error.empty())
-            throw ConfigError("config.toml 無法讀取：" + read.error + "。" + "\n" +
-                              "為了不弄壞它，工具不會改寫這個檔案。");
+            throw ConfigError(
+                arg(tv_tr("files", "config.toml 無法讀取：%1。\n為了不弄壞它，工具不會改寫這個檔案。"), {read.error}));
         try {
             (void)parse_toml(read.text);
         } catch (const std::exception& e) {
-            throw ConfigError("config.toml 本身有格式錯誤：" + error_message(e) + "\n" +
-                              "為了不弄壞它，工具不會改寫，請先修正這個錯誤。");
+            throw ConfigError(arg(tv_tr("files",
+                                        "config.toml 本身有格式錯誤：%1\n"
+                                        "為了不弄壞它，工具不會改寫，請先修正這個錯誤。"),
+                                  {error_message(e)}));
         }
         text = std::move(read.text);
         bom = read.bom;
@@ -137,8 +140,9 @@ void edit_config(CodexState& state, const ConfigMutation& mutation, const LogCal
     try {
         parsed = parse_toml(new_text);
     } catch (const std::exception& e) {
-        throw ConfigError("這次修改會讓 config.toml 變成無效的格式（" + error_message(e) +
-                          "），已經取消，檔案沒有被改動。");
+        throw ConfigError(
+            arg(tv_tr("files", "這次修改會讓 config.toml 變成無效的格式（%1），已經取消，檔案沒有被改動。"),
+                {error_message(e)}));
     }
     if (new_text == before) return;
 
@@ -150,7 +154,7 @@ void edit_config(CodexState& state, const ConfigMutation& mutation, const LogCal
     state.config_text = new_text;
     state.config_bom = bom;
     state.config = std::move(parsed);
-    emit(log, "已寫入 config.toml");
+    emit(log, tv_tr("files", "已寫入 config.toml"));
 }
 
 }  // namespace tollvane

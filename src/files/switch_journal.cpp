@@ -14,6 +14,7 @@
 #include "files/backup.h"
 #include "platform/platform.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/json_util.h"
 #include "util/paths.h"
@@ -34,13 +35,14 @@ constexpr std::string_view COPY_PREFIX = "switch-journal.";
 constexpr std::string_view CODEX_FILE_NAMES[] = {"auth.json", "config.toml"};
 
 const char* const LOCKED_ELSEWHERE =
-    "另一個程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔，請等它完成後再試一次。";
+    TV_NOOP("files", "另一個程式（另一個 Tollvane 視窗或命令列）正在修改 Codex 的設定檔，請等它完成後再試一次。");
 
 thread_local SwitchJournal* g_open_journal = nullptr;
 
 const char* const STILL_UNRESOLVED =
-    "上一次修改 Codex 設定檔時被中斷，還沒能還原（見先前的警告）；在處理好之前，工具不會再改寫 auth.json 和 "
-    "config.toml。";
+    TV_NOOP("files",
+            "上一次修改 Codex 設定檔時被中斷，還沒能還原（見先前的警告）；在處理好之前，工具不會再改寫 auth.json 和 "
+            "config.toml。");
 
 fs::path backup_folder(const fs::path& home) { return home / path_from_utf8(BACKUP_DIR_NAME); }
 
@@ -135,7 +137,7 @@ struct Recorded {
 // The journal's record turned back into the files it names over `home`. Empty `problem` when it is usable.
 std::vector<Recorded> records_from(const ordered_json& doc, const fs::path& home, std::string& problem) {
     std::vector<Recorded> out;
-    const std::string bad = "紀錄檔 " + std::string(JOURNAL_FILE_NAME) + " 的內容不對";
+    const std::string bad = arg(tv_tr("files", "紀錄檔 %1 的內容不對"), {JOURNAL_FILE_NAME});
     const ordered_json* files = json_member(doc, "files");
     const std::string format = member_text(doc, "format");
     if ((format != JOURNAL_FORMAT && format != JOURNAL_FORMAT_1) || !files || !files->is_array()) {
@@ -165,23 +167,23 @@ std::vector<Recorded> records_from(const ordered_json& doc, const fs::path& home
         const fs::path copy = copy_path(home, name);
         const std::string shown = copy_name(name);
         if (!maybe_present(copy)) {
-            problem = "修改前的備份 " + shown + " 不見了";
+            problem = arg(tv_tr("files", "修改前的備份 %1 不見了"), {shown});
             return out;
         }
         // Our copies are plain files; a link could lead anywhere, even to a pipe that never ends.
         if (platform::is_link(copy)) {
-            problem = "修改前的備份 " + shown + " 不是一般的檔案";
+            problem = arg(tv_tr("files", "修改前的備份 %1 不是一般的檔案"), {shown});
             return out;
         }
         std::string bytes;
         try {
             bytes = read_bytes(copy);
         } catch (const std::exception& e) {
-            problem = "修改前的備份 " + shown + " 讀不出來（" + error_text(e) + "）";
+            problem = arg(tv_tr("files", "修改前的備份 %1 讀不出來（%2）"), {shown, error_text(e)});
             return out;
         }
         if (hex_digest(bytes) != member_text(entry, "sha256")) {
-            problem = "修改前的備份 " + shown + " 的內容不完整";
+            problem = arg(tv_tr("files", "修改前的備份 %1 的內容不完整"), {shown});
             return out;
         }
         record.before.bytes = std::move(bytes);
@@ -266,8 +268,8 @@ void SwitchJournal::open() {
         rethrow_filesystem_error(e);
     }
     std::unique_ptr<platform::FileLock> lock = take_lock(home_, REPLACE_RETRY_SECONDS);
-    if (!lock) throw ConfigError(LOCKED_ELSEWHERE);
-    if (maybe_present(journal)) throw ConfigError(STILL_UNRESOLVED);
+    if (!lock) throw ConfigError(tv_tr("files", LOCKED_ELSEWHERE));
+    if (maybe_present(journal)) throw ConfigError(tv_tr("files", STILL_UNRESOLVED));
 
     ordered_json files = ordered_json::array();
     try {
@@ -393,10 +395,10 @@ JournalRecovery recover_switch_journal(const fs::path& home) {
 
     ordered_json doc;
     try {
-        if (platform::is_link(out.journal)) throw OSError("不是一般的檔案");
+        if (platform::is_link(out.journal)) throw OSError(tv_tr("files", "不是一般的檔案"));
         doc = parse_json(decode_utf8_strict(read_bytes(out.journal)));
     } catch (const std::exception& e) {
-        out.problem = "紀錄檔 " + std::string(JOURNAL_FILE_NAME) + " 讀不出來（" + error_text(e) + "）";
+        out.problem = arg(tv_tr("files", "紀錄檔 %1 讀不出來（%2）"), {JOURNAL_FILE_NAME, error_text(e)});
         return out;
     }
     out.target = member_text(doc, "target");
@@ -413,7 +415,7 @@ JournalRecovery recover_switch_journal(const fs::path& home) {
         const std::string name = path_to_utf8(path.filename());
         std::optional<std::string> now;
         if (!read_now(path, now)) {
-            out.problem = name + " 讀不出來，無法確定它在中斷後有沒有被改過";
+            out.problem = arg(tv_tr("files", "%1 讀不出來，無法確定它在中斷後有沒有被改過"), {name});
             return out;
         }
         if (now == record.before.bytes) continue;
@@ -426,7 +428,8 @@ JournalRecovery recover_switch_journal(const fs::path& home) {
                 if (kept.empty()) kept = backup_file(path, {});
                 out.kept_as_backup.emplace_back(name, path_to_utf8(kept.filename()));
             } catch (const std::exception& e) {
-                out.problem = name + " 在中斷後又被改過，但沒能先備份（" + error_text(e) + "），所以沒有還原";
+                out.problem =
+                    arg(tv_tr("files", "%1 在中斷後又被改過，但沒能先備份（%2），所以沒有還原"), {name, error_text(e)});
                 return out;
             }
         }
@@ -436,13 +439,14 @@ JournalRecovery recover_switch_journal(const fs::path& home) {
     const RollbackResult result = tx.rollback();
     out.restored = result.restored;
     if (!result.failed.empty()) {
-        out.problem = join(result.failed, "、") + " 沒能寫回（可能正被 Codex 開著，或被設成唯讀）";
+        out.problem = arg(tv_tr("files", "%1 沒能寫回（可能正被 Codex 開著，或被設成唯讀）"),
+                          {join(result.failed, tv_tr("files", "、"))});
         return out;
     }
     try {
         remove_file_with_retry(out.journal);
     } catch (const std::exception& e) {
-        out.problem = "紀錄檔 " + std::string(JOURNAL_FILE_NAME) + " 刪不掉（" + error_text(e) + "）";
+        out.problem = arg(tv_tr("files", "紀錄檔 %1 刪不掉（%2）"), {JOURNAL_FILE_NAME, error_text(e)});
         return out;
     }
     remove_copies(home);

@@ -15,6 +15,7 @@
 #include "switching/session.h"
 #include "switching/workflows.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
@@ -45,36 +46,31 @@ void erase_backups(Session& session) {
     for (const fs::path& backup : backups)
         if (!remove_entry_retrying(backup)) stayed.push_back(backup);
     if (stayed.empty()) {
-        session.host.log("已刪除 " + std::to_string(backups.size()) + " 份切換備份");
+        session.host.log(arg(tv_tr("maintenance", "已刪除 %1 份切換備份"), {std::to_string(backups.size())}));
         return;
     }
     std::vector<std::string> names;
     for (std::size_t i = 0; i < stayed.size() && i < 5; ++i) names.push_back(path_to_utf8(stayed[i].filename()));
     const std::string n = std::to_string(stayed.size());
-    session.host.log("切換備份有 " + n + " 個檔案刪不掉（可能被其他程式開著或是唯讀）：" + join(names, "、"));
-    session.host.warning("有 " + n + " 個備份檔刪不掉，詳細內容在操作紀錄。");
+    session.host.log(arg(tv_tr("maintenance", "切換備份有 %1 個檔案刪不掉（可能被其他程式開著或是唯讀）：%2"),
+                         {n, join(names, tv_tr("maintenance", "、"))}));
+    session.host.warning(arg(tv_tr("maintenance", "有 %1 個備份檔刪不掉，詳細內容在操作紀錄。"), {n}));
 }
 
 }  // namespace
 
 std::string clean_question(std::string_view id) {
-    std::string label, extra;
-    if (id == CLEAN_BACKUPS) {
-        label = "切換備份";
-        extra = "刪除後就沒有還原點了。";
-    } else if (id == CLEAN_AUTH) {
-        label = "目前的登入資料";
-        extra = "這會讓 Codex 登出，之後要重新登入或重設 Key。";
-    } else {
-        label = "config.toml 的環境變數";
-        extra = "會一併關閉自動注入，否則下次切換又寫回去。\nQervo Skill 畫圖時會改讀 auth.json 裡的 Key。";
-    }
-    return "要清除「" + label + "」嗎？\n\n" + extra;
+    if (id == CLEAN_BACKUPS) return tv_tr("maintenance", "要清除「切換備份」嗎？\n\n刪除後就沒有還原點了。");
+    if (id == CLEAN_AUTH)
+        return tv_tr("maintenance", "要清除「目前的登入資料」嗎？\n\n這會讓 Codex 登出，之後要重新登入或重設 Key。");
+    return tv_tr("maintenance",
+                 "要清除「config.toml 的環境變數」嗎？\n\n"
+                 "會一併關閉自動注入，否則下次切換又寫回去。\nQervo Skill 畫圖時會改讀 auth.json 裡的 Key。");
 }
 
 void erase_env_entries(Session& session, CodexState& state) {
     const auto log = [&session](const std::string& line) { session.host.log(line); };
-    with_switch_journal(state, "清除 config.toml 的環境變數", [&] {
+    with_switch_journal(state, tv_tr("maintenance", "清除 config.toml 的環境變數"), [&] {
         edit_config(
             state, [](TomlDoc& doc) { apply_env_policy(doc, {.force = true}); }, log, false);
     });
@@ -86,9 +82,9 @@ void clean_one(Session& session, std::string_view id) {
     Host& host = session.host;
     if (id == CLEAN_BACKUPS && session.half_switched) {
         // The folder holds what an interrupted switch needs to be put back.
-        host.warning(
-            "上一次切換沒有完成，備份資料夾裡還有還原要用的檔案，現在不能清除切換備份。\n\n"
-            "請先關閉 Codex，再按「重新整理」。");
+        host.warning(tv_tr("maintenance",
+                           "上一次切換沒有完成，備份資料夾裡還有還原要用的檔案，現在不能清除切換備份。\n\n"
+                           "請先關閉 Codex，再按「重新整理」。"));
         return;
     }
     if (!host.ask_ok_cancel(clean_question(id))) return;
@@ -107,23 +103,22 @@ void clean_one(Session& session, std::string_view id) {
             const ScanItem left = scan_secrets(*session.home)[1];
             if (left.found) {
                 // An inline table or dotted keys: the editor leaves such a table whole.
-                host.log(
-                    "已關閉自動注入，但 config.toml 的 shell_environment_policy.set "
-                    "不是一般的表格寫法，工具沒有改動它；"
-                    "請自己刪除 " +
-                    left.detail);
+                host.log(arg(tv_tr("maintenance",
+                                   "已關閉自動注入，但 config.toml 的 shell_environment_policy.set "
+                                   "不是一般的表格寫法，工具沒有改動它；請自己刪除 %1"),
+                             {left.detail}));
             } else {
-                host.log("已移除 config.toml 的 Key 環境變數並關閉自動注入");
+                host.log(tv_tr("maintenance", "已移除 config.toml 的 Key 環境變數並關閉自動注入"));
             }
         } else {
             remove_auth(
                 state, [&host](const std::string& line) { host.log(line); }, false);
-            host.log("Codex 已登出");
+            host.log(tv_tr("maintenance", "Codex 已登出"));
         }
         host.refresh();
     } catch (const std::exception& e) {
-        host.log("清除失敗：" + error_text(e));
-        host.error("清除失敗：\n" + error_text(e));
+        host.log(arg(tv_tr("maintenance", "清除失敗：%1"), {error_text(e)}));
+        host.error(arg(tv_tr("maintenance", "清除失敗：\n%1"), {error_text(e)}));
     }
     host.set_busy(false);
 }

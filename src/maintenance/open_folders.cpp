@@ -8,6 +8,7 @@
 #include "store/store.h"
 #include "switching/session.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 
 namespace tollvane {
@@ -51,7 +52,7 @@ void open_store_dir(Session& session, bool windows) {
             open_desktop(file.parent_path());
         }
     } catch (const OSError& e) {
-        session.host.error(std::string("打不開資料夾：\n") + e.what());
+        session.host.error(arg(tv_tr("maintenance", "打不開資料夾：\n%1"), {e.what()}));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "policies/env_policy.h"
 #include "secrets/secrets.h"
+#include "util/i18n.h"
 #include "util/json_util.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -233,7 +234,7 @@ bool has_secret(const fs::path& path) {
 namespace {
 
 ScanItem scan_backups(const fs::path& home) {
-    ScanItem item{std::string(CLEAN_BACKUPS), false, "沒有備份"};
+    ScanItem item{std::string(CLEAN_BACKUPS), false, tv_tr("maintenance", "沒有備份")};
     const fs::path folder = home / path_from_utf8(BACKUP_DIR_NAME);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return item;
@@ -248,7 +249,7 @@ ScanItem scan_backups(const fs::path& home) {
     }
     if (total == 0) return item;
     item.found = dirty > 0;
-    item.detail = std::to_string(dirty) + " / " + std::to_string(total) + " 份含明碼憑證";
+    item.detail = arg(tv_tr("maintenance", "%1 / %2 份含明碼憑證"), {std::to_string(dirty), std::to_string(total)});
     return item;
 }
 
@@ -276,7 +277,7 @@ ordered_json env_table(const fs::path& home) {
 }
 
 ScanItem scan_env(const fs::path& home) {
-    ScanItem item{std::string(CLEAN_ENV), false, "乾淨"};
+    ScanItem item{std::string(CLEAN_ENV), false, tv_tr("maintenance", "乾淨")};
     const ordered_json table = env_table(home);
     if (!table.is_object()) return item;
     std::vector<std::string> hits;
@@ -288,17 +289,17 @@ ScanItem scan_env(const fs::path& home) {
     }
     if (hits.empty()) return item;
     item.found = true;
-    item.detail = join(hits, "、");
+    item.detail = join(hits, tv_tr("maintenance", "、"));
     return item;
 }
 
 ScanItem scan_auth(const fs::path& home) {
-    ScanItem item{std::string(CLEAN_AUTH), false, "乾淨"};
+    ScanItem item{std::string(CLEAN_AUTH), false, tv_tr("maintenance", "乾淨")};
     const fs::path auth = home / "auth.json";
     std::error_code ec;
     if (!fs::exists(auth, ec) || !has_secret(auth)) return item;
     item.found = true;
-    item.detail = "憑證";
+    item.detail = tv_tr("maintenance", "憑證");
     try {
         const ordered_json doc = parse_json(decode_utf8_strict(platform::read_file(auth)));
         if (doc.is_object()) {
@@ -307,7 +308,7 @@ ScanItem scan_auth(const fs::path& home) {
                 tokens != doc.end() && !tokens->is_null() && !(tokens->is_structured() && tokens->empty()) &&
                 !(tokens->is_string() && tokens->get_ref<const std::string&>().empty()) &&
                 !(tokens->is_boolean() && !tokens->get<bool>()) && !(tokens->is_number() && tokens->get<double>() == 0);
-            item.detail = has_tokens ? "ChatGPT 登入 token" : "API Key";
+            item.detail = has_tokens ? tv_tr("maintenance", "ChatGPT 登入 token") : std::string("API Key");
         }
     } catch (const std::exception&) {
         // Not readable as a JSON object: the general word stays.
@@ -329,16 +330,23 @@ std::vector<MiscRow> misc_rows(const std::vector<ScanItem>& items, Mode mode) {
         bool badge_rule;
     };
     const RowText kinds[] = {
-        {CLEAN_BACKUPS, "切換備份", "每次切換前的快照，只用來還原設定。清掉不影響切換，之後切換會再自動備份。", false},
-        {CLEAN_AUTH, "目前的登入資料", "Codex 現在正在用的 auth.json。清除等於登出，要重新登入或重新切換才能用。",
-         signed_in},
-        {CLEAN_ENV, "config.toml 的環境變數",
-         "Qervo Skill 畫圖時優先讀這裡的 Key（沒有的話會改讀 auth.json）。切離節點時會自動移除。",
+        {CLEAN_BACKUPS, TV_NOOP("maintenance", "切換備份"),
+         TV_NOOP("maintenance", "每次切換前的快照，只用來還原設定。清掉不影響切換，之後切換會再自動備份。"), false},
+        {CLEAN_AUTH, TV_NOOP("maintenance", "目前的登入資料"),
+         TV_NOOP("maintenance", "Codex 現在正在用的 auth.json。清除等於登出，要重新登入或重新切換才能用。"), signed_in},
+        {CLEAN_ENV, TV_NOOP("maintenance", "config.toml 的環境變數"),
+         TV_NOOP("maintenance",
+                 "Qervo Skill 畫圖時優先讀這裡的 Key（沒有的話會改讀 auth.json）。切離節點時會自動移除。"),
          mode == Mode::endpoint},
     };
     std::vector<MiscRow> rows;
     for (const RowText& kind : kinds) {
-        MiscRow row{std::string(kind.id), std::string(kind.title), std::string(kind.explanation), "", false, false};
+        MiscRow row{std::string(kind.id),
+                    tv_tr("maintenance", kind.title),
+                    tv_tr("maintenance", kind.explanation),
+                    "",
+                    false,
+                    false};
         for (const ScanItem& item : items) {
             if (item.id != kind.id) continue;
             row.found = item.found;

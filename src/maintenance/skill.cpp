@@ -9,6 +9,7 @@
 #include "switching/session.h"
 #include "switching/workflows.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 
 namespace tollvane {
@@ -65,7 +66,7 @@ fs::path install_skill(const fs::path& codex_home, const LogCallback& log, const
     backup_file(target, log, skill_backup_dir(codex_home));
     const std::string text = bundled_skill_text(env);
     write_text_atomic(target, text);
-    if (log) log("已安裝 skill → " + skill_folder_text() + SKILL_FILE);
+    if (log) log(arg(tv_tr("maintenance", "已安裝 skill → %1"), {skill_folder_text() + SKILL_FILE}));
     return target;
 }
 
@@ -81,7 +82,7 @@ bool uninstall_skill(const fs::path& codex_home, const LogCallback& log) {
     move_former_backups(codex_home);
     const bool empty = fs::is_empty(folder, ec);
     if (ec || !empty) {
-        if (log) log(skill_folder_text() + " 還有其他檔案，資料夾保留。");
+        if (log) log(arg(tv_tr("maintenance", "%1 還有其他檔案，資料夾保留。"), {skill_folder_text()}));
         return true;
     }
     try {
@@ -89,7 +90,7 @@ bool uninstall_skill(const fs::path& codex_home, const LogCallback& log) {
     } catch (const fs::filesystem_error& e) {
         rethrow_filesystem_error(e);
     }
-    if (log) log("已移除 " + skill_folder_text());
+    if (log) log(arg(tv_tr("maintenance", "已移除 %1"), {skill_folder_text()}));
     return true;
 }
 
@@ -120,17 +121,20 @@ void install_skill_clicked(Session& session, const Env& env) {
     const fs::path home = *session.home;
     const auto [status, description] = skill_status(home, env);
     if (status == SKILL_DIFFERENT &&
-        !host.ask_ok_cancel(description + "\n\n將以內建版本覆蓋（覆蓋前會先備份）。要繼續嗎？"))
+        !host.ask_ok_cancel(
+            arg(tv_tr("maintenance", "%1\n\n將以內建版本覆蓋（覆蓋前會先備份）。要繼續嗎？"), {description})))
         return;
     try {
         const fs::path path = install_skill(
             home, [&host](const std::string& line) { host.log(line); }, env);
         session.view().refresh_skill();
-        host.info("Qervo API Skill 已安裝到：\n" + native_path_text(path) +
-                  "\n\n重新啟動 Codex App 後，它處理圖片、語音、Embedding 時就會改走 Qervo 中轉站。");
+        host.info(arg(tv_tr("maintenance",
+                            "Qervo API Skill 已安裝到：\n%1\n\n"
+                            "重新啟動 Codex App 後，它處理圖片、語音、Embedding 時就會改走 Qervo 中轉站。"),
+                      {native_path_text(path)}));
     } catch (const std::exception& e) {
-        host.log("安裝失敗：" + error_text(e));
-        host.error("安裝失敗：\n" + error_text(e));
+        host.log(arg(tv_tr("maintenance", "安裝失敗：%1"), {error_text(e)}));
+        host.error(arg(tv_tr("maintenance", "安裝失敗：\n%1"), {error_text(e)}));
     }
 }
 
@@ -139,18 +143,18 @@ void uninstall_skill_clicked(Session& session, const Env& env) {
     if (!session.home) return;
     const fs::path home = *session.home;
     if (skill_status(home, env).first == SKILL_MISSING) {
-        host.info("目前沒有安裝這個 skill。");
+        host.info(tv_tr("maintenance", "目前沒有安裝這個 skill。"));
         return;
     }
-    if (!host.ask_yes_no("要移除 Qervo API Skill 嗎？\n\n" + native_path_text(skill_dir(home)) +
-                         "\n\n移除前會先備份。"))
+    if (!host.ask_yes_no(arg(tv_tr("maintenance", "要移除 Qervo API Skill 嗎？\n\n%1\n\n移除前會先備份。"),
+                             {native_path_text(skill_dir(home))})))
         return;
     try {
         uninstall_skill(home, [&host](const std::string& line) { host.log(line); });
         session.view().refresh_skill();
     } catch (const std::exception& e) {
-        host.log("移除失敗：" + error_text(e));
-        host.error("移除失敗：\n" + error_text(e));
+        host.log(arg(tv_tr("maintenance", "移除失敗：%1"), {error_text(e)}));
+        host.error(arg(tv_tr("maintenance", "移除失敗：\n%1"), {error_text(e)}));
     }
 }
 

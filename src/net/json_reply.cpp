@@ -6,6 +6,7 @@
 
 #include "secrets/secrets.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 
 namespace tollvane {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // Deeper JSON is refused: copying or printing a parsed value recurses once per level.
 constexpr int JSON_MAX_DEPTH = 512;
 
-const char* const NOT_JSON_MESSAGE = "伺服器回應不是合法 JSON。";
+const char* const NOT_JSON_MESSAGE = TV_NOOP("net", "伺服器回應不是合法 JSON。");
 
 // Deepest nesting of arrays and objects, counted outside strings; stops counting past `cap`.
 int nesting_depth(std::string_view text, int cap) {
@@ -82,7 +83,8 @@ void hide_sent_key(ordered_json& value, std::string_view key) {
 JsonFetch read_json_reply(std::string_view text, std::string_view sent_key) {
     JsonFetch result;
     if (nesting_depth(text, JSON_MAX_DEPTH) > JSON_MAX_DEPTH) {
-        result.error = "ValueError: JSON 的巢狀超過 " + std::to_string(JSON_MAX_DEPTH) + " 層，不予讀取。";
+        result.error =
+            "ValueError: " + arg(tv_tr("net", "JSON 的巢狀超過 %1 層，不予讀取。"), {std::to_string(JSON_MAX_DEPTH)});
         return result;
     }
     // Not the library's own reader: its ordered objects look up every new key linearly, so a few MB of
@@ -90,7 +92,7 @@ JsonFetch read_json_reply(std::string_view text, std::string_view sent_key) {
     try {
         result.value = parse_json(text);
     } catch (const JSONDecodeError&) {
-        result.error = NOT_JSON_MESSAGE;
+        result.error = tv_tr("net", NOT_JSON_MESSAGE);
         return result;
     }
     if (!sent_key.empty()) hide_sent_key(*result.value, sent_key);

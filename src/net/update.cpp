@@ -2,6 +2,7 @@
 
 #include "net/url.h"
 #include "net/versions.h"
+#include "util/i18n.h"
 
 namespace tollvane {
 
@@ -10,7 +11,7 @@ UpdateResult check_for_update_with(const PageFetcher& fetch, std::string_view cu
     const TextFetch fetched = fetch(page, timeout_seconds);
     if (!fetched.error.empty()) return {"", "", fetched.error};
     const ZipMatch found = latest_zip_in(fetched.text);
-    if (found.version.empty()) return {"", "", "下載頁上找不到版本資訊"};
+    if (found.version.empty()) return {"", "", tv_tr("net", "下載頁上找不到版本資訊")};
     if (!version_newer(found.version, current)) return {};
     return {found.version, resolve_url(page, found.file_name), ""};
 }
@@ -26,8 +27,9 @@ void UpdateChecker::check_update_bg(bool manual) {
 }
 
 std::string UpdateChecker::banner_text(std::string_view version) {
-    return "有新版本 v" + std::string(version) + "（你現在用的是 v" + APP_VERSION +
-           "）\u3000按「前往下載頁」下載，解壓縮後覆蓋舊的 exe 即可";
+    // The gap is an ideographic space written as itself: lupdate reads no \u escape.
+    return arg(tv_tr("net", "有新版本 v%1（你現在用的是 v%2）　按「前往下載頁」下載，解壓縮後覆蓋舊的 exe 即可"),
+               {version, APP_VERSION});
 }
 
 void UpdateChecker::update_checked(const std::string& version, const std::string& url, const std::string& error,
@@ -36,17 +38,18 @@ void UpdateChecker::update_checked(const std::string& version, const std::string
     update_url = url.empty() ? std::string(UPDATE_PAGE) : url;
     if (!error.empty()) {
         // Offline, a VPN in the way, the site down: only someone who asked hears about it.
-        if (manual) host_.warning("查不到新版本：\n" + error + "\n\n可以自己去看看：\n" + std::string(UPDATE_PAGE));
+        if (manual)
+            host_.warning(arg(tv_tr("net", "查不到新版本：\n%1\n\n可以自己去看看：\n%2"), {error, UPDATE_PAGE}));
         return;
     }
     if (version.empty()) {
-        if (manual) host_.info(std::string("目前已經是最新版 v") + APP_VERSION + "。");
+        if (manual) host_.info(arg(tv_tr("net", "目前已經是最新版 v%1。"), {APP_VERSION}));
         return;
     }
     if (!manual && version == store_.skipped_update()) return;
     view_.show_update_banner(banner_text(version));
     update_version = version;
-    host_.log("發現新版本 v" + version);
+    host_.log(arg(tv_tr("net", "發現新版本 v%1"), {version}));
 }
 
 void UpdateChecker::open_update_page() { host_.open_url(update_url.value_or(std::string(UPDATE_PAGE))); }
@@ -58,7 +61,7 @@ void UpdateChecker::dismiss_update() {
 
 void UpdateChecker::update_check_toggled(bool on) {
     store_.set_update_check_enabled(on);
-    host_.log(std::string("啟動時檢查新版本：") + (on ? "開啟" : "關閉"));
+    host_.log(on ? tv_tr("net", "啟動時檢查新版本：開啟") : tv_tr("net", "啟動時檢查新版本：關閉"));
 }
 
 }  // namespace tollvane

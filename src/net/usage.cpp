@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "secrets/secrets.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/strings.h"
@@ -16,14 +17,15 @@
 namespace tollvane {
 
 const std::array<UsageField, 7> USAGE_FIELDS = {{
-    {"帳號",
+    {TV_NOOP("net", "帳號"),
      {R"(\b(name|user_?name|display_?name|full_?name|account_?name|nickname)$)", R"(\buser$)", R"(\baccount$)"}},
-    {"OpenAI 請求", {R"((request|call)s?_?(count|total|num)?$)", R"(\bcount$)", R"(\bcalls$)", R"(\brequests$)"}},
-    {"已用 Tokens", {R"(token)", R"(total_?tokens$)"}},
-    {"已花", {R"((cost|spent|used|usage)_?(usd|amount|dollar)?$)", R"(\bcost)", R"(\bspent)"}},
-    {"額度", {R"((quota|limit|budget|credit|allowance|granted))", R"(\btotal_?usd$)"}},
-    {"剩餘", {R"((remain|balance|left|available))"}},
-    {"同時請求上限", {R"((concurren|parallel|max_?conn|simultaneous))"}},
+    {TV_NOOP("net", "OpenAI 請求"),
+     {R"((request|call)s?_?(count|total|num)?$)", R"(\bcount$)", R"(\bcalls$)", R"(\brequests$)"}},
+    {TV_NOOP("net", "已用 Tokens"), {R"(token)", R"(total_?tokens$)"}},
+    {TV_NOOP("net", "已花"), {R"((cost|spent|used|usage)_?(usd|amount|dollar)?$)", R"(\bcost)", R"(\bspent)"}},
+    {TV_NOOP("net", "額度"), {R"((quota|limit|budget|credit|allowance|granted))", R"(\btotal_?usd$)"}},
+    {TV_NOOP("net", "剩餘"), {R"((remain|balance|left|available))"}},
+    {TV_NOOP("net", "同時請求上限"), {R"((concurren|parallel|max_?conn|simultaneous))"}},
 }};
 
 namespace {
@@ -178,11 +180,11 @@ UsageRendering render_generic(const ordered_json& report) {
         } else if (label == "已用 Tokens") {
             text = fmt_int(value) + " Tokens";
         } else if (label == "OpenAI 請求") {
-            text = fmt_int(value) + " 次";
+            text = arg(tv_tr("net", "%1 次"), {fmt_int(value)});
         } else {
             text = value_text(value);
         }
-        out.rows.emplace_back(std::string(label), std::move(text));
+        out.rows.emplace_back(tv_tr("net", label), std::move(text));
     }
 
     std::size_t extra = 0;
@@ -381,41 +383,45 @@ UsageRendering render_usage_known(const ordered_json& report) {
         for (std::string_view key : {"account", "role"})
             if (json_truthy(at(user, key))) parts.push_back(value_text(at(user, key)));
         if (!parts.empty())
-            row("帳號", name + "（" + join(parts, " · ") + "）");
+            row(tv_tr("net", "帳號"), arg(tv_tr("net", "%1（%2）"), {name, join(parts, " · ")}));
         else
-            row("帳號", name.empty() ? "（未提供）" : name);
+            row(tv_tr("net", "帳號"), name.empty() ? tv_tr("net", "（未提供）") : name);
     }
-    if (given(at(openai, "requests"))) row("OpenAI 請求", fmt_int(at(openai, "requests")) + " 次");
+    if (given(at(openai, "requests")))
+        row(tv_tr("net", "OpenAI 請求"), arg(tv_tr("net", "%1 次"), {fmt_int(at(openai, "requests"))}));
     if (given(at(openai, "total_tokens"))) {
         std::string text = fmt_int(at(openai, "total_tokens")) + " Tokens";
         if (given(at(openai, "prompt_tokens")) && given(at(openai, "completion_tokens")))
-            text += "（輸入 " + fmt_int(at(openai, "prompt_tokens")) + "、輸出 " +
-                    fmt_int(at(openai, "completion_tokens")) + "）";
-        row("已用", text);
+            text += arg(tv_tr("net", "（輸入 %1、輸出 %2）"),
+                        {fmt_int(at(openai, "prompt_tokens")), fmt_int(at(openai, "completion_tokens"))});
+        row(tv_tr("net", "已用"), text);
     }
-    if (given(at(openai, "cost_usd"))) row("已花", fmt_money(at(openai, "cost_usd")));
+    if (given(at(openai, "cost_usd"))) row(tv_tr("net", "已花"), fmt_money(at(openai, "cost_usd")));
     if (json_truthy(at(openai, "quota_usd"))) {
-        row("額度", fmt_money(at(openai, "quota_usd")));
+        row(tv_tr("net", "額度"), fmt_money(at(openai, "quota_usd")));
         out.quota = usage_number(at(openai, "quota_usd"));
     }
     if (given(at(openai, "remaining_usd"))) {
-        row("剩餘", fmt_money(at(openai, "remaining_usd")));
+        row(tv_tr("net", "剩餘"), fmt_money(at(openai, "remaining_usd")));
         out.remaining = usage_number(at(openai, "remaining_usd"));
     }
     if (given(at(limits, "max_concurrent_requests"))) {
         std::string text = value_text(at(limits, "max_concurrent_requests"));
-        if (json_truthy(at(limits, "max_rpm"))) text += "（每分鐘上限 " + fmt_int(at(limits, "max_rpm")) + " 次）";
-        row("同時請求上限", text);
+        if (json_truthy(at(limits, "max_rpm")))
+            text += arg(tv_tr("net", "（每分鐘上限 %1 次）"), {fmt_int(at(limits, "max_rpm"))});
+        row(tv_tr("net", "同時請求上限"), text);
     }
     const ordered_json& local_quota = at(local, "quota_tokens");
     const ordered_json& local_left = at(local, "remaining_tokens");
     if (json_truthy(local_quota)) {
         if (given(local_left))
-            row("閘道 Token 額度", "剩餘 " + fmt_int(local_left) + " / " + fmt_int(local_quota) + " Tokens");
+            row(tv_tr("net", "閘道 Token 額度"),
+                arg(tv_tr("net", "剩餘 %1 / %2 Tokens"), {fmt_int(local_left), fmt_int(local_quota)}));
         else
-            row("閘道 Token 額度", fmt_int(local_quota) + " Tokens");
+            row(tv_tr("net", "閘道 Token 額度"), fmt_int(local_quota) + " Tokens");
     }
-    if (json_truthy(at(openai, "last_active"))) row("最後使用", fmt_time(value_text(at(openai, "last_active"))));
+    if (json_truthy(at(openai, "last_active")))
+        row(tv_tr("net", "最後使用"), fmt_time(value_text(at(openai, "last_active"))));
 
     // The gateway's own token allowance fills the bar only when the upstream group names no quota.
     if (!out.quota && json_truthy(local_quota) && given(local_left)) {
@@ -447,47 +453,50 @@ UsageRendering render_usage_brisolt(const ordered_json& report) {
         const bool has_account = json_truthy(at(user, "account"));
         std::string name = has_name ? value_text(at(user, "name")) : has_account ? value_text(at(user, "account")) : "";
         if (has_name && has_account)
-            row("帳號", name + "（帳號 " + value_text(at(user, "account")) + "）");
+            row(tv_tr("net", "帳號"), arg(tv_tr("net", "%1（帳號 %2）"), {name, value_text(at(user, "account"))}));
         else
-            row("帳號", name.empty() ? "（未提供）" : name);
+            row(tv_tr("net", "帳號"), name.empty() ? tv_tr("net", "（未提供）") : name);
     }
-    row("本期額度", limited ? money_text(*usd) : "不限額度");
+    row(tv_tr("net", "本期額度"), limited ? money_text(*usd) : tv_tr("net", "不限額度"));
     std::optional<double> left;
     if (limited) {
-        if (used) row("已用", money_text(*used));
+        if (used) row(tv_tr("net", "已用"), money_text(*used));
         left = std::max(0.0, rem ? *rem : *usd - used.value_or(0.0));
-        row("剩餘", money_text(*left));
+        row(tv_tr("net", "剩餘"), money_text(*left));
     } else if (used) {
-        row("本期已用", money_text(*used));
+        row(tv_tr("net", "本期已用"), money_text(*used));
     }
-    if (json_truthy(at(quota, "period_end"))) row("額度重置", fmt_time(value_text(at(quota, "period_end"))));
+    if (json_truthy(at(quota, "period_end")))
+        row(tv_tr("net", "額度重置"), fmt_time(value_text(at(quota, "period_end"))));
 
     const ordered_json& requests = at(today, "requests");
     const ordered_json& cost = at(today, "cost_usd");
     if (given(requests) || given(cost)) {
         std::vector<std::string> parts;
-        if (given(requests)) parts.push_back(fmt_int(requests) + " 次請求");
-        if (given(cost)) parts.push_back("花費 " + fmt_money(cost));
-        row("今天", join(parts, "、"));
+        if (given(requests)) parts.push_back(arg(tv_tr("net", "%1 次請求"), {fmt_int(requests)}));
+        if (given(cost)) parts.push_back(arg(tv_tr("net", "花費 %1"), {fmt_money(cost)}));
+        row(tv_tr("net", "今天"), join(parts, tv_tr("net", "、")));
     }
     const ordered_json& rpm = at(limits, "rpm");
     const ordered_json& concurrency = at(limits, "max_concurrency");
     if (json_truthy(rpm) || json_truthy(concurrency)) {
         std::vector<std::string> parts;
-        if (json_truthy(rpm)) parts.push_back("每分鐘 " + fmt_int(rpm) + " 次");
-        if (json_truthy(concurrency)) parts.push_back("同時 " + fmt_int(concurrency) + " 個");
-        row("請求上限", join(parts, "、"));
+        if (json_truthy(rpm)) parts.push_back(arg(tv_tr("net", "每分鐘 %1 次"), {fmt_int(rpm)}));
+        if (json_truthy(concurrency)) parts.push_back(arg(tv_tr("net", "同時 %1 個"), {fmt_int(concurrency)}));
+        row(tv_tr("net", "請求上限"), join(parts, tv_tr("net", "、")));
     }
     const ordered_json& models = at(limits, "allowed_models");
     if (models.is_array() && !models.empty()) {
         const auto& list = models.get_ref<const ordered_json::array_t&>();
         std::vector<std::string> names;
         for (std::size_t i = 0; i < list.size() && i < BRISOLT_MODELS_SHOWN; ++i) names.push_back(value_text(list[i]));
-        row("可用模型", join(names, "、") + (list.size() > BRISOLT_MODELS_SHOWN ? "…" : ""));
+        row(tv_tr("net", "可用模型"),
+            join(names, tv_tr("net", "、")) + (list.size() > BRISOLT_MODELS_SHOWN ? "…" : ""));
     } else {
-        row("可用模型", "全部模型");
+        row(tv_tr("net", "可用模型"), tv_tr("net", "全部模型"));
     }
-    if (json_truthy(at(user, "expires_at"))) row("金鑰到期", fmt_time(value_text(at(user, "expires_at"))));
+    if (json_truthy(at(user, "expires_at")))
+        row(tv_tr("net", "金鑰到期"), fmt_time(value_text(at(user, "expires_at"))));
 
     if (limited) {
         out.quota = usd;

@@ -6,6 +6,7 @@
 
 #include "codex/codex_state.h"
 #include "endpoints/endpoints.h"
+#include "util/i18n.h"
 
 namespace tollvane {
 namespace {
@@ -56,8 +57,8 @@ void UsageService::fetch_usage() {
     // Every other badge follows the page; this endpoint's badge comes from the page's own reply.
     refresh_quotas(true, endpoint ? endpoint->id : std::string());
     if (!endpoint) {
-        view_.show_usage_message(
-            "目前沒有支援用量查詢的節點。\n到「帳號與節點」分頁編輯節點，把「用量查詢」填成例如 /me/usage。");
+        view_.show_usage_message(tv_tr(
+            "net", "目前沒有支援用量查詢的節點。\n到「帳號與節點」分頁編輯節點，把「用量查詢」填成例如 /me/usage。"));
         return;
     }
     const std::string id = endpoint->id;
@@ -71,13 +72,14 @@ void UsageService::fetch_usage() {
         key = session_.store.endpoint_key(id);
     }
     if (key.empty()) {
-        view_.show_usage_message(
-            "「" + endpoint->name +
-            "」還沒有 API Key，無法查詢用量。\n到「帳號與節點」分頁按「編輯」輸入，或直接按「切換」分頁的節點按鈕。");
+        view_.show_usage_message(arg(tv_tr("net",
+                                           "「%1」還沒有 API Key，無法查詢用量。\n"
+                                           "到「帳號與節點」分頁按「編輯」輸入，或直接按「切換」分頁的節點按鈕。"),
+                                     {endpoint->name}));
         return;
     }
     usage_name = endpoint->title();
-    view_.show_usage_message("查詢「" + usage_name + "」的用量中…");
+    view_.show_usage_message(arg(tv_tr("net", "查詢「%1」的用量中…"), {usage_name}));
     ++usage_seq;
     const UsageRequest request{usage_seq, id, usage_name, Store::key_fingerprint(key)};
     start_usage_(endpoint_url(*endpoint, endpoint->usage_path), key, request);
@@ -96,20 +98,21 @@ void UsageService::fetch_usage_done(const std::optional<ordered_json>& reply, co
     if (!error.empty() || !reply) {
         std::string hint;
         if (status == QuotaStatus::bad_key) {
-            const std::string who = usage_name.empty() ? "這個節點" : usage_name;
-            hint = "\n\n「" + who +
-                   "」目前記住的 Key 被伺服器拒絕了。\n到「帳號與節點」分頁按「編輯」→ API Key 的「設定…」換一把，\n"
-                   "或按「刪除」再重新新增。";
+            const std::string who = usage_name.empty() ? tv_tr("net", "這個節點") : usage_name;
+            hint = arg(tv_tr("net",
+                             "\n\n「%1」目前記住的 Key 被伺服器拒絕了。\n"
+                             "到「帳號與節點」分頁按「編輯」→ API Key 的「設定…」換一把，\n或按「刪除」再重新新增。"),
+                       {who});
         }
-        view_.show_usage_message("查詢失敗：\n" + error + hint);
-        session_.host.log("用量查詢失敗：" + first_line(error));
+        view_.show_usage_message(arg(tv_tr("net", "查詢失敗：\n%1"), {error}) + hint);
+        session_.host.log(arg(tv_tr("net", "用量查詢失敗：%1"), {first_line(error)}));
         return;
     }
     const ordered_json report = reply->is_object() ? *reply : ordered_json{{"result", *reply}};
     const UsageRendering rendering = render_usage(report);
     usage_raw = scrub_report(*reply).dump(2, ' ', false, ordered_json::error_handler_t::replace);
     if (rendering.rows.empty()) {
-        view_.show_usage_message("伺服器沒有回傳可辨識的欄位。");
+        view_.show_usage_message(tv_tr("net", "伺服器沒有回傳可辨識的欄位。"));
         return;
     }
     std::optional<UsageBarValue> bar;
@@ -118,7 +121,7 @@ void UsageService::fetch_usage_done(const std::optional<ordered_json>& reply, co
         bar = UsageBarValue{p, quota_level(p)};
     }
     view_.show_usage_report(rendering.rows, bar);
-    session_.host.log("用量查詢完成。");
+    session_.host.log(tv_tr("net", "用量查詢完成。"));
 }
 
 QuotaBadge UsageService::quota_for(const Endpoint* record) const {

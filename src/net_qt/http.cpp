@@ -20,6 +20,7 @@
 
 #include "environment/constants.h"
 #include "secrets/secrets.h"
+#include "util/i18n.h"
 #include "util/strings.h"
 #include "util/utf8.h"
 
@@ -35,10 +36,10 @@ constexpr qint64 ERROR_BODY_LIMIT = 1600;
 constexpr int ERROR_DETAIL_CHARS = 400;
 constexpr int MAX_REDIRECTS = 10;
 
-const char* const KEY_HEADER_MESSAGE = "Key 的格式不正確（含有不允許的字元），請重新貼上 Key。";
-const char* const OFFLINE_HINT = "（請確認網路，校外可能需要連 VPN）";
+const char* const KEY_HEADER_MESSAGE = TV_NOOP("net_qt", "Key 的格式不正確（含有不允許的字元），請重新貼上 Key。");
+const char* const CANCELLED_MESSAGE = TV_NOOP("net_qt", "程式正在結束，請求已取消。");
 const char* const MOVED_TO_HTTPS_MESSAGE =
-    "網址已轉到 https，為了安全，Key 沒有跟著送出。請把呼叫網址改存成 https:// 開頭的網址再試。";
+    TV_NOOP("net_qt", "網址已轉到 https，為了安全，Key 沒有跟著送出。請把呼叫網址改存成 https:// 開頭的網址再試。");
 
 std::string ss(const QString& text) { return text.toStdString(); }
 
@@ -259,17 +260,17 @@ Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, const Headers
 
     if (cancelled) {
         result.kind = "OperationCanceledError";
-        result.message = "程式正在結束，請求已取消。";
+        result.message = tv_tr("net_qt", CANCELLED_MESSAGE);
         return result;
     }
     if (!have_status) {
         if (timed_out) {
             if (sent) {
                 result.kind = "TimeoutError";
-                result.message = "伺服器在 " + seconds_text(timeout_seconds) + " 秒內沒有回應。";
+                result.message = arg(tv_tr("net_qt", "伺服器在 %1 秒內沒有回應。"), {seconds_text(timeout_seconds)});
             } else {
                 result.outcome = Outcome::offline;
-                result.message = "連線逾時（" + seconds_text(timeout_seconds) + " 秒）";
+                result.message = arg(tv_tr("net_qt", "連線逾時（%1 秒）"), {seconds_text(timeout_seconds)});
             }
             return result;
         }
@@ -290,7 +291,7 @@ Exchange exchange(QNetworkAccessManager& manager, const QUrl& url, const Headers
     if (result.status >= 200 && result.status < 300 && !enough) {
         if (timed_out) {
             result.kind = "TimeoutError";
-            result.message = "讀取回應逾時（超過 " + seconds_text(timeout_seconds) + " 秒）。";
+            result.message = arg(tv_tr("net_qt", "讀取回應逾時（超過 %1 秒）。"), {seconds_text(timeout_seconds)});
             return result;
         }
         if (is_transport_error(error)) {
@@ -332,12 +333,12 @@ Fetched fetch(const std::string& url_text, Headers headers, qint64 body_limit, d
     QUrl url(QString::fromStdString(url_text), QUrl::StrictMode);
     if (!usable_url(url)) {
         fetched.kind = "ValueError";
-        fetched.message = "網址無法使用：" + url_text;
+        fetched.message = arg(tv_tr("net_qt", "網址無法使用：%1"), {url_text});
         return fetched;
     }
     if (g_shutting_down.load()) {
         fetched.kind = "OperationCanceledError";
-        fetched.message = "程式正在結束，請求已取消。";
+        fetched.message = tv_tr("net_qt", CANCELLED_MESSAGE);
         return fetched;
     }
     double seconds = timeout_seconds;
@@ -365,12 +366,12 @@ Fetched fetch(const std::string& url_text, Headers headers, qint64 body_limit, d
         }
         if (hop >= MAX_REDIRECTS) {
             fetched.kind = "TooManyRedirectsError";
-            fetched.message = "轉址超過 " + std::to_string(MAX_REDIRECTS) + " 次，已停止。";
+            fetched.message = arg(tv_tr("net_qt", "轉址超過 %1 次，已停止。"), {std::to_string(MAX_REDIRECTS)});
             return fetched;
         }
         if (!usable_url(ex.location)) {
             fetched.kind = "ValueError";
-            fetched.message = "不允許轉址到：" + ss(ex.location.toString());
+            fetched.message = arg(tv_tr("net_qt", "不允許轉址到：%1"), {ss(ex.location.toString())});
             return fetched;
         }
         if (headers.authorization && !same_origin(url, ex.location)) {
@@ -390,13 +391,13 @@ std::string status_line(const Fetched& fetched) {
 std::string status_hint(int status) {
     switch (status) {
         case 401:
-            return "API Key 遺失、格式不是 Bearer token，或 key 不存在。";
+            return tv_tr("net_qt", "API Key 遺失、格式不是 Bearer token，或 key 不存在。");
         case 403:
-            return "模型未被允許、流量被限制，或 OpenAI token / USD 餘額已用完。";
+            return tv_tr("net_qt", "模型未被允許、流量被限制，或 OpenAI token / USD 餘額已用完。");
         case 404:
-            return "端點不支援。";
+            return tv_tr("net_qt", "端點不支援。");
         case 429:
-            return "請求過於頻繁，超過同時請求上限。";
+            return tv_tr("net_qt", "請求過於頻繁，超過同時請求上限。");
         default:
             return {};
     }
@@ -448,7 +449,7 @@ TextFetch http_get_text(const std::string& url, double timeout_seconds) {
             }
             break;
         case Outcome::offline:
-            result.error = "連線失敗：" + fetched.message;
+            result.error = arg(tv_tr("net_qt", "連線失敗：%1"), {fetched.message});
             break;
         default:
             result.error = fetched.kind + ": " + fetched.message;
@@ -460,7 +461,7 @@ TextFetch http_get_text(const std::string& url, double timeout_seconds) {
 JsonFetch http_get_json(const std::string& url, const std::string& key, double timeout_seconds) {
     JsonFetch result;
     if (!key_fits_header(key)) {
-        result.error = KEY_HEADER_MESSAGE;
+        result.error = tv_tr("net_qt", KEY_HEADER_MESSAGE);
         return result;
     }
     Headers headers;
@@ -471,7 +472,8 @@ JsonFetch http_get_json(const std::string& url, const std::string& key, double t
         case Outcome::body: {
             // Only a successful body is cut; its start alone is no JSON.
             if (fetched.cut) {
-                result.error = "伺服器回應太大（超過 " + group_thousands(JSON_BODY_LIMIT) + " 位元組），不予讀取。";
+                result.error = arg(tv_tr("net_qt", "伺服器回應太大（超過 %1 位元組），不予讀取。"),
+                                   {group_thousands(JSON_BODY_LIMIT)});
                 break;
             }
             const std::string text =
@@ -486,19 +488,23 @@ JsonFetch http_get_json(const std::string& url, const std::string& key, double t
                     // The server answered a request without the key, and the status's own hint would blame
                     // the key. The move comes first: the log shows the first line, and the badge takes a 401
                     // there for a rejected key.
-                    result.error = trim(std::string(MOVED_TO_HTTPS_MESSAGE) + "\n" + status + "\n" + detail);
+                    result.error = trim(tv_tr("net_qt", MOVED_TO_HTTPS_MESSAGE) + "\n" + status + "\n" + detail);
                     break;
                 }
                 // The hint is our own text and says "Bearer token", which the scrubber would take for a
                 // token: only what the server sent goes through it.
-                result.error = trim(status + "。" + status_hint(fetched.status) + "\n" + detail);
+                const std::string hint = status_hint(fetched.status);
+                const std::string head = hint.empty() ? arg(tv_tr("net_qt", "%1。"), {status})
+                                                      : arg(tv_tr("net_qt", "%1。%2"), {status, hint});
+                result.error = trim(head + "\n" + detail);
                 break;
             }
             result = read_json_reply(text, key);
             break;
         }
         case Outcome::offline:
-            result.error = scrub_secrets("連線失敗：" + fetched.message + "\n" + OFFLINE_HINT, key);
+            result.error = scrub_secrets(
+                arg(tv_tr("net_qt", "連線失敗：%1\n（請確認網路，校外可能需要連 VPN）"), {fetched.message}), key);
             break;
         default:
             result.error = scrub_secrets(fetched.kind + ": " + fetched.message, key);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/store.h"
+#include "util/i18n.h"
 #include "util/strings.h"
 
 namespace tollvane {
@@ -102,12 +103,13 @@ std::string env_written_line(const std::vector<std::string>& skipped) {
     for (const std::string_view name : ENV_KEYS)
         if (std::find(skipped.begin(), skipped.end(), name) == skipped.end()) written.emplace_back(name);
     if (written.empty()) return {};
-    return "已寫入環境變數 " + join(written, "、");
+    return arg(tv_tr("policies", "已寫入環境變數 %1"), {join(written, tv_tr("policies", "、"))});
 }
 
 std::string env_skipped_line(const std::vector<std::string>& names) {
     if (names.empty()) return {};
-    return "沒有動環境變數 " + join(names, "、") + "：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除";
+    return arg(tv_tr("policies", "沒有動環境變數 %1：那是你自己設定的值（或用了內嵌寫法），工具不覆蓋也不刪除"),
+               {join(names, tv_tr("policies", "、"))});
 }
 
 void log_env_skipped(const std::vector<std::string>& names, const LogFn& log) {
@@ -115,7 +117,8 @@ void log_env_skipped(const std::vector<std::string>& names, const LogFn& log) {
 }
 
 std::string env_toggled_log(bool enabled) {
-    return enabled ? "環境變數注入已開啟（下次切換到 Qervo 時生效）" : "環境變數注入已關閉（下次切換到 Qervo 時生效）";
+    return enabled ? tv_tr("policies", "環境變數注入已開啟（下次切換到 Qervo 時生效）")
+                   : tv_tr("policies", "環境變數注入已關閉（下次切換到 Qervo 時生效）");
 }
 
 }  // namespace tollvane

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "util/i18n.h"
 #include "util/strings.h"
 
 namespace tollvane {
@@ -13,8 +14,6 @@ const ordered_json* root_member(const ordered_json& config, std::string_view key
     const auto it = config.find(std::string(key));
     return it == config.end() ? nullptr : &*it;
 }
-
-constexpr std::string_view RESTART_HINT = "\n\n請重新啟動 Codex App 讓設定生效。";
 
 }  // namespace
 
@@ -46,28 +45,33 @@ void apply_saver(TomlDoc& doc, bool enabled, bool force) {
 }
 
 SaverStatus saver_status(std::string_view state) {
-    if (state == SAVER_ON) return {"✓ 已啟用", Tone::ok};
-    if (state == SAVER_OFF) return {"○ 未啟用", Tone::muted};
-    return {"● 你自訂的上下文設定（工具不會動它）", Tone::muted};
+    if (state == SAVER_ON) return {tv_tr("policies", "✓ 已啟用"), Tone::ok};
+    if (state == SAVER_OFF) return {tv_tr("policies", "○ 未啟用"), Tone::muted};
+    return {tv_tr("policies", "● 你自訂的上下文設定（工具不會動它）"), Tone::muted};
 }
 
 std::string saver_auto_failed_log(std::string_view error_text) {
-    return "自動啟用省額度失敗：" + std::string(error_text);
+    return arg(tv_tr("policies", "自動啟用省額度失敗：%1"), {error_text});
 }
 
 std::string saver_toggled_log(bool enabled) {
-    if (!enabled) return "省額度設定已關閉";
+    if (!enabled) return tv_tr("policies", "省額度設定已關閉");
     std::vector<std::string> items;
     for (const auto& [key, value] : SAVER_SETTINGS) items.push_back(std::string(key) + "=" + std::to_string(value));
-    return "省額度設定已啟用（" + join(items, "、") + "）";
+    return arg(tv_tr("policies", "省額度設定已啟用（%1）"), {join(items, tv_tr("policies", "、"))});
 }
 
 std::string saver_toggled_box(bool enabled) {
-    return std::string(enabled ? "省額度設定已啟用。" : "省額度設定已關閉。") + std::string(RESTART_HINT);
+    return enabled ? tv_tr("policies", "省額度設定已啟用。\n\n請重新啟動 Codex App 讓設定生效。")
+                   : tv_tr("policies", "省額度設定已關閉。\n\n請重新啟動 Codex App 讓設定生效。");
 }
 
-std::string saver_write_failed_log(std::string_view error_text) { return "寫入失敗：" + std::string(error_text); }
+std::string saver_write_failed_log(std::string_view error_text) {
+    return arg(tv_tr("policies", "寫入失敗：%1"), {error_text});
+}
 
-std::string saver_write_failed_box(std::string_view error_text) { return "寫入失敗：\n" + std::string(error_text); }
+std::string saver_write_failed_box(std::string_view error_text) {
+    return arg(tv_tr("policies", "寫入失敗：\n%1"), {error_text});
+}
 
 }  // namespace tollvane

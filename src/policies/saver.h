@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "codex/toml_doc.h"
+#include "util/i18n.h"
 #include "util/json_util.h"
 #include "util/tone.h"
 
@@ -36,13 +37,16 @@ void apply_saver(TomlDoc& doc, bool enabled, bool force = false);
 
 // What the Settings page shows for a saver state.
 struct SaverStatus {
-    std::string_view text;
+    std::string text;
     Tone tone;
 };
 SaverStatus saver_status(std::string_view state);
 
-inline constexpr std::string_view SAVER_POSTPONED_LOG = "省額度設定尚未啟用，但 Codex 正在執行中，暫不寫入。";
-inline constexpr std::string_view SAVER_AUTO_ENABLED_LOG = "已自動啟用省額度設定（預設開啟，可在「設定」分頁取消）";
+// Log lines, translated where they are logged: tv_tr("policies", SAVER_POSTPONED_LOG).
+inline constexpr std::string_view SAVER_POSTPONED_LOG =
+    TV_NOOP("policies", "省額度設定尚未啟用，但 Codex 正在執行中，暫不寫入。");
+inline constexpr std::string_view SAVER_AUTO_ENABLED_LOG =
+    TV_NOOP("policies", "已自動啟用省額度設定（預設開啟，可在「設定」分頁取消）");
 
 // "自動啟用省額度失敗：{kind}: {message}" from the error's "{kind}: {message}" text.
 std::string saver_auto_failed_log(std::string_view error_text);

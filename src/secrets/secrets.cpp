@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "util/base64.h"
+#include "util/i18n.h"
 #include "util/strings.h"
 #include "util/utf8.h"
 
@@ -125,13 +126,13 @@ bool is_encrypted_secret(std::string_view stored) {
 std::string mask_key(std::string_view key) {
     const std::u32string chars = utf8_to_u32(key);
     const size_t n = chars.size();
-    if (n == 0) return "（未設定）";
+    if (n == 0) return tv_tr("secrets", "（未設定）");
     const std::u32string_view view(chars);
     if (n <= 12) return u32_to_utf8(view.substr(0, 3)) + "…";
     const size_t head = n <= 23 ? 3 : 7;
     const size_t tail = n <= 23 ? 2 : 4;
-    return u32_to_utf8(view.substr(0, head)) + "…" + u32_to_utf8(view.substr(n - tail)) + "（" + std::to_string(n) +
-           " 字元）";
+    return arg(tv_tr("secrets", "%1…%2（%3 字元）"),
+               {u32_to_utf8(view.substr(0, head)), u32_to_utf8(view.substr(n - tail)), std::to_string(n)});
 }
 
 std::pair<std::string, std::string> clean_key(std::string_view pasted) {
@@ -140,7 +141,8 @@ std::pair<std::string, std::string> clean_key(std::string_view pasted) {
         if (!is_unicode_space(c)) kept += c;
     if (kept.empty()) return {"", ""};
     for (char32_t c : kept)
-        if (c < 33 || c > 126) return {"", "Key 裡有不允許的字元（例如全形符號或中文），請回到 Key 頁面重新複製一次。"};
+        if (c < 33 || c > 126)
+            return {"", tv_tr("secrets", "Key 裡有不允許的字元（例如全形符號或中文），請回到 Key 頁面重新複製一次。")};
     return {u32_to_utf8(kept), ""};
 }
 

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "secrets/secrets.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/paths.h"
 #include "util/strings.h"
@@ -22,18 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const READ_ONLY_SAVE_ERROR = "設定檔這次開啟時讀不到，為了不蓋掉它，不會存檔";
-const char* const RENAME_FAILED = "（改名失敗，原檔保留不動）";
+const char* const READ_ONLY_SAVE_ERROR = TV_NOOP("store", "設定檔這次開啟時讀不到，為了不蓋掉它，不會存檔");
+const char* const RENAME_FAILED = TV_NOOP("store", "（改名失敗，原檔保留不動）");
 
 std::string unreadable_message(const std::string& kind) {
-    return "設定檔暫時讀不到（" + kind + "），這次開啟不會存任何變更。請關掉程式後再開一次。";
+    return arg(tv_tr("store", "設定檔暫時讀不到（%1），這次開啟不會存任何變更。請關掉程式後再開一次。"), {kind});
 }
 
 std::string damaged_message(const std::string& kind, const std::string& where) {
-    return "設定檔損毀，讀不出來（" + kind + "）。原檔已另存為 " + where + "，這次改用全新設定。";
+    return arg(tv_tr("store", "設定檔損毀，讀不出來（%1）。原檔已另存為 %2，這次改用全新設定。"), {kind, where});
 }
 
-std::string damaged_left_message(const std::string& kind) { return "設定檔損毀，讀不出來（" + kind + "）。"; }
+std::string damaged_left_message(const std::string& kind) {
+    return arg(tv_tr("store", "設定檔損毀，讀不出來（%1）。"), {kind});
+}
 
 const ordered_json* router_member(const ordered_json& data, std::string_view name) {
     const ordered_json* router = json_member(data, "router");
@@ -238,7 +241,7 @@ void Store::move_damaged_aside(const std::string& kind) {
         platform::replace_file(path, aside);
         where = aside_name;
     } catch (...) {
-        where = RENAME_FAILED;
+        where = tv_tr("store", RENAME_FAILED);
         // The damaged file is still where the store writes; keep it for the user.
         read_only_ = true;
     }
@@ -247,7 +250,7 @@ void Store::move_damaged_aside(const std::string& kind) {
 
 void Store::save() {
     if (read_only_) {
-        save_error = READ_ONLY_SAVE_ERROR;
+        save_error = tv_tr("store", READ_ONLY_SAVE_ERROR);
         return;
     }
     try {

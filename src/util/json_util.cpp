@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "util/i18n.h"
+
 namespace tollvane {
 namespace {
 
@@ -204,7 +206,7 @@ private:
         size_t column = 1;
         for (size_t i = line_start; i < at; ++i)
             if ((static_cast<unsigned char>(text_[i]) & 0xC0u) != 0x80u) ++column;
-        return "（第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 欄）";
+        return arg(tv_tr("util", "（第 %1 行第 %2 欄）"), {std::to_string(line), std::to_string(column)});
     }
 
     std::string_view text_;

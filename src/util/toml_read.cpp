@@ -12,6 +12,8 @@
 #define __builtin_assume(...) static_cast<void>(0)
 #endif
 #include <toml++/toml.h>
+
+#include "util/i18n.h"
 #ifdef __clang__
 #undef __builtin_assume
 #endif
@@ -63,8 +65,9 @@ json parse_toml(std::string_view text) {
         return convert(table);
     } catch (const toml::parse_error& e) {
         const auto& where = e.source().begin;
-        throw TomlDecodeError(std::string(e.description()) + "（第 " + std::to_string(where.line) + " 行第 " +
-                              std::to_string(where.column) + " 欄）");
+        throw TomlDecodeError(
+            std::string(e.description()) +
+            arg(tv_tr("util", "（第 %1 行第 %2 欄）"), {std::to_string(where.line), std::to_string(where.column)}));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "codex/codex_state.h"
+#include "support/english.h"
 #include "support/temp_dir.h"
 #include "util/base64.h"
 
@@ -31,6 +32,9 @@ TEST(ModeTables, NamesAndLabels) {
     EXPECT_EQ(mode_label(Mode::openai_api), "API Key（原生 OpenAI）");
     EXPECT_EQ(mode_label(Mode::other_api), "API Key（未登記的節點）");
     EXPECT_EQ(mode_label(static_cast<Mode>(99)), "無法判斷");
+    const test::EnglishTexts english;
+    EXPECT_EQ(mode_label(Mode::other_api), "API key (unregistered relay)");
+    EXPECT_EQ(mode_label(static_cast<Mode>(99)), "Unknown");
 }
 
 TEST(ReadConfigFile, DecodesBytes) {

@@ -4,6 +4,7 @@
 
 #include "endpoints/endpoints.h"
 #include "secrets/secrets.h"
+#include "support/english.h"
 
 namespace tollvane {
 namespace {
@@ -257,6 +258,26 @@ TEST(Endpoints, Validation) {
         r.wire_api = c.wire;
         EXPECT_EQ(validate_endpoint(r, others), c.message);
     }
+}
+
+TEST(Endpoints, ValidationAndPresetsReadInEnglish) {
+    {
+        const test::EnglishTexts english;
+        const EndpointList others = {record("qervo", "Qervo API relay", "https://relay.test/v1")};
+        EXPECT_EQ(validate_endpoint(record("n1", " Qervo API relay ", "https://x/v1"), others),
+                  "A relay named \"Qervo API relay\" already exists; choose another name.");
+        EXPECT_EQ(validate_endpoint(record("n1", "New", "https://Relay.test/v1/"), others),
+                  "The relay \"Qervo API relay\" already uses this address.");
+        EXPECT_EQ(DEFAULT_ENDPOINTS().front().name, "Qervo API relay");
+        const NodeTemplate& brisolt = node_template("brisolt");
+        EXPECT_EQ(brisolt.fill.name, "BrisoltAPI relay");
+        EXPECT_NE(brisolt.note.find("(it looks like " + std::string(NODE_KEY_PREFIXES[0]) + "…)"), std::string::npos)
+            << brisolt.note;
+        EXPECT_EQ(node_template("blank").label, "Other");
+    }
+    // The presets read in English earlier do not stay: Chinese is read again in Chinese.
+    EXPECT_EQ(node_template("brisolt").fill.name, "BrisoltAPI 節點");
+    EXPECT_EQ(node_template("blank").label, "其他");
 }
 
 TEST(Endpoints, TemplatesTakenAndPreselected) {

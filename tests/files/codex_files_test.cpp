@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 
 #include "files/atomic_write.h"
 #include "platform/platform.h"
 #include "support/codex_home.h"
+#include "support/english.h"
 #include "support/temp_dir.h"
 #include "util/errors.h"
 #include "util/json_util.h"
@@ -38,6 +40,24 @@ std::string toml_error(const std::string& text) {
     }
     ADD_FAILURE() << "parses: " << text;
     return {};
+}
+
+TEST_F(EditConfigTest, ASyntaxErrorIsReportedInEnglishWithItsLineAndColumn) {
+    const test::EnglishTexts english;
+    const std::string duplicate = "model = \"gpt-5\"\nmodel = \"o3\"\n";
+    write_file(config_path(), duplicate);
+    CodexState state(home());
+    const std::string error = toml_error(duplicate);
+    EXPECT_TRUE(std::regex_search(error, std::regex(R"( \(line 2, column \d+\)$)"))) << error;
+    try {
+        edit_config(state, [](TomlDoc& doc) { doc.set_root_key("model", std::string("gpt-5")); }, {});
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "config.toml itself has a syntax error: " + error +
+                      "\nTo avoid damaging it, Tollvane will not rewrite it; fix this error first.");
+    }
+    EXPECT_EQ(read_file(config_path()), duplicate);
 }
 
 TEST_F(WriteAuthTest, PatchesTheFileOnDiskKeepingOrderAndLineEnds) {

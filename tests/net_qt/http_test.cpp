@@ -14,6 +14,7 @@
 #include "environment/constants.h"
 #include "net/update.h"
 #include "net/usage_service.h"
+#include "support/english.h"
 #include "support/loopback_server.h"
 #include "util/utf8.h"
 
@@ -92,6 +93,29 @@ TEST(HttpGetText, StatusErrorIsTheStatusLine) {
     EXPECT_EQ(http_get_text(server.url("/gone")).error, "HTTP 404 Not Found");
     EXPECT_EQ(http_get_text(server.url("/gone")).text, "");
     EXPECT_EQ(http_get_text(server.url("/busy")).error, "HTTP 503 Service Unavailable");
+}
+
+TEST(HttpGetJson, StatusErrorsReadInEnglish) {
+    const test::EnglishTexts english;
+    const struct {
+        int status;
+        const char* reason;
+        std::string expected;
+    } cases[] = {
+        {401, "Unauthorized",
+         "HTTP 401 Unauthorized. The API key is missing, is not a Bearer token, or does not exist."},
+        {500, "Internal Server Error", "HTTP 500 Internal Server Error."},  // no hint: no dangling space
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        LoopbackServer server([&](const HttpRequest&) { return HttpReply::make(c.status, c.reason, ""); });
+        EXPECT_EQ(http_get_json(server.url("/me/usage"), KEY).error, c.expected);
+    }
+    const std::string offline = http_get_json("http://127.0.0.1:" + std::to_string(closed_port()) + "/v1", KEY).error;
+    const std::string hint = "\n(check the network; off campus you may need the VPN)";
+    EXPECT_EQ(offline.rfind("Connection failed: ", 0), 0u) << offline;
+    ASSERT_GT(offline.size(), hint.size());
+    EXPECT_EQ(offline.substr(offline.size() - hint.size()), hint);
 }
 
 TEST(HttpGetJson, StatusErrorsCarryTheHintAndTheStartOfTheBody) {

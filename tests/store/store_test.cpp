@@ -10,6 +10,7 @@
 #include "files/atomic_write.h"
 #include "platform/platform.h"
 #include "secrets/secrets.h"
+#include "support/english.h"
 #include "support/stored_endpoint.h"
 #include "support/temp_dir.h"
 #include "util/errors.h"
@@ -166,6 +167,17 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndTheStoreStartsFresh) {
         EXPECT_EQ(store.save_error, "");
         EXPECT_TRUE(fs::exists(path));
     }
+}
+
+TEST_F(StoreTest, DamagedFileIsReportedInEnglish) {
+    const test::EnglishTexts english;
+    write_file(file(), "[1]");
+    const Store store = open();
+    const std::vector<std::string> names = names_in(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(store.load_error,
+              "The configuration file is damaged and cannot be read (ValueError). The original was kept as " +
+                  names[0] + "; this time Tollvane starts with fresh settings.");
 }
 
 TEST_F(StoreTest, ByteOrderMarkAndCrLfLoadNormally) {
