@@ -115,7 +115,7 @@ SkillStatusView skill_status_view(const fs::path& codex_home, const Env& env) {
 void install_skill_clicked(Session& session, const Env& env) {
     Host& host = session.host;
     if (!session.home) {
-        host.warning(std::string(NO_HOME_WARNING));
+        host.warning(tv_tr("switching", NO_HOME_WARNING));
         return;
     }
     const fs::path home = *session.home;

@@ -745,7 +745,7 @@ void maybe_auto_enable_saver(Session& session) {
     if (!current.config_error.empty() || saver_state(current.config) != SAVER_OFF) return;
     if (!running_codex_processes(session.process_probe).empty()) {
         // Codex may write its settings back when it exits; the next switch or start applies the saver.
-        host.log(std::string(SAVER_POSTPONED_LOG));
+        host.log(tv_tr("policies", SAVER_POSTPONED_LOG));
         return;
     }
     try {
@@ -754,7 +754,7 @@ void maybe_auto_enable_saver(Session& session) {
             edit_config(
                 state, [](TomlDoc& doc) { apply_saver(doc, true); }, log_to(host));
         });
-        host.log(std::string(SAVER_AUTO_ENABLED_LOG));
+        host.log(tv_tr("policies", SAVER_AUTO_ENABLED_LOG));
         session.reload_state();
         refresh_saver(session);
     } catch (const std::exception& e) {
