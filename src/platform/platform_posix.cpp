@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -413,6 +414,24 @@ bool system_keyring_available() {
     return ::stat((path_from_utf8(*runtime) / "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 #endif
 }
+
+Library load_library(const fs::path& path, Dependencies) {
+    if (!path.is_absolute()) throw_errno(EINVAL, path);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw_errno(ENOENT, path);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        throw OSError("Cannot load '" + native_path_text(path) + "': " + (why ? why : "unknown reason"));
+    }
+    return Library{handle};
+}
+
+void* library_symbol(const Library& library, const char* name) {
+    return library.handle ? ::dlsym(library.handle, name) : nullptr;
+}
+
+void show_error_box(const std::string&, const std::string&) {}
 
 bool attach_parent_console() { return false; }
 
