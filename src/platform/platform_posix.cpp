@@ -1,10 +1,15 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+// The direct SHA-256 functions are deprecated in OpenSSL 3 in favour of EVP, whose first use loads the
+// configuration and fetches from a provider: most of a command's start. They are used as long as the
+// library has them (the fallback below uses EVP), and need nothing else of it.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -525,16 +530,32 @@ std::optional<std::string> dpapi_protect(std::string_view) { return std::nullopt
 std::optional<std::string> dpapi_unprotect(std::string_view) { return std::nullopt; }
 
 std::string sha256(std::string_view bytes) {
+#if !defined(OPENSSL_NO_DEPRECATED_3_0)
+    SHA256_CTX context;
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    if (SHA256_Init(&context) != 1 || SHA256_Update(&context, bytes.data(), bytes.size()) != 1 ||
+        SHA256_Final(digest, &context) != 1)
+        return {};
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+#else
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr) != 1) return {};
     return std::string(reinterpret_cast<const char*>(digest), len);
+#endif
 }
 
+// The kernel's generator, which OpenSSL's own seeds from too; RAND_bytes would first set up its
+// providers, most of a command's start.
 std::string random_bytes(std::size_t count) {
     std::string out(count, '\0');
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
-        throw OSError("the system's random source failed");
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::getrandom(out.data() + done, count - done, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw OSError("the system's random source failed");
+        done += static_cast<std::size_t>(n);
+    }
     return out;
 }
 
