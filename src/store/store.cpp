@@ -246,6 +246,10 @@ void Store::move_damaged_aside(const std::string& kind) {
 }
 
 void Store::save() {
+    if (batch_depth_ > 0) {
+        save_due_ = true;
+        return;
+    }
     if (read_only_) {
         save_error = READ_ONLY_SAVE_ERROR;
         return;
