@@ -8,14 +8,9 @@
 #include "app/qt_window.h"
 #include "environment/constants.h"
 #include "net_qt/http.h"
+#include "platform/platform.h"
 #include "router/qt_relay.h"
 #include "util/errors.h"
-
-#if defined(_WIN32)
-#define TOLLVANE_EXPORT __declspec(dllexport)
-#else
-#define TOLLVANE_EXPORT __attribute__((visibility("default")))
-#endif
 
 namespace tollvane {
 namespace {
@@ -71,7 +66,7 @@ void end_qt() { core_app.reset(); }
 }  // namespace
 }  // namespace tollvane
 
-extern "C" TOLLVANE_EXPORT const tollvane::WindowLibrary* tollvane_window_library() {
+TOLLVANE_LIBRARY_ENTRY const tollvane::WindowLibrary* tollvane_window_library() {
     static const tollvane::WindowLibrary table = [] {
         tollvane::WindowLibrary t;
         t.abi = tollvane::WINDOW_LIBRARY_ABI;

@@ -235,6 +235,14 @@ void open_with_desktop(const std::filesystem::path& path);
 
 // ---------------------------------------------------------------- libraries loaded at run time
 
+// Declares the C function by which a library that load_library opens is entered: the one name it
+// exports.
+#if defined(_WIN32)
+#define TOLLVANE_LIBRARY_ENTRY extern "C" __declspec(dllexport)
+#else
+#define TOLLVANE_LIBRARY_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
+
 // A shared library this process loaded. It stays loaded until the process ends: Qt's libraries keep
 // threads and handlers that an unload would pull away from under them.
 struct Library {
