@@ -15,6 +15,22 @@
         <source>工具已經開著了，請到工作列上找它。</source>
         <translation>Tollvane is already open; look for it on the taskbar.</translation>
     </message>
+    <message>
+        <source>「%1」不是 Tollvane 的視窗元件</source>
+        <translation>&quot;%1&quot; is not Tollvane&apos;s window library</translation>
+    </message>
+    <message>
+        <source>「%1」屬於另一版的 Tollvane（%2），這個程式是 %3</source>
+        <translation>&quot;%1&quot; belongs to another build of Tollvane (%2); this program is %3</translation>
+    </message>
+    <message>
+        <source>視窗元件載入失敗，請重新安裝 Tollvane：
+
+</source>
+        <translation>The window library could not be loaded. Please reinstall Tollvane:
+
+</translation>
+    </message>
 </context>
 <context>
     <name>cli</name>

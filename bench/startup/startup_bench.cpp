@@ -136,6 +136,7 @@ void BM_StartBesideBareQtWindow(benchmark::State& state) {
     fs::permissions(work / "run", fs::perms::owner_all, fs::perm_options::replace);
     const fs::path build_dir = fs::path(TOLLVANE_EXE).parent_path();
     fs::copy_file(TOLLVANE_EXE, work / "bin/tollvane");
+    fs::copy_file(build_dir / "tollvane_window.so", work / "bin/tollvane_window.so");
     fs::copy_file(build_dir / "skill/SKILL.md", work / "bin/skill/SKILL.md");
     fs::copy_file(build_dir / "app.ico", work / "bin/app.ico");
     std::ofstream(work / "home/.codex/config.toml") << "model = \"gpt-5.6-luna\"\n";

@@ -23,8 +23,9 @@ namespace tollvane::cli {
 // An authorised JSON request: the address, the key and the time it may take; blocks until the reply.
 using JsonFetcher = std::function<JsonFetch(const std::string& url, const std::string& key, double timeout_seconds)>;
 
-// The relay side of the local router (QtNetwork), made when `route` starts.
-using RelayMaker = std::function<std::unique_ptr<router::Relay>()>;
+// The relay side of the local router (QtNetwork), made when `route` starts; nullptr, with `error` saying
+// why, when it cannot be made.
+using RelayMaker = std::function<std::unique_ptr<router::Relay>(std::string& error)>;
 
 struct Services {
     Terminal& terminal;

@@ -58,7 +58,12 @@ Exit run_route(const Command& command, Services& services, Store& store) {
     router::RouteLog log(router::log_path_for(store.path), router::LOG_LIMIT_BYTES, echo);
     router::RouteSource source(store.path, machine_id(services.env), [&log](const std::string& line) { log.note(line); });
     // Declared before the router, so that it outlives every request the router hands it.
-    const std::unique_ptr<router::Relay> relay = services.make_relay();
+    std::string relay_error;
+    const std::unique_ptr<router::Relay> relay = services.make_relay(relay_error);
+    if (!relay) {
+        term.err(relay_error + "\n");
+        return Exit::not_done;
+    }
     std::optional<router::Router> listener;
     try {
         listener.emplace(port, source, *relay, log);

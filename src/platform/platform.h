@@ -237,6 +237,40 @@ std::uint32_t start_detached(const std::string& program, const std::vector<std::
 // on Windows, "xdg-open" elsewhere. Throws an OSError kind when that cannot be started.
 void open_with_desktop(const std::filesystem::path& path);
 
+// ---------------------------------------------------------------- libraries loaded at run time
+
+// Declares the C function by which a library that load_library opens is entered: the one name it
+// exports.
+#if defined(_WIN32)
+#define TOLLVANE_LIBRARY_ENTRY extern "C" __declspec(dllexport)
+#else
+#define TOLLVANE_LIBRARY_ENTRY extern "C" __attribute__((visibility("default")))
+#endif
+
+// A shared library this process loaded. It stays loaded until the process ends: Qt's libraries keep
+// threads and handlers that an unload would pull away from under them.
+struct Library {
+    void* handle = nullptr;
+};
+
+// Where a loaded library's own dependencies are looked for. [windows] `own_folder`: the library's folder
+// and the system's only (LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS), never
+// PATH or the current folder; `then_path`: the library's folder first, then the usual order with PATH,
+// for a build tree whose Qt is found through PATH. Elsewhere the dynamic loader's rules either way.
+enum class Dependencies { own_folder, then_path };
+
+// Loads the shared library at `path`, which must be a full path: it is never looked up on a search
+// path (dlopen of the path; LoadLibraryExW of the path). Throws OSError saying which file and why when
+// it is missing or cannot be loaded.
+Library load_library(const std::filesystem::path& path, Dependencies dependencies = Dependencies::own_folder);
+
+// The address of the function `name` exported by `library`; nullptr when it exports none by that name.
+void* library_symbol(const Library& library, const char* name);
+
+// A box with an error for a program that has no toolkit loaded: MessageBoxW on Windows, where a
+// program started from the desktop has no terminal; elsewhere nothing (the caller writes to stderr).
+void show_error_box(const std::string& title, const std::string& text);
+
 // ---------------------------------------------------------------- a command's terminal
 
 // Joins the console of the process that started this one, so that a command run from cmd or PowerShell

@@ -1,9 +1,16 @@
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+// The direct SHA-256 functions are deprecated in OpenSSL 3 in favour of EVP, whose first use loads the
+// configuration and fetches from a provider: most of a command's start. They are used as long as the
+// library has them (the fallback below uses EVP), and need nothing else of it.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,12 +24,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -361,30 +370,45 @@ std::vector<ProcessEntry> system_process_list() {
 #else
 
 // Linux: every numbered folder of the process folder that belongs to this user. Kernel threads have
-// neither an executable nor arguments and are left out.
+// neither an executable nor arguments and are left out. Each folder is opened once and read relative
+// to it: a handful of system calls a process instead of a dozen path lookups through the process
+// folder, since a switch from the command line pays for this scan.
 std::vector<ProcessEntry> proc_folder_list(const fs::path& proc_root) {
     const uid_t me = ::geteuid();
     std::vector<ProcessEntry> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(proc_root, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    DIR* const dir = ::opendir(proc_root.c_str());
+    if (!dir) return out;
+    const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, ::closedir);
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string_view name = item->d_name;
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
+        const Fd folder(::openat(::dirfd(dir), item->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() < 0) continue;
         struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0 || st.st_uid != me) continue;
+        if (::fstat(folder.get(), &st) != 0 || st.st_uid != me) continue;
         ProcessEntry entry;
-        std::error_code link_ec;
-        const fs::path exe = fs::read_symlink(it->path() / "exe", link_ec);
-        if (!link_ec) {
-            entry.exe = path_to_utf8(exe);
+        char link[PATH_MAX];
+        const ssize_t length = ::readlinkat(folder.get(), "exe", link, sizeof link);
+        if (length > 0 && static_cast<std::size_t>(length) < sizeof link) {
+            entry.exe = path_to_utf8(fs::path(std::string(link, static_cast<std::size_t>(length))));
             // The link of a program replaced on disk while it runs.
             constexpr std::string_view DELETED = " (deleted)";
             if (entry.exe.ends_with(DELETED)) entry.exe.resize(entry.exe.size() - DELETED.size());
         }
-        try {
-            entry.args = split_nul(read_file(it->path() / "cmdline"));
-        } catch (const std::exception&) {
-            // Gone meanwhile, or not readable: the executable alone may still tell.
+        // Gone meanwhile, or not readable: the executable alone may still tell.
+        const Fd cmdline(::openat(folder.get(), "cmdline", O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        struct stat file {};
+        if (cmdline.get() >= 0 && ::fstat(cmdline.get(), &file) == 0 && S_ISREG(file.st_mode)) {
+            std::string bytes;
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = ::read(cmdline.get(), buf, sizeof buf);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                bytes.append(buf, static_cast<std::size_t>(n));
+            }
+            entry.args = split_nul(bytes);
         }
         if (entry.exe.empty() && entry.args.empty()) continue;
         out.push_back(std::move(entry));
@@ -422,6 +446,24 @@ bool system_keyring_available() {
     return ::stat((path_from_utf8(*runtime) / "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 #endif
 }
+
+Library load_library(const fs::path& path, Dependencies) {
+    if (!path.is_absolute()) throw_errno(EINVAL, path);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw_errno(ENOENT, path);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        throw OSError("Cannot load '" + native_path_text(path) + "': " + (why ? why : "unknown reason"));
+    }
+    return Library{handle};
+}
+
+void* library_symbol(const Library& library, const char* name) {
+    return library.handle ? ::dlsym(library.handle, name) : nullptr;
+}
+
+void show_error_box(const std::string&, const std::string&) {}
 
 bool attach_parent_console() { return false; }
 
@@ -515,16 +557,32 @@ std::optional<std::string> dpapi_protect(std::string_view) { return std::nullopt
 std::optional<std::string> dpapi_unprotect(std::string_view) { return std::nullopt; }
 
 std::string sha256(std::string_view bytes) {
+#if !defined(OPENSSL_NO_DEPRECATED_3_0)
+    SHA256_CTX context;
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    if (SHA256_Init(&context) != 1 || SHA256_Update(&context, bytes.data(), bytes.size()) != 1 ||
+        SHA256_Final(digest, &context) != 1)
+        return {};
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+#else
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr) != 1) return {};
     return std::string(reinterpret_cast<const char*>(digest), len);
+#endif
 }
 
+// The kernel's generator, which OpenSSL's own seeds from too; RAND_bytes would first set up its
+// providers, most of a command's start.
 std::string random_bytes(std::size_t count) {
     std::string out(count, '\0');
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1)
-        throw OSError("the system's random source failed");
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::getrandom(out.data() + done, count - done, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw OSError("the system's random source failed");
+        done += static_cast<std::size_t>(n);
+    }
     return out;
 }
 

@@ -702,6 +702,32 @@ void end_process(int code) {
     ExitProcess(static_cast<UINT>(code));
 }
 
+Library load_library(const fs::path& path, Dependencies dependencies) {
+    if (!path.is_absolute()) throw_win32(ERROR_INVALID_PARAMETER, path);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw_win32(ERROR_FILE_NOT_FOUND, path);
+    // No box about a missing dependency: the caller reports the failure itself.
+    DWORD before = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &before);
+    const DWORD flags = dependencies == Dependencies::own_folder
+                            ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
+                            : LOAD_WITH_ALTERED_SEARCH_PATH;
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, flags);
+    const DWORD err = GetLastError();
+    SetThreadErrorMode(before, nullptr);
+    if (!module) throw_win32(err, path);
+    return Library{module};
+}
+
+void* library_symbol(const Library& library, const char* name) {
+    if (!library.handle) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library.handle), name));
+}
+
+void show_error_box(const std::string& title, const std::string& text) {
+    MessageBoxW(nullptr, widen(text).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR);
+}
+
 bool attach_parent_console() {
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
     // A GUI-subsystem program gets no standard handles unless the parent redirected them; the streams

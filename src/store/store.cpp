@@ -249,6 +249,10 @@ void Store::move_damaged_aside(const std::string& kind) {
 }
 
 void Store::save() {
+    if (batch_depth_ > 0) {
+        save_due_ = true;
+        return;
+    }
     if (read_only_) {
         save_error = tv_tr("store", READ_ONLY_SAVE_ERROR);
         return;

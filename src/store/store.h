@@ -54,8 +54,28 @@ public:
 
     // Reads the file; a damaged one is moved aside, an unreadable one makes the store read-only.
     void load();
-    // Writes the document when it differs from the file's last known text. Never throws.
+    // Writes the document when it differs from the file's last known text. Never throws. Inside a
+    // SaveBatch it only notes that a write is due.
     void save();
+
+    // While one lives, the setters change the document and leave the file alone; the last one to end
+    // saves once. An operation that records several things writes (and forces to the disk) once. A
+    // caller that reads save_error must do so after the batch ended.
+    class SaveBatch {
+    public:
+        explicit SaveBatch(Store& store) : store_(store) { ++store_.batch_depth_; }
+        ~SaveBatch() {
+            if (--store_.batch_depth_ == 0 && store_.save_due_) {
+                store_.save_due_ = false;
+                store_.save();
+            }
+        }
+        SaveBatch(const SaveBatch&) = delete;
+        SaveBatch& operator=(const SaveBatch&) = delete;
+
+    private:
+        Store& store_;
+    };
     // Another program (the command line, a second window) wrote the file since this store last read or
     // wrote it: reads it again, so that the next save does not put back what that program replaced.
     // Returns whether it did.
@@ -161,6 +181,8 @@ private:
     std::string machine_;
     Access access_ = Access::read_write;
     bool read_only_ = false;
+    int batch_depth_ = 0;
+    bool save_due_ = false;
     // The file's text as last read or written, line ends as LF; nullopt while the file is unknown.
     std::optional<std::string> last_text_;
     FileStamp seen_;  // the file as this store last read or wrote it

@@ -294,9 +294,13 @@ bool run_switch(Session& session, SwitchPlan plan) {
             run.log);
         journal.close();
 
-        if (plan.committed) plan.committed(run);
-        log_all(host, run.notes);
-        if (plan.report) plan.report(run);
+        {
+            // What the switch records in the store, written once.
+            const Store::SaveBatch batch(store);
+            if (plan.committed) plan.committed(run);
+            log_all(host, run.notes);
+            if (plan.report) plan.report(run);
+        }
         log_env_skipped(run.env_skipped, run.log);
         host.log(plan.route);
         finish(session, plan.message);

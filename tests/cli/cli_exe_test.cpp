@@ -461,6 +461,38 @@ TEST_F(CliExeTest, HelpVersionAndUsageErrors) {
     EXPECT_EQ(wrong.out, "");
 }
 
+// A copy of the program without the window library beside it: a command runs as before, and a start
+// that needs the window says which file is missing and ends with 5 (on Windows the window's start would
+// show a box, so only the self-test is run there).
+TEST_F(CliExeTest, WithoutTheWindowLibraryCommandsStillRunAndTheWindowSaysWhatIsMissing) {
+    const fs::path exe = dir / path_from_utf8("單獨") / fs::path(TOLLVANE_EXE).filename();
+    fs::create_directories(exe.parent_path());
+    fs::copy_file(TOLLVANE_EXE, exe);
+    fs::permissions(exe, fs::perms::owner_exec, fs::perm_options::add);
+    const auto run = [&](std::vector<std::string> args) {
+        ChildRun child;
+        child.args = std::move(args);
+        child.env = environment();
+        return run_child(exe, child);
+    };
+    const ChildResult status =
+        run({"status", "--store", path_to_utf8(store_file()), "--codex-home", path_to_utf8(home())});
+    EXPECT_EQ(status.exit_code, 0) << status.err;
+    EXPECT_THAT(status.out, HasSubstr("Relay One"));
+
+    const fs::path report = dir / "report.json";
+    std::vector<std::vector<std::string>> starts = {{"--selftest", path_to_utf8(report)}};
+    if (!platform::is_windows()) starts.push_back({});
+    for (const std::vector<std::string>& args : starts) {
+        const ChildResult start = run(args);
+        EXPECT_EQ(start.exit_code, 5) << start.err;
+        EXPECT_THAT(start.err, HasSubstr("視窗元件載入失敗"));
+        EXPECT_THAT(start.err, HasSubstr("單獨"));
+        EXPECT_THAT(start.err, HasSubstr("tollvane_window"));
+    }
+    EXPECT_FALSE(fs::exists(report));
+}
+
 // From cmd or PowerShell with the output captured, the program of the GUI subsystem joins the console
 // but keeps the pipes it was given: its output, its errors and the key all go through them, and a
 // question still finds nobody to answer it rather than waiting on the console.

@@ -14,10 +14,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A copy of its own, so that its store folder (and lock) is this test's alone.
+# A copy of its own, with the window library it loads, so that its store folder (and lock) is this
+# test's alone.
 mkdir -p "$work/bin" "$work/home/.codex" "$work/tmp" "$work/run"
 chmod 700 "$work/run"
 cp "$exe" "$work/bin/tollvane"
+cp "$(dirname "$exe")/tollvane_window.so" "$work/bin/"
 printf 'model = "gpt-5.6-luna"\n' > "$work/home/.codex/config.toml"
 export WORK="$work"
 

@@ -40,7 +40,7 @@ import sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as z:
     tops = {n.split("/")[0] for n in z.namelist()}
     assert len(tops) == 1, f"more than one top folder: {sorted(tops)}"
-    need = ["tollvane.exe", "app.ico", "skill/SKILL.md", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll",
+    need = ["tollvane.exe", "tollvane_window.dll", "app.ico", "skill/SKILL.md", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll",
             "Qt6Network.dll", "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
             "tls/qschannelbackend.dll", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"]
     top = tops.pop()

@@ -323,6 +323,37 @@ TEST(Platform, ProgramThatCannotBeStartedIsAnOSError) {
     EXPECT_THROW(platform::start_program("tollvane-no-such-program", {"x"}), OSError);
 }
 
+// The test library lies beside the test program; a copy under a Chinese name loads the same.
+TEST_F(TempDirTest, LibraryLoadsByItsFullPathAndGivesItsFunctions) {
+    const std::string file = std::string("platform_test_library") + (platform::is_windows() ? ".dll" : ".so");
+    const fs::path built = platform::executable_path().parent_path() / file;
+    const fs::path copy = dir.path() / path_from_utf8(kChineseName) / file;
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(built, copy);
+    const platform::Library library = platform::load_library(copy);
+    using Answer = int (*)(int);
+    const auto answer = reinterpret_cast<Answer>(platform::library_symbol(library, "tollvane_test_answer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(20), 41);
+    EXPECT_EQ(platform::library_symbol(library, "tollvane_no_such_function"), nullptr);
+}
+
+// Missing, not a library, or not a full path: an OSError that names the file.
+TEST_F(TempDirTest, LibraryThatCannotBeLoadedIsAnOSErrorNamingIt) {
+    const fs::path missing = dir.path() / "missing.dll";
+    const fs::path broken = dir.path() / path_from_utf8("壞掉.dll");
+    platform::write_file(broken, "not a library", false, false);
+    for (const fs::path& path : {missing, broken, fs::path("relative.dll")}) {
+        try {
+            platform::load_library(path);
+            ADD_FAILURE() << "loaded " << path_to_utf8(path);
+        } catch (const OSError& e) {
+            EXPECT_NE(std::string(e.what()).find(path_to_utf8(path.filename())), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(platform::load_library(missing), FileNotFoundError);
+}
+
 // A detached child runs with the arguments given, blanks and Chinese characters included. [windows]
 // forms the command line itself and names the program by its full path.
 TEST_F(TempDirTest, DetachedProgramRunsWithItsArguments) {

@@ -134,6 +134,36 @@ TEST_F(StoreTest, NewStoreStartsWithDefaultsAndReachesDiskWithItsFirstChange) {
     EXPECT_NE(read_file(nested).find("\"codex_home\": \"D:/使用者/程式/.codex\""), std::string::npos);
 }
 
+// Setters inside batches reach the disk together, in one write when the outermost batch ends; a batch
+// in which nothing changed writes nothing.
+TEST_F(StoreTest, SettersInsideABatchAreWrittenOnceWhenTheLastBatchEnds) {
+    Store store = open();
+    store.set_flag(FLAG_SAVER, false);
+    WriteCounter counter;
+    {
+        const Store::SaveBatch outer(store);
+        {
+            const Store::SaveBatch inner(store);
+            store.mark_auth_seen(endpoint_slot("one"), "sk-one-0123456789abcdef");
+            store.mark_config_seen(endpoint_slot("one"), "m1|high");
+        }
+        store.add_managed_provider("one");
+        EXPECT_EQ(counter.writes, 0);
+        EXPECT_EQ(read_file(file()).find("m1|high"), std::string::npos);
+    }
+    EXPECT_EQ(counter.writes, 1);
+    EXPECT_EQ(store.save_error, "");
+    const Store reread = open();
+    EXPECT_FALSE(reread.auth_changed(endpoint_slot("one"), "sk-one-0123456789abcdef"));
+    EXPECT_EQ(reread.config_seen(endpoint_slot("one")), "m1|high");
+    EXPECT_EQ(reread.managed_providers(), (std::vector<std::string>{"custom", "one"}));
+    {
+        const Store::SaveBatch idle(store);
+        store.add_managed_provider("one");
+    }
+    EXPECT_EQ(counter.writes, 1);
+}
+
 TEST_F(StoreTest, DamagedFileIsMovedAsideAndTheStoreStartsFresh) {
     const struct {
         const char* label;
