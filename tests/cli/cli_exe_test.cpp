@@ -645,17 +645,22 @@ TEST_F(CliExeTest, EnglishByOptionEnvironmentStoreOrSystemWithTheSameJson) {
         EXPECT_EQ(english, chinese);
     }
 
+    // On Windows the fixture's own TOLLVANE_LANG=zh stands for a Chinese system: this one replaces it.
     std::vector<std::string> env = environment();
+    std::erase_if(env, [](const std::string& entry) { return entry.starts_with("TOLLVANE_LANG="); });
     env.push_back("TOLLVANE_LANG=en");
     EXPECT_THAT(cli_in(env, {"status"}).out, HasSubstr("Codex folder: " + native_path_text(home()) + "\n"));
     // --lang comes before TOLLVANE_LANG.
     EXPECT_THAT(cli_in(env, {"status", "--lang", "zh"}).out, HasSubstr("Codex 資料夾："));
 
-    // The store's choice, under a system that asks for Chinese.
-    stored().set_language_setting("en");
-    EXPECT_THAT(cli({"list"}).out, HasSubstr("OpenAI API key: saved\n"));
-    stored().set_language_setting("");
-    EXPECT_THAT(cli({"list"}).out, HasSubstr("OpenAI 官方 API Key：已存\n"));
+    // The store's choice, under a system that asks for Chinese (on Windows TOLLVANE_LANG stands for that
+    // system and would come first).
+    if (!platform::is_windows()) {
+        stored().set_language_setting("en");
+        EXPECT_THAT(cli({"list"}).out, HasSubstr("OpenAI API key: saved\n"));
+        stored().set_language_setting("");
+        EXPECT_THAT(cli({"list"}).out, HasSubstr("OpenAI 官方 API Key：已存\n"));
+    }
 
     // A system in English, and a store that chose Chinese over it. (On Windows the system's own UI
     // language decides, English under Wine.)
