@@ -13,7 +13,7 @@ const std::string TOKEN = "0123456789abcdef0123456789abcdef";
 RouteTable table_with(const std::string& base_url, const std::string& effort = "high") {
     RouteTable table;
     table.token = TOKEN;
-    table.endpoint = RouteEndpoint{"one", "Relay One", base_url, "relay-model", effort, "sk-relay-one"};
+    table.endpoint = RouteEndpoint{"one", "Relay One", base_url, "relay-model", effort, "sk-relay-one", ""};
     return table;
 }
 
