@@ -57,12 +57,15 @@ Exit run_route(const Command& command, Services& services, Store& store) {
     const std::unique_ptr<router::Relay> relay = services.make_relay();
     std::optional<router::Router> listener;
     try {
-        listener.emplace(port, source, *relay, log);
+        listener.emplace(port, source, *relay, log, router::health_path_for(store.path));
     } catch (const OSError& e) {
         term.err(std::string(e.what()) + "\n");
         return Exit::not_done;
     }
-    relay->watch(store.path, [&source] { source.reload(); });
+    relay->watch(store.path, [&source, &listener] {
+        source.reload();
+        listener->store_changed();
+    });
     listener->stop_on_signals();
     const std::string address = "http://127.0.0.1:" + std::to_string(listener->port()) + "/v1";
     log.note("本機路由開始在 " + address + " 等候");

@@ -296,7 +296,14 @@ TEST_F(RouterTest, ARelayThatClosesMidStreamEndsTheClientsStream) {
     EXPECT_TRUE(client.closed());
     EXPECT_NE(got.find("from A"), std::string::npos);
     EXPECT_EQ(got.find("response.completed"), std::string::npos);
-    EXPECT_FALSE(got.ends_with("0\r\n\r\n"));  // unfinished, so the client cannot take it for a whole reply
+    // Output had reached the client, so no second try: the stream ends with one error event that Codex
+    // reads as a broken stream, never with a bare reset.
+    ASSERT_TRUE(got.ends_with("0\r\n\r\n"));
+    const std::string body = dechunk(got);
+    EXPECT_TRUE(body.ends_with("\n\n"));
+    const std::size_t last = body.rfind("event: ");
+    EXPECT_EQ(body.substr(last, body.find('\n', last) - last), "event: error");
+    EXPECT_EQ(relay_b.request_count(), 0u);
     EXPECT_TRUE(eventually([&] { return test::read_file(log->path()).find("節點中途斷線") != std::string::npos; }));
 }
 
