@@ -326,7 +326,7 @@ private:
     void fail(Failure failure, const std::string& text) {
         if (outcome_known_ || !current_) return;
         outcome_known_ = true;
-        const std::string scrubbed = scrub_secrets(text);
+        const std::string scrubbed = scrub_secrets(text, current_->key);  // relays like to echo a refused key
         router_.health.failed(*current_, failure, scrubbed, try_first_byte_ms_, Clock::now(), std::time(nullptr));
         router_.health_changed();
         tried_.push_back(current_->name + "：" + (scrubbed.empty() ? std::string(failure_name(failure)) : scrubbed));
