@@ -55,6 +55,7 @@ private:
     Exit add();
     Exit remove();
     Exit route();
+    Exit route_queue();
 
     // Codex's config.toml must read for a command that writes it.
     std::optional<Exit> config_unreadable();
@@ -179,12 +180,48 @@ Exit Run::logout() {
 
 Exit Run::route() {
     if (const auto unreadable = config_unreadable()) return *unreadable;
+    if (command.route == RouteAction::queue) return route_queue();
     if (command.route == RouteAction::off) return finished(route_off(session));
     const bool done = route_on(session, command.port);
     // The window starts the router itself; from a terminal it is the user's to start.
     if (done && !router::router_running(store.path))
         term.out("本機路由還沒在執行：請執行 tollvane route（保持開著），Codex 的請求才送得出去。\n");
     return finished(done);
+}
+
+Exit Run::route_queue() {
+    const auto show = [this] {
+        const EndpointList all = store.endpoint_list();
+        std::string text = "本機路由的備援佇列（依序）：\n";
+        int place = 0;
+        for (const std::string& id : store.router_queue()) {
+            const auto record = std::find_if(all.begin(), all.end(), [&](const Endpoint& e) { return e.id == id; });
+            text += "  " + std::to_string(++place) + ". " +
+                    (record == all.end() ? id + "（已刪除，路由會略過）" : record->title() + "（" + id + "）") + "\n";
+        }
+        term.out(place == 0 ? std::string("本機路由的備援佇列是空的。\n") : text);
+    };
+    if (command.queue.empty()) {
+        show();
+        return Exit::done;
+    }
+    std::vector<std::string> ids;
+    for (const std::string& name : command.queue) {
+        const std::optional<Endpoint> found = endpoint_named(name);
+        if (!found) return Exit::usage;
+        if (std::find(ids.begin(), ids.end(), found->id) == ids.end()) ids.push_back(found->id);
+    }
+    // While Codex goes through the router, a new head of the queue is a switch like any other (its key
+    // is asked for when missing); otherwise it only waits for the router.
+    if (session.state_obj->routed && ids.front() != store.routed_endpoint() && !to_endpoint(session, ids.front()))
+        return finished(false);
+    store.set_router_queue(ids);
+    if (!store.save_error.empty()) {
+        term.err("設定檔 " + native_path_text(store.path) + " 存不進去：" + store.save_error + "\n");
+        return Exit::not_done;
+    }
+    show();
+    return Exit::done;
 }
 
 Exit Run::model() {
