@@ -7,6 +7,7 @@
 
 #include "cli/reports.h"
 #include "cli/route.h"
+#include "switching/router_card.h"
 #include "router/route_log.h"
 #include "codex/discovery.h"
 #include "environment/app_paths.h"
@@ -211,15 +212,8 @@ Exit Run::route_queue() {
         if (!found) return Exit::usage;
         if (std::find(ids.begin(), ids.end(), found->id) == ids.end()) ids.push_back(found->id);
     }
-    // While Codex goes through the router, a new head of the queue is a switch like any other (its key
-    // is asked for when missing); otherwise it only waits for the router.
-    if (session.state_obj->routed && ids.front() != store.routed_endpoint() && !to_endpoint(session, ids.front()))
-        return finished(false);
-    store.set_router_queue(ids);
-    if (!store.save_error.empty()) {
-        term.err("設定檔 " + native_path_text(store.path) + " 存不進去：" + store.save_error + "\n");
-        return Exit::not_done;
-    }
+    // While Codex goes through the router, a new head of the queue is a switch like any other.
+    if (ids != store.router_queue() && !set_queue(session, ids)) return finished(false);
     show();
     return Exit::done;
 }
