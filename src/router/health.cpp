@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
+#include "router/route_log.h"
 #include "util/json_text.h"
+#include "util/strings.h"
 
 namespace tollvane::router {
 
@@ -204,6 +207,69 @@ std::vector<HealthRow> parse_health(const std::string& text, std::time_t wall_no
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+namespace {
+
+std::string kind_text(const std::string& kind) {
+    static const std::map<std::string, std::string> TEXTS = {
+        {"connect", "連不上"},   {"tls", "TLS 錯誤"},     {"timeout", "逾時"},       {"status", "HTTP 錯誤"},
+        {"bad_key", "Key 被拒"}, {"stream_error", "串流錯誤"}, {"cut", "中途斷線"},
+    };
+    const auto it = TEXTS.find(kind);
+    return it == TEXTS.end() ? kind : it->second;
+}
+
+}  // namespace
+
+HealthLine health_line(const HealthRow& row, std::time_t wall_now) {
+    HealthLine line;
+    line.name = row.name.empty() ? row.id : row.name;
+    if (row.state == "bad_key") {
+        line.state = "Key 已失效";
+        line.tone = Tone::warn;
+    } else if (row.state == "open") {
+        line.state = "暫停中（還有 " + std::to_string(std::max<std::int64_t>(1, row.open_until - wall_now)) + " 秒）";
+        line.tone = Tone::warn;
+    } else if (row.state == "probe") {
+        line.state = "等候試探";
+        line.tone = Tone::notice;
+    } else if (row.state == "failing") {
+        line.state = "最近失敗";
+        line.tone = Tone::notice;
+    } else if (row.requests == 0) {
+        line.state = "尚未使用";
+    } else {
+        line.state = "正常";
+        line.tone = Tone::ok;
+    }
+    std::uint64_t failed = 0;
+    std::string kinds;
+    for (const auto& [kind, count] : row.failures) {
+        failed += count;
+        kinds += (kinds.empty() ? "" : "、") + kind_text(kind) + " " + std::to_string(count);
+    }
+    line.counts = "要求 " + std::to_string(row.requests) + "・成功 " + std::to_string(row.successes) + "・失敗 " +
+                  std::to_string(failed) + (kinds.empty() ? "" : "（" + kinds + "）");
+    if (row.first_byte_ms) line.timing = "首位元組 " + std::to_string(*row.first_byte_ms) + " ms";
+    if (row.completed)
+        line.timing += (line.timing.empty() ? "" : "・") + std::string(*row.completed ? "上次完整結束" : "上次沒有完整結束");
+    if (!row.last_error.empty()) line.last_error = "最後錯誤：" + row.last_error;
+    return line;
+}
+
+std::set<std::string> refused_key_ids(const std::filesystem::path& store_file) {
+    std::set<std::string> ids;
+    if (!router_running(store_file)) return ids;
+    std::string text;
+    try {
+        text = platform::read_file(health_path_for(store_file));
+    } catch (const std::exception&) {
+        return ids;
+    }
+    for (const HealthRow& row : parse_health(text, std::time(nullptr)))
+        if (row.state == "bad_key") ids.insert(row.id);
+    return ids;
 }
 
 }  // namespace tollvane::router

@@ -7,13 +7,16 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "router/route_rules.h"
 #include "util/json_util.h"
+#include "util/tone.h"
 
 namespace tollvane::router {
 
@@ -93,5 +96,20 @@ struct HealthRow {
 // The rows of a health file's text; none when it cannot be read. A row written as "open" whose time
 // has passed by `wall_now` reads as "probe".
 std::vector<HealthRow> parse_health(const std::string& text, std::time_t wall_now);
+
+// One row of the 本機路由 card's health table, in words.
+struct HealthLine {
+    std::string name;
+    std::string state;  // 正常, 最近失敗, 暫停中（還有 N 秒）, 等候試探, Key 已失效, 尚未使用
+    Tone tone = Tone::muted;
+    std::string counts;  // 要求 12・成功 10・失敗 2（逾時 1、HTTP 錯誤 1）
+    std::string timing;  // 首位元組 340 ms・上次完整結束
+    std::string last_error;  // 最後錯誤：…; empty without one
+};
+HealthLine health_line(const HealthRow& row, std::time_t wall_now);
+
+// The endpoints whose key the running router of this store found refused; none when no router runs
+// (its last file may be older than a key changed since).
+std::set<std::string> refused_key_ids(const std::filesystem::path& store_file);
 
 }  // namespace tollvane::router

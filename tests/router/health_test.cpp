@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
+#include "router/route_log.h"
+#include "support/temp_dir.h"
+
 namespace tollvane::router {
 namespace {
 
@@ -149,6 +153,56 @@ TEST_F(HealthTest, TheHealthFileReadsBackAsTheWindowShowsIt) {
     // its probe.
     EXPECT_EQ(parse_health(text, 1010)[0].state, "probe");
     EXPECT_TRUE(parse_health("{ not json", 0).empty());
+}
+
+TEST(HealthLine, TheCardSaysEachStateInWords) {
+    HealthRow row;
+    row.id = "a";
+    row.name = "Relay A";
+    const struct {
+        std::string state;
+        std::uint64_t requests;
+        std::string text;
+        Tone tone;
+    } cases[] = {
+        {"ok", 0, "尚未使用", Tone::muted},      {"ok", 3, "正常", Tone::ok},
+        {"failing", 3, "最近失敗", Tone::notice}, {"open", 3, "暫停中（還有 25 秒）", Tone::warn},
+        {"probe", 3, "等候試探", Tone::notice},   {"bad_key", 1, "Key 已失效", Tone::warn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        row.state = c.state;
+        row.requests = c.requests;
+        row.open_until = 1025;
+        const HealthLine line = health_line(row, 1000);
+        EXPECT_EQ(line.state, c.text);
+        EXPECT_EQ(line.tone, c.tone);
+    }
+    row.successes = 1;
+    row.failures = {{"timeout", 1}, {"status", 1}};
+    row.first_byte_ms = 340;
+    row.completed = false;
+    row.last_error = "HTTP 503";
+    const HealthLine line = health_line(row, 1000);
+    EXPECT_EQ(line.name, "Relay A");
+    EXPECT_EQ(line.counts, "要求 1・成功 1・失敗 2（HTTP 錯誤 1、逾時 1）");
+    EXPECT_EQ(line.timing, "首位元組 340 ms・上次沒有完整結束");
+    EXPECT_EQ(line.last_error, "最後錯誤：HTTP 503");
+}
+
+TEST(HealthFile, ARefusedKeyCountsOnlyWhileTheStoresRouterRuns) {
+    test::TempDir dir;
+    const std::filesystem::path store = dir / "profiles.json";
+    Health health;
+    const std::vector<RouteEndpoint> queue{endpoint("a"), endpoint("b")};
+    health.begin(queue[0], {});
+    health.failed(queue[0], Failure::bad_key, "HTTP 401", 5, {}, 1000);
+    test::write_file(health_path_for(store), health.to_json(queue, {}, 1000).dump());
+
+    EXPECT_TRUE(refused_key_ids(store).empty());  // no router: the file may be older than the key
+    const std::unique_ptr<platform::FileLock> lock = platform::try_lock_file(router_lock_path(store));
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(refused_key_ids(store), (std::set<std::string>{"a"}));
 }
 
 }  // namespace
