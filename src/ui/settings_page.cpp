@@ -21,6 +21,7 @@
 #include "switching/session.h"
 #include "switching/workflows.h"
 #include "ui/page_context.h"
+#include "ui/router_queue.h"
 #include "ui/widgets.h"
 #include "util/paths.h"
 
@@ -154,6 +155,10 @@ void SettingsPage::build_router_card() {
     body->addWidget(router_runner_);
 
     body->addSpacing(12);
+    router_queue_ = new RouterQueuePanel(context_, card.body);
+    body->addWidget(router_queue_);
+
+    body->addSpacing(12);
     QFrame* box = outlined(card.body, body, BORDER, SETTINGS_BG, "router_log_box");
     auto* box_layout = column(box, 0, 0, 0, 0);
     router_log_ = new QPlainTextEdit(box);
@@ -210,6 +215,8 @@ void SettingsPage::refresh_router() {
         lines << qs(text);
     const QString text = lines.join(u8("\n"));
     if (router_log_->toPlainText() != text) router_log_->setPlainText(text);
+    router_queue_->refresh_queue();
+    router_queue_->refresh_health();
 }
 
 void SettingsPage::turn_router_on() {

@@ -12,6 +12,7 @@ namespace tollvane {
 
 class PageContext;
 class FlatButton;
+class RouterQueuePanel;
 class UpdateChecker;
 struct SaverStatus;
 
@@ -61,6 +62,7 @@ private:
     FlatButton* router_off_ = nullptr;
     FlatButton* router_start_ = nullptr;
     QPlainTextEdit* router_log_ = nullptr;  // the last lines of the router's log
+    RouterQueuePanel* router_queue_ = nullptr;  // the failover queue and the endpoints' health
 };
 
 }  // namespace tollvane

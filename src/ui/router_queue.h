@@ -1,0 +1,47 @@
+#pragma once
+
+// The 本機路由 card's failover queue and the router's health of each endpoint. The queue's buttons are
+// the router card's workflows (switching/router_card.h); the table is the health file the running
+// router writes beside the store, read again every second while the panel is shown.
+
+#include <QWidget>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+class QComboBox;
+class QTableWidget;
+class QTimer;
+class QVBoxLayout;
+
+namespace tollvane {
+
+class PageContext;
+
+class RouterQueuePanel : public QWidget {
+    Q_OBJECT
+public:
+    RouterQueuePanel(PageContext& context, QWidget* parent);
+
+    // The queue's rows and the endpoints that may join it, from the store.
+    void refresh_queue();
+    // The health table from the file, when it changed or a pause is counting down.
+    void refresh_health();
+
+private:
+    void rebuild_rows();
+
+    PageContext& context_;
+    QWidget* rows_ = nullptr;
+    QVBoxLayout* rows_box_ = nullptr;
+    QComboBox* addable_ = nullptr;
+    QTableWidget* health_ = nullptr;
+    QTimer* timer_ = nullptr;
+    std::string shown_queue_;   // the queue and addable list last shown, to rebuild only on a change
+    std::string health_text_;   // the file's text last shown
+    bool counting_down_ = false;  // a row says "暫停中（還有 N 秒）"
+    std::set<std::string> refused_;  // keys the mode cards show as refused
+};
+
+}  // namespace tollvane
