@@ -18,6 +18,7 @@
 #include "router/health.h"
 #include "router/qt_relay.h"
 #include "store/store.h"
+#include "support/child_process.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "util/json_util.h"
@@ -403,9 +404,9 @@ class Queue {
 public:
     enum class Reach { served, nothing_listens, untrusted_tls };
 
-    Queue(std::function<HttpReply()> reply_a, Reach reach = Reach::served)
+    Queue(std::function<HttpReply()> reply_a, Reach reach = Reach::served, LoopbackServer::Handler reply_b = nullptr)
         : relay_a_([reply_a](const HttpRequest&) { return reply_a(); }),
-          relay_b([](const HttpRequest&) { return responses_stream("from B"); }) {
+          relay_b(reply_b ? reply_b : [](const HttpRequest&) { return responses_stream("from B"); }) {
         Store store(file(), MACHINE);
         Endpoint a;
         a.id = "a";
@@ -608,6 +609,76 @@ TEST(FailoverTest, ARefusedKeyIsSkippedUntilItChangesAndAStreamOverTheCapIsNotRe
     EXPECT_EQ(queue.relay_b.request_count(), 2u);
     EXPECT_TRUE(eventually([&] { return queue.log_text().find("不重送到下一個節點") != std::string::npos; }));
 }
+
+
+#if !defined(_WIN32)
+// The Codex CLI on PATH (or TOLLVANE_CODEX); empty when it is not installed.
+fs::path codex_cli() {
+    if (const char* given = std::getenv("TOLLVANE_CODEX"); given && *given) return given;
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const fs::path candidate = fs::path(rest.substr(0, colon)) / "codex";
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+    return {};
+}
+
+// A whole Responses reply as Codex reads it: the message item with its text, then completed with usage.
+HttpReply codex_reply(const std::string& text) {
+    const std::string item = R"({"type":"message","role":"assistant","id":"msg_b","content":[{"type":"output_text","text":")" +
+                             text + R"(","annotations":[]}]})";
+    HttpReply reply = responses_stream("unused");
+    reply.steps.clear();
+    reply.steps.push_back({chunk(event("response.created", R"(,"response":{"id":"resp_b"})")), nullptr});
+    reply.steps.push_back({chunk(event("response.output_item.added", R"(,"output_index":0,"item":{"type":"message","role":"assistant","id":"msg_b","content":[]})")), nullptr});
+    reply.steps.push_back({chunk(event("response.output_text.delta", R"(,"item_id":"msg_b","output_index":0,"content_index":0,"delta":")" + text + "\"")), nullptr});
+    reply.steps.push_back({chunk(event("response.output_item.done", R"(,"output_index":0,"item":)" + item)), nullptr});
+    reply.steps.push_back({chunk(event("response.completed", R"(,"response":{"id":"resp_b","status":"completed","output":[)" + item +
+                                                                  R"(],"usage":{"input_tokens":10,"input_tokens_details":{"cached_tokens":0},"output_tokens":5,"output_tokens_details":{"reasoning_tokens":0},"total_tokens":15}})")) +
+                               "0\r\n\r\n",
+                           nullptr});
+    return reply;
+}
+
+TEST(FailoverTest, TheRealCodexCliGetsTheSecondRelaysReplyWhenTheFirstFailsBeforeOutput) {
+    const fs::path codex = codex_cli();
+    if (codex.empty()) GTEST_SKIP() << "the Codex CLI is not installed (not on PATH, TOLLVANE_CODEX not set)";
+    test::bypass_proxy_for_loopback();
+    Queue queue([] { return HttpReply::make(503, "Service Unavailable", R"({"error":{"message":"overloaded"}})"); },
+                Queue::Reach::served, [](const HttpRequest& request) {
+                    if (request.target.find("/responses") == std::string::npos)
+                        return HttpReply::make(404, "Not Found", R"({"error":{"message":"no such path"}})");
+                    return codex_reply("reply from relay B");
+                });
+    test::TempDir home;
+    const fs::path codex_home = home / ".codex";
+    fs::create_directories(codex_home);
+    test::write_file(codex_home / "config.toml",
+                     "model = \"gpt-5\"\nmodel_provider = \"tollvane\"\n\n[model_providers.tollvane]\nname = \"Tollvane\"\n"
+                     "base_url = \"http://127.0.0.1:" + std::to_string(queue.port()) + "/v1\"\nwire_api = \"responses\"\n"
+                     "requires_openai_auth = false\n\n[model_providers.tollvane.http_headers]\nX-Tollvane-Token = \"" +
+                     queue.token + "\"\n");
+    test::ChildRun run;
+    run.args = {"exec", "--skip-git-repo-check", "say hi"};
+    run.env = {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
+               "HOME=" + home.path().string(), "CODEX_HOME=" + codex_home.string(), "NO_PROXY=127.0.0.1,localhost",
+               "no_proxy=127.0.0.1,localhost"};
+    run.timeout_ms = 90000;
+    const test::ChildResult result = test::run_child(codex, run);
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("reply from relay B"), std::string::npos) << result.out;
+    ASSERT_GE(queue.relay_b.count_for("/b/v1/responses"), 1u);
+    for (const HttpRequest& got : queue.relay_b.requests()) {
+        if (got.target == "/b/v1/responses") {
+            EXPECT_EQ(parse_json(got.body)["model"], "model-b");
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace tollvane::router
