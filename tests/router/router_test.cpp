@@ -398,13 +398,13 @@ std::string last_event(const std::string& body) {
     return body.substr(at + 7, body.find('\n', at) - at - 7);
 }
 
-// A queue of two relays behind a router of its own: A answers as a case says, B is healthy. The first
-// byte must come within a second, so that a silent relay does not hold the test up.
+// A queue of two relays behind a router of its own: A answers as a case says, B is healthy.
 class Queue {
 public:
     enum class Reach { served, nothing_listens, untrusted_tls };
 
-    Queue(std::function<HttpReply()> reply_a, Reach reach = Reach::served, LoopbackServer::Handler reply_b = nullptr)
+    Queue(std::function<HttpReply()> reply_a, Reach reach = Reach::served, LoopbackServer::Handler reply_b = nullptr,
+          int first_byte_s = 10)
         : relay_a_([reply_a](const HttpRequest&) { return reply_a(); }),
           relay_b(reply_b ? reply_b : [](const HttpRequest&) { return responses_stream("from B"); }) {
         Store store(file(), MACHINE);
@@ -431,7 +431,7 @@ public:
         token = store.ensure_router_token();
         store.set_router_queue({"a", "b"});
         ordered_json doc = parse_json(test::read_file(file()));
-        doc["router"]["first_byte_timeout_s"] = 1;
+        doc["router"]["first_byte_timeout_s"] = first_byte_s;
         test::write_file(file(), doc.dump(2));
 
         source_ = std::make_unique<RouteSource>(file(), MACHINE, [this](const std::string& line) { log_.note(line); });
@@ -529,7 +529,10 @@ TEST(FailoverTest, EachFailureKindMovesOnOrEndsTheStreamProperlyAndIsCounted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.reach == Queue::Reach::untrusted_tls && !LoopbackServer::tls_available()) continue;
-        Queue queue(c.reply_a ? c.reply_a : [] { return HttpReply::json("{}"); }, c.reach);
+        // A second for the silent relay; the others have longer, since a refused connection takes a
+        // moment on Windows.
+        Queue queue(c.reply_a ? c.reply_a : [] { return HttpReply::json("{}"); }, c.reach, nullptr,
+                    c.kind == "timeout" ? 1 : 10);
         Client client(queue.port());
         client.send(request(queue.token));
         const std::string got = client.read_to_end();
