@@ -26,6 +26,7 @@ namespace tollvane {
 namespace {
 
 constexpr int HEALTH_POLL_MS = 1000;
+constexpr int LOCK_CHECK_TICKS = 10;  // with an unchanged file, whether the router still runs
 
 }  // namespace
 
@@ -89,11 +90,11 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
     timer_ = new QTimer(this);
     timer_->setInterval(HEALTH_POLL_MS);
     connect(timer_, &QTimer::timeout, this, [this] {
-        if (isVisible()) refresh_health();
+        if (isVisible()) refresh_health(false);
     });
     timer_->start();
     refresh_queue();
-    refresh_health();
+    refresh_health(true);
 }
 
 void RouterQueuePanel::refresh_queue() {
@@ -150,16 +151,19 @@ void RouterQueuePanel::refresh_queue() {
     addable_->setEnabled(!state.addable.empty());
 }
 
-void RouterQueuePanel::refresh_health() {
+void RouterQueuePanel::refresh_health(bool at_once) {
     const std::filesystem::path store_file = context_.store().path;
-    const bool running = router::router_running(store_file);
-    std::string text;
-    if (running) {
-        try {
-            text = platform::read_file(router::health_path_for(store_file));
-        } catch (const std::exception&) {
-        }
+    std::string file;
+    try {
+        file = platform::read_file(router::health_path_for(store_file));
+    } catch (const std::exception&) {
     }
+    // Whether a router runs is asked of its lock, which the window must not hold often: a router that
+    // starts in that moment would take it for another router and stop.
+    ++ticks_;
+    if (!at_once && file == file_text_ && !counting_down_ && ticks_ % LOCK_CHECK_TICKS != 0) return;
+    file_text_ = file;
+    const std::string text = router::router_running(store_file) ? file : std::string();
     if (text == health_text_ && !counting_down_) return;
     health_text_ = text;
     const std::time_t now = std::time(nullptr);

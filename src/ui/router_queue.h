@@ -26,11 +26,11 @@ public:
 
     // The queue's rows and the endpoints that may join it, from the store.
     void refresh_queue();
-    // The health table from the file, when it changed or a pause is counting down.
-    void refresh_health();
+    // The health table from the file, when it changed or a pause is counting down; `at_once`: whether the
+    // router still runs is asked at once, else only now and then while the file stays the same.
+    void refresh_health(bool at_once);
 
 private:
-    void rebuild_rows();
 
     PageContext& context_;
     QWidget* rows_ = nullptr;
@@ -39,7 +39,9 @@ private:
     QTableWidget* health_ = nullptr;
     QTimer* timer_ = nullptr;
     std::string shown_queue_;   // the queue and addable list last shown, to rebuild only on a change
-    std::string health_text_;   // the file's text last shown
+    std::string file_text_;     // the file's text last read
+    std::string health_text_;   // the text last shown: the file's while a router runs, else none
+    int ticks_ = 0;
     bool counting_down_ = false;  // a row says "暫停中（還有 N 秒）"
     std::set<std::string> refused_;  // keys the mode cards show as refused
 };

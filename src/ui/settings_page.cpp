@@ -216,7 +216,7 @@ void SettingsPage::refresh_router() {
     const QString text = lines.join(u8("\n"));
     if (router_log_->toPlainText() != text) router_log_->setPlainText(text);
     router_queue_->refresh_queue();
-    router_queue_->refresh_health();
+    router_queue_->refresh_health(true);
 }
 
 void SettingsPage::turn_router_on() {

@@ -164,15 +164,18 @@ TEST_F(RouterUiTest, TheCardEditsTheQueueAndShowsTheRunningRoutersHealth) {
     qervo.id = "qervo";
     qervo.name = "Qervo API 節點";
     qervo.key_fingerprint = "x";
+    const auto write_health = [&] {
+        test::write_file(router::health_path_for(app.store().path), health.to_json({qervo}, {}, 1000).dump());
+    };
     health.begin(qervo, {});
-    health.failed(qervo, router::Failure::bad_key, "HTTP 401", 20, {}, 1000);
-    test::write_file(router::health_path_for(app.store().path),
-                     health.to_json({qervo}, {}, 1000).dump());
+    write_health();
     auto* table = child<QTableWidget>(*settings_page(), QStringLiteral("router_health"));
-    settle();
-    EXPECT_EQ(table->rowCount(), 0);  // no router holds the lock: nothing is shown
+    test::process_until([] { return false; }, 1500);
+    EXPECT_EQ(table->rowCount(), 0);  // no router holds the lock: an old file is not shown
     const std::unique_ptr<platform::FileLock> lock = platform::try_lock_file(router::router_lock_path(app.store().path));
     ASSERT_TRUE(lock);
+    health.failed(qervo, router::Failure::bad_key, "HTTP 401", 20, {}, 1000);
+    write_health();  // the router writes as it goes; the card follows within a second or so
     ASSERT_TRUE(test::process_until([&] { return table->rowCount() == 1; }, 3000));
     EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Qervo API 節點"));
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Key 已失效"));
