@@ -44,7 +44,8 @@ constexpr std::array<CommandInfo, 14> COMMANDS = {{
      "  每個要求都要帶設定檔裡的通行碼，否則不轉送。換節點後下一個要求就送到新的節點，不必重開 Codex。\n"
      "  設定檔還沒選定節點時，用 Codex 目前連的節點。一個設定檔只能有一個本機路由在執行。\n"
      "  每個要求一行紀錄，寫在設定檔旁的 profiles.router.log（不含 Key、通行碼與內容）。按 Ctrl+C 結束。\n"},
-    {"route", Verb::route, "route on [--port 連接埠]", "開啟本機路由：Codex 改連 127.0.0.1 上的路由，之後換節點不必重開 Codex",
+    {"route", Verb::route, "route on [--port 連接埠]",
+     "開啟本機路由：Codex 改連 127.0.0.1 上的路由，之後換節點不必重開 Codex",
      "  改寫一次 config.toml（[model_providers.tollvane]，帶通行碼的標頭），auth.json 與環境變數裡的\n"
      "  節點 Key 會拿掉，由路由加上。轉送到 Codex 目前連的節點（或設定檔記下的）。--port 會存進設定檔。\n"
      "  開啟後請執行 tollvane route 讓路由開始工作。\n"},

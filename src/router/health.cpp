@@ -213,7 +213,7 @@ namespace {
 
 std::string kind_text(const std::string& kind) {
     static const std::map<std::string, std::string> TEXTS = {
-        {"connect", "連不上"},   {"tls", "TLS 錯誤"},     {"timeout", "逾時"},       {"status", "HTTP 錯誤"},
+        {"connect", "連不上"},   {"tls", "TLS 錯誤"},          {"timeout", "逾時"}, {"status", "HTTP 錯誤"},
         {"bad_key", "Key 被拒"}, {"stream_error", "串流錯誤"}, {"cut", "中途斷線"},
     };
     const auto it = TEXTS.find(kind);
@@ -253,7 +253,8 @@ HealthLine health_line(const HealthRow& row, std::time_t wall_now) {
                   std::to_string(failed) + (kinds.empty() ? "" : "（" + kinds + "）");
     if (row.first_byte_ms) line.timing = "首位元組 " + std::to_string(*row.first_byte_ms) + " ms";
     if (row.completed)
-        line.timing += (line.timing.empty() ? "" : "・") + std::string(*row.completed ? "上次完整結束" : "上次沒有完整結束");
+        line.timing +=
+            (line.timing.empty() ? "" : "・") + std::string(*row.completed ? "上次完整結束" : "上次沒有完整結束");
     if (!row.last_error.empty()) line.last_error = "最後錯誤：" + row.last_error;
     return line;
 }

@@ -9,8 +9,8 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +53,8 @@ public:
 
     // A try on `endpoint` begins; a half-open breaker's probe is then out.
     void begin(const RouteEndpoint& endpoint, HealthClock::time_point now);
-    void succeeded(const RouteEndpoint& endpoint, std::optional<std::int64_t> first_byte_ms, std::optional<bool> completed);
+    void succeeded(const RouteEndpoint& endpoint, std::optional<std::int64_t> first_byte_ms,
+                   std::optional<bool> completed);
     void failed(const RouteEndpoint& endpoint, Failure failure, const std::string& text,
                 std::optional<std::int64_t> first_byte_ms, HealthClock::time_point now, std::time_t wall_now);
     // The try ended without telling anything (the client left): its probe, if it was one, is given back.
@@ -102,8 +103,8 @@ struct HealthLine {
     std::string name;
     std::string state;  // 正常, 最近失敗, 暫停中（還有 N 秒）, 等候試探, Key 已失效, 尚未使用
     Tone tone = Tone::muted;
-    std::string counts;  // 要求 12・成功 10・失敗 2（逾時 1、HTTP 錯誤 1）
-    std::string timing;  // 首位元組 340 ms・上次完整結束
+    std::string counts;      // 要求 12・成功 10・失敗 2（逾時 1、HTTP 錯誤 1）
+    std::string timing;      // 首位元組 340 ms・上次完整結束
     std::string last_error;  // 最後錯誤：…; empty without one
 };
 HealthLine health_line(const HealthRow& row, std::time_t wall_now);

@@ -302,13 +302,20 @@ std::variant<Refusal, Forward> decide(const Arrival& request, const RouteTable& 
 
 std::string_view failure_name(Failure failure) {
     switch (failure) {
-        case Failure::connect: return "connect";
-        case Failure::tls: return "tls";
-        case Failure::timeout: return "timeout";
-        case Failure::status: return "status";
-        case Failure::bad_key: return "bad_key";
-        case Failure::stream_error: return "stream_error";
-        case Failure::cut: return "cut";
+        case Failure::connect:
+            return "connect";
+        case Failure::tls:
+            return "tls";
+        case Failure::timeout:
+            return "timeout";
+        case Failure::status:
+            return "status";
+        case Failure::bad_key:
+            return "bad_key";
+        case Failure::stream_error:
+            return "stream_error";
+        case Failure::cut:
+            return "cut";
     }
     return "connect";
 }
@@ -316,14 +323,17 @@ std::string_view failure_name(Failure failure) {
 std::optional<Failure> status_failure(int status) {
     switch (status) {
         case 401:
-        case 403: return Failure::bad_key;
+        case 403:
+            return Failure::bad_key;
         case 408:
         case 429:
         case 500:
         case 502:
         case 503:
-        case 504: return Failure::status;
-        default: return std::nullopt;
+        case 504:
+            return Failure::status;
+        default:
+            return std::nullopt;
     }
 }
 

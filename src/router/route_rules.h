@@ -145,7 +145,7 @@ public:
     std::size_t size() const { return taken_; }
 
 private:
-    std::string line_;  // the current line so far
+    std::string line_;   // the current line so far
     StreamEvent event_;  // the current event so far
     std::size_t taken_ = 0;
     std::optional<StreamEvent> decided_;

@@ -43,10 +43,11 @@ RouteTable route_table(const Store& store) {
     table.timing.breaker_seconds = store.router_breaker_seconds();
     const std::vector<std::string> order = store.router_queue();
     for (const std::string& id : order)
-        if (std::optional<RouteEndpoint> endpoint = route_endpoint(store, id)) table.queue.push_back(std::move(*endpoint));
+        if (std::optional<RouteEndpoint> endpoint = route_endpoint(store, id))
+            table.queue.push_back(std::move(*endpoint));
     if (table.queue.empty()) {
-        table.endpoint_problem = order.empty() ? "還沒有選定要轉送的節點。"
-                                               : "要轉送的節點（ID " + order.front() + "）已經不在設定檔裡。";
+        table.endpoint_problem =
+            order.empty() ? "還沒有選定要轉送的節點。" : "要轉送的節點（ID " + order.front() + "）已經不在設定檔裡。";
         return table;
     }
     table.endpoint = table.queue.front();

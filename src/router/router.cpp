@@ -195,7 +195,8 @@ private:
         if (next_ >= order_.size()) return false;
         if (!replayable_) {
             if (tried_.empty() || tried_.back().find("不重送") == std::string::npos)
-                tried_.push_back("內容超過 " + std::to_string(REPLAY_LIMIT_BYTES / (1024 * 1024)) + " MB，不重送到下一個節點");
+                tried_.push_back("內容超過 " + std::to_string(REPLAY_LIMIT_BYTES / (1024 * 1024)) +
+                                 " MB，不重送到下一個節點");
             return false;
         }
         return true;
@@ -393,8 +394,8 @@ private:
     }
 
     std::string cut_message(const std::string& why) const {
-        return "Tollvane 本機路由：節點「" + entry_.endpoint + "」在回覆途中斷線" + (why.empty() ? "" : "（" + why + "）") +
-               "，這次的回覆不完整。重試時會改走佇列裡的下一個節點。";
+        return "Tollvane 本機路由：節點「" + entry_.endpoint + "」在回覆途中斷線" +
+               (why.empty() ? "" : "（" + why + "）") + "，這次的回覆不完整。重試時會改走佇列裡的下一個節點。";
     }
 
     // The last bytes of a chunked reply (`before` first), then the end.
@@ -438,16 +439,17 @@ private:
         if (event_stream_) stream_end_.feed(bytes);
         piece_ = std::move(bytes);
         writing_ = true;
-        asio::async_write(stream_, http::make_chunk(asio::buffer(piece_)), [self = shared_from_this(), taken](beast::error_code ec, std::size_t) {
-            self->writing_ = false;
-            if (ec) {
-                self->entry_.note = CLIENT_LEFT;
-                return self->finish();
-            }
-            self->entry_.bytes += self->piece_.size();
-            if (!taken) self->call_->more();
-            self->pump();
-        });
+        asio::async_write(stream_, http::make_chunk(asio::buffer(piece_)),
+                          [self = shared_from_this(), taken](beast::error_code ec, std::size_t) {
+                              self->writing_ = false;
+                              if (ec) {
+                                  self->entry_.note = CLIENT_LEFT;
+                                  return self->finish();
+                              }
+                              self->entry_.bytes += self->piece_.size();
+                              if (!taken) self->call_->more();
+                              self->pump();
+                          });
     }
 
     // Ends the exchange once: the relay request (if still running) is cancelled, the line logged, the
@@ -534,7 +536,7 @@ private:
     std::optional<Head> held_head_;
     std::string held_;
     FirstEvent first_event_;
-    bool outcome_known_ = false;  // the current try's success or failure is counted
+    bool outcome_known_ = false;      // the current try's success or failure is counted
     std::vector<std::string> tried_;  // the failures before, for the log line
 };
 
@@ -572,7 +574,8 @@ void Router::Impl::write_health() {
     health_written = health.version();
     const std::shared_ptr<const RouteTable> table = source.current();
     try {
-        write_text_atomic(health_file, health.to_json(table->queue, Clock::now(), std::time(nullptr)).dump(1, ' ') + "\n");
+        write_text_atomic(health_file,
+                          health.to_json(table->queue, Clock::now(), std::time(nullptr)).dump(1, ' ') + "\n");
     } catch (const std::exception&) {
         // The health file is for the window to show; the router goes on without it.
     }

@@ -41,7 +41,7 @@ struct QueueEntry {
 };
 
 struct RouterQueueState {
-    std::vector<QueueEntry> entries;  // in order, the routed endpoint first
+    std::vector<QueueEntry> entries;                           // in order, the routed endpoint first
     std::vector<std::pair<std::string, std::string>> addable;  // id and title of endpoints not queued
 };
 

@@ -37,10 +37,11 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
 
     body->addWidget(plain_label(this, u8("備援佇列"), fonts.f_bold, qcolor(CARD), qcolor(TXT)));
     body->addSpacing(4);
-    QLabel* hint = wrap_label(this,
-                              u8("第一個是路由轉送的節點。它連不上、逾時、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，"
-                                 "同一個要求改送下一個；連續失敗 3 次的節點暫停 30 秒後再試一次。"),
-                              740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    QLabel* hint =
+        wrap_label(this,
+                   u8("第一個是路由轉送的節點。它連不上、逾時、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，"
+                      "同一個要求改送下一個；連續失敗 3 次的節點暫停 30 秒後再試一次。"),
+                   740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
     body->addWidget(hint);
     body->addSpacing(6);
 
@@ -59,14 +60,13 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
     addable_->setFont(fonts.f_body);
     addable_->setMinimumContentsLength(18);
     adder_row->addWidget(addable_);
-    FlatButton* add = make_button(
-        adder, u8("加入佇列"),
-        [this] {
-            const QString id = addable_->currentData().toString();
-            if (!id.isEmpty()) queue_add(context_.session(), id.toStdString());
-            refresh_queue();
-        },
-        fonts.f_small, {.padx = 13, .pady = 5});
+    FlatButton* add = make_button(adder, u8("加入佇列"),
+                                  [this] {
+                                      const QString id = addable_->currentData().toString();
+                                      if (!id.isEmpty()) queue_add(context_.session(), id.toStdString());
+                                      refresh_queue();
+                                  },
+                                  fonts.f_small, {.padx = 13, .pady = 5});
     add->setObjectName(u8("router_queue_add"));
     adder_row->addWidget(add);
     adder_row->addStretch(1);
@@ -113,7 +113,8 @@ void RouterQueuePanel::refresh_queue() {
     const FontSet& fonts = context_.fonts();
     const ButtonOptions small{.padx = 10, .pady = 3};
     if (state.entries.empty()) {
-        rows_box_->addWidget(plain_label(rows_, u8("佇列是空的：請加入要轉送的節點。"), fonts.f_label, qcolor(CARD), qcolor(MUTED)));
+        rows_box_->addWidget(
+            plain_label(rows_, u8("佇列是空的：請加入要轉送的節點。"), fonts.f_label, qcolor(CARD), qcolor(MUTED)));
     }
     int place = 0;
     for (const QueueEntry& entry : state.entries) {
@@ -122,7 +123,8 @@ void RouterQueuePanel::refresh_queue() {
         paint(line, qcolor(CARD));
         auto* line_row = row(line, 0, 0, 0, 0, 6);
         ++place;
-        const QString title = QString::number(place) + u8(". ") + qs(entry.title) + (place == 1 ? u8("（優先）") : QString());
+        const QString title =
+            QString::number(place) + u8(". ") + qs(entry.title) + (place == 1 ? u8("（優先）") : QString());
         QLabel* name = plain_label(line, title, fonts.f_body, qcolor(CARD), qcolor(TXT));
         name->setObjectName(u8("router_queue_name"));
         line_row->addWidget(name);

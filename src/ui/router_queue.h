@@ -31,18 +31,17 @@ public:
     void refresh_health(bool at_once);
 
 private:
-
     PageContext& context_;
     QWidget* rows_ = nullptr;
     QVBoxLayout* rows_box_ = nullptr;
     QComboBox* addable_ = nullptr;
     QTableWidget* health_ = nullptr;
     QTimer* timer_ = nullptr;
-    std::string shown_queue_;   // the queue and addable list last shown, to rebuild only on a change
-    std::string file_text_;     // the file's text last read
-    std::string health_text_;   // the text last shown: the file's while a router runs, else none
+    std::string shown_queue_;  // the queue and addable list last shown, to rebuild only on a change
+    std::string file_text_;    // the file's text last read
+    std::string health_text_;  // the text last shown: the file's while a router runs, else none
     int ticks_ = 0;
-    bool counting_down_ = false;  // a row says "暫停中（還有 N 秒）"
+    bool counting_down_ = false;     // a row says "暫停中（還有 N 秒）"
     std::set<std::string> refused_;  // keys the mode cards show as refused
 };
 

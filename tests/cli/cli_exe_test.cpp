@@ -229,7 +229,8 @@ TEST_F(CliExeTest, RoutingOnThenASwitchTouchesNoFileOfCodexAndOffSwitchesDirectl
     EXPECT_EQ(cli({"route", "queue", "nobody"}).exit_code, 2);
     EXPECT_EQ(stored().router_queue(), (std::vector<std::string>{"one", "two"}));
     ASSERT_EQ(cli({"switch", "relay two"}).exit_code, 0);  // a switch moves its endpoint to the front
-    EXPECT_EQ(cli({"route", "queue"}).out, "本機路由的備援佇列（依序）：\n  1. Relay Two（two）\n  2. Relay One（one）\n");
+    EXPECT_EQ(cli({"route", "queue"}).out,
+              "本機路由的備援佇列（依序）：\n  1. Relay Two（two）\n  2. Relay One（one）\n");
 
     const ChildResult off = cli({"route", "off"});
     ASSERT_EQ(off.exit_code, 0) << off.err;

@@ -165,7 +165,7 @@ TEST(HealthLine, TheCardSaysEachStateInWords) {
         std::string text;
         Tone tone;
     } cases[] = {
-        {"ok", 0, "尚未使用", Tone::muted},      {"ok", 3, "正常", Tone::ok},
+        {"ok", 0, "尚未使用", Tone::muted},       {"ok", 3, "正常", Tone::ok},
         {"failing", 3, "最近失敗", Tone::notice}, {"open", 3, "暫停中（還有 25 秒）", Tone::warn},
         {"probe", 3, "等候試探", Tone::notice},   {"bad_key", 1, "Key 已失效", Tone::warn},
     };

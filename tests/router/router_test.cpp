@@ -7,11 +7,11 @@
 
 #include <utility>
 
+#include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -374,7 +374,6 @@ TEST_F(RouterTest, AnUnreadableStoreKeepsTheLastGoodEndpointAndAnUnreachableRela
     EXPECT_EQ(json_of(reply)["error"]["code"], "relay_unreachable");
 }
 
-
 // A relay stream that opens with response.created and then has `events` (each a whole event), then ends
 // the chunked body properly.
 HttpReply stream_of(const std::vector<std::string>& events, bool end = true) {
@@ -501,7 +500,13 @@ TEST(FailoverTest, EachFailureKindMovesOnOrEndsTheStreamProperlyAndIsCounted) {
     } cases[] = {
         {"nothing listens", nullptr, Queue::Reach::nothing_listens, "connect", "failing", true},
         {"untrusted TLS", nullptr, Queue::Reach::untrusted_tls, "tls", "failing", true},
-        {"no first byte in time", [] { HttpReply r; r.silent = true; return r; }, Queue::Reach::served, "timeout", "failing", true},
+        {"no first byte in time",
+         [] {
+             HttpReply r;
+             r.silent = true;
+             return r;
+         },
+         Queue::Reach::served, "timeout", "failing", true},
         {"408", status(408), Queue::Reach::served, "status", "failing", true},
         {"429", status(429), Queue::Reach::served, "status", "failing", true},
         {"500", status(500), Queue::Reach::served, "status", "failing", true},
@@ -516,14 +521,21 @@ TEST(FailoverTest, EachFailureKindMovesOnOrEndsTheStreamProperlyAndIsCounted) {
         {"response.failed first",
          [] { return stream_of({event("response.failed", R"(,"response":{"error":{"message":"quota gone"}})")}); },
          Queue::Reach::served, "stream_error", "failing", true},
-        {"cut before any output", [] { HttpReply r = stream_of({}, false); r.cut = true; return r; },
+        {"cut before any output",
+         [] {
+             HttpReply r = stream_of({}, false);
+             r.cut = true;
+             return r;
+         },
          Queue::Reach::served, "cut", "failing", true},
         {"cut after output", [] { return responses_stream("from A", nullptr, true); }, Queue::Reach::served, "cut",
          "failing", false},
-        {"ended without response.completed", [&] { return stream_of({delta}); }, Queue::Reach::served, "cut",
-         "failing", false},
+        {"ended without response.completed", [&] { return stream_of({delta}); }, Queue::Reach::served, "cut", "failing",
+         false},
         {"response.failed after output",
-         [&] { return stream_of({delta, event("response.failed", R"(,"response":{"error":{"message":"gone"}})")}); },
+         [&] {
+             return stream_of({delta, event("response.failed", R"(,"response":{"error":{"message":"gone"}})")});
+         },
          Queue::Reach::served, "stream_error", "failing", false},
     };
     for (const auto& c : cases) {
@@ -531,8 +543,9 @@ TEST(FailoverTest, EachFailureKindMovesOnOrEndsTheStreamProperlyAndIsCounted) {
         if (c.reach == Queue::Reach::untrusted_tls && !LoopbackServer::tls_available()) continue;
         // A second for the silent relay; the others have longer, since a refused connection takes a
         // moment on Windows.
-        Queue queue(c.reply_a ? c.reply_a : [] { return HttpReply::json("{}"); }, c.reach, nullptr,
-                    c.kind == "timeout" ? 1 : 10);
+        Queue queue(
+            c.reply_a ? c.reply_a : [] { return HttpReply::json("{}"); }, c.reach, nullptr,
+            c.kind == "timeout" ? 1 : 10);
         Client client(queue.port());
         client.send(request(queue.token));
         const std::string got = client.read_to_end();
@@ -606,13 +619,13 @@ TEST(FailoverTest, ARefusedKeyIsSkippedUntilItChangesAndAStreamOverTheCapIsNotRe
     // A body too large to keep goes to one endpoint only; its failure reaches the client as it came, and
     // the log says why there was no second try.
     refusals = 1;
-    const std::string big = R"({"model":"gpt-5","stream":true,"input":")" + std::string(REPLAY_LIMIT_BYTES, 'x') + "\"}";
+    const std::string big =
+        R"({"model":"gpt-5","stream":true,"input":")" + std::string(REPLAY_LIMIT_BYTES, 'x') + "\"}";
     const std::string got = send(big);
     EXPECT_EQ(status_of(got), 401);
     EXPECT_EQ(queue.relay_b.request_count(), 2u);
     EXPECT_TRUE(eventually([&] { return queue.log_text().find("不重送到下一個節點") != std::string::npos; }));
 }
-
 
 #if !defined(_WIN32)
 // The Codex CLI on PATH (or TOLLVANE_CODEX); empty when it is not installed.
@@ -632,18 +645,28 @@ fs::path codex_cli() {
 
 // A whole Responses reply as Codex reads it: the message item with its text, then completed with usage.
 HttpReply codex_reply(const std::string& text) {
-    const std::string item = R"({"type":"message","role":"assistant","id":"msg_b","content":[{"type":"output_text","text":")" +
-                             text + R"(","annotations":[]}]})";
+    const std::string item =
+        R"({"type":"message","role":"assistant","id":"msg_b","content":[{"type":"output_text","text":")" + text +
+        R"(","annotations":[]}]})";
     HttpReply reply = responses_stream("unused");
     reply.steps.clear();
     reply.steps.push_back({chunk(event("response.created", R"(,"response":{"id":"resp_b"})")), nullptr});
-    reply.steps.push_back({chunk(event("response.output_item.added", R"(,"output_index":0,"item":{"type":"message","role":"assistant","id":"msg_b","content":[]})")), nullptr});
-    reply.steps.push_back({chunk(event("response.output_text.delta", R"(,"item_id":"msg_b","output_index":0,"content_index":0,"delta":")" + text + "\"")), nullptr});
+    reply.steps.push_back(
+        {chunk(event("response.output_item.added",
+                     R"(,"output_index":0,"item":{"type":"message","role":"assistant","id":"msg_b","content":[]})")),
+         nullptr});
+    reply.steps.push_back(
+        {chunk(event("response.output_text.delta",
+                     R"(,"item_id":"msg_b","output_index":0,"content_index":0,"delta":")" + text + "\"")),
+         nullptr});
     reply.steps.push_back({chunk(event("response.output_item.done", R"(,"output_index":0,"item":)" + item)), nullptr});
-    reply.steps.push_back({chunk(event("response.completed", R"(,"response":{"id":"resp_b","status":"completed","output":[)" + item +
-                                                                  R"(],"usage":{"input_tokens":10,"input_tokens_details":{"cached_tokens":0},"output_tokens":5,"output_tokens_details":{"reasoning_tokens":0},"total_tokens":15}})")) +
-                               "0\r\n\r\n",
-                           nullptr});
+    reply.steps.push_back(
+        {chunk(event(
+             "response.completed",
+             R"(,"response":{"id":"resp_b","status":"completed","output":[)" + item +
+                 R"(],"usage":{"input_tokens":10,"input_tokens_details":{"cached_tokens":0},"output_tokens":5,"output_tokens_details":{"reasoning_tokens":0},"total_tokens":15}})")) +
+             "0\r\n\r\n",
+         nullptr});
     return reply;
 }
 
@@ -652,7 +675,8 @@ TEST(FailoverTest, TheRealCodexCliGetsTheSecondRelaysReplyWhenTheFirstFailsBefor
     if (codex.empty()) GTEST_SKIP() << "the Codex CLI is not installed (not on PATH, TOLLVANE_CODEX not set)";
     test::bypass_proxy_for_loopback();
     Queue queue([] { return HttpReply::make(503, "Service Unavailable", R"({"error":{"message":"overloaded"}})"); },
-                Queue::Reach::served, [](const HttpRequest& request) {
+                Queue::Reach::served,
+                [](const HttpRequest& request) {
                     if (request.target.find("/responses") == std::string::npos)
                         return HttpReply::make(404, "Not Found", R"({"error":{"message":"no such path"}})");
                     return codex_reply("reply from relay B");
@@ -660,11 +684,14 @@ TEST(FailoverTest, TheRealCodexCliGetsTheSecondRelaysReplyWhenTheFirstFailsBefor
     test::TempDir home;
     const fs::path codex_home = home / ".codex";
     fs::create_directories(codex_home);
-    test::write_file(codex_home / "config.toml",
-                     "model = \"gpt-5\"\nmodel_provider = \"tollvane\"\n\n[model_providers.tollvane]\nname = \"Tollvane\"\n"
-                     "base_url = \"http://127.0.0.1:" + std::to_string(queue.port()) + "/v1\"\nwire_api = \"responses\"\n"
-                     "requires_openai_auth = false\n\n[model_providers.tollvane.http_headers]\nX-Tollvane-Token = \"" +
-                     queue.token + "\"\n");
+    test::write_file(
+        codex_home / "config.toml",
+        "model = \"gpt-5\"\nmodel_provider = \"tollvane\"\n\n[model_providers.tollvane]\nname = \"Tollvane\"\n"
+        "base_url = \"http://127.0.0.1:" +
+            std::to_string(queue.port()) +
+            "/v1\"\nwire_api = \"responses\"\n"
+            "requires_openai_auth = false\n\n[model_providers.tollvane.http_headers]\nX-Tollvane-Token = \"" +
+            queue.token + "\"\n");
     test::ChildRun run;
     run.args = {"exec", "--skip-git-repo-check", "say hi"};
     run.env = {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),

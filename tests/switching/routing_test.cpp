@@ -169,8 +169,8 @@ TEST_F(RoutingTest, TheQueuesHeadIsTheRoutedEndpointAndANewHeadIsASwitchOnlyWhil
     ASSERT_TRUE(queue_add(*session, "qervo"));
     EXPECT_EQ(config_text(), config_before);
     EXPECT_EQ(state().endpoint->id, "qervo");
-    EXPECT_FALSE(queue_add(*session, "two"));   // already queued
-    EXPECT_FALSE(queue_add(*session, "nope"));  // no such record
+    EXPECT_FALSE(queue_add(*session, "two"));     // already queued
+    EXPECT_FALSE(queue_add(*session, "nope"));    // no such record
     EXPECT_FALSE(queue_remove(*session, "two"));  // the head stays
     EXPECT_FALSE(queue_move(*session, "two", -1));
 

@@ -1,9 +1,9 @@
 // The Settings page's "本機路由" card: turning routing on through real boxes, and the router the
 // window starts on its own.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
@@ -172,7 +172,8 @@ TEST_F(RouterUiTest, TheCardEditsTheQueueAndShowsTheRunningRoutersHealth) {
     auto* table = child<QTableWidget>(*settings_page(), QStringLiteral("router_health"));
     test::process_until([] { return false; }, 1500);
     EXPECT_EQ(table->rowCount(), 0);  // no router holds the lock: an old file is not shown
-    const std::unique_ptr<platform::FileLock> lock = platform::try_lock_file(router::router_lock_path(app.store().path));
+    const std::unique_ptr<platform::FileLock> lock =
+        platform::try_lock_file(router::router_lock_path(app.store().path));
     ASSERT_TRUE(lock);
     health.failed(qervo, router::Failure::bad_key, "HTTP 401", 20, {}, 1000);
     write_health();  // the router writes as it goes; the card follows within a second or so
