@@ -74,6 +74,10 @@ RouterQueueState router_queue_state(const Store& store) {
     for (const Endpoint& record : store.endpoint_list())
         if (std::find(queue.begin(), queue.end(), record.id) == queue.end())
             out.addable.emplace_back(record.id, record.title());
+    out.hint = "第一個是路由轉送的節點。它連不上、" + std::to_string(store.router_first_byte_seconds()) +
+               " 秒內沒有回應、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，同一個要求改送下一個；連續失敗 " +
+               std::to_string(store.router_breaker_failures()) + " 次的節點暫停 " +
+               std::to_string(store.router_breaker_seconds()) + " 秒後再試一次。";
     return out;
 }
 

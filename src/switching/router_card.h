@@ -43,6 +43,7 @@ struct QueueEntry {
 struct RouterQueueState {
     std::vector<QueueEntry> entries;                           // in order, the routed endpoint first
     std::vector<std::pair<std::string, std::string>> addable;  // id and title of endpoints not queued
+    std::string hint;  // when a request moves on, with the store's breaker settings
 };
 
 RouterQueueState router_queue_state(const Store& store);

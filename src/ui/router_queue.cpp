@@ -37,12 +37,9 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
 
     body->addWidget(plain_label(this, u8("備援佇列"), fonts.f_bold, qcolor(CARD), qcolor(TXT)));
     body->addSpacing(4);
-    QLabel* hint =
-        wrap_label(this,
-                   u8("第一個是路由轉送的節點。它連不上、逾時、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，"
-                      "同一個要求改送下一個；連續失敗 3 次的節點暫停 30 秒後再試一次。"),
-                   740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
-    body->addWidget(hint);
+    hint_ = wrap_label(this, QString(), 740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
+    hint_->setObjectName(u8("router_queue_hint"));
+    body->addWidget(hint_);
     body->addSpacing(6);
 
     rows_ = new QWidget(this);
@@ -86,6 +83,11 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
     health_->horizontalHeader()->setStretchLastSection(true);
     health_->setMinimumHeight(120);
     body->addWidget(health_);
+    no_health_ = plain_label(this, u8("路由執行後，這裡會列出每個節點的要求次數、成功與失敗。"), fonts.f_label,
+                             qcolor(CARD), qcolor(MUTED));
+    no_health_->setObjectName(u8("router_health_none"));
+    body->addWidget(no_health_);
+    health_->hide();  // until a running router's file has rows
 
     timer_ = new QTimer(this);
     timer_->setInterval(HEALTH_POLL_MS);
@@ -99,6 +101,7 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
 
 void RouterQueuePanel::refresh_queue() {
     const RouterQueueState state = router_queue_state(context_.store());
+    hint_->setText(qs(state.hint));
     std::string key;
     for (const QueueEntry& entry : state.entries) key += entry.id + "\n" + entry.title + "\n";
     key += "|";
@@ -171,6 +174,8 @@ void RouterQueuePanel::refresh_health(bool at_once) {
     const std::time_t now = std::time(nullptr);
     const std::vector<router::HealthRow> rows = router::parse_health(text, now);
     health_->setRowCount(static_cast<int>(rows.size()));
+    health_->setVisible(!rows.empty());
+    no_health_->setVisible(rows.empty());
     counting_down_ = false;
     std::set<std::string> refused;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {

@@ -11,6 +11,7 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
 class QTableWidget;
 class QTimer;
 class QVBoxLayout;
@@ -32,10 +33,12 @@ public:
 
 private:
     PageContext& context_;
+    QLabel* hint_ = nullptr;  // when a request moves on to the next endpoint
     QWidget* rows_ = nullptr;
     QVBoxLayout* rows_box_ = nullptr;
     QComboBox* addable_ = nullptr;
     QTableWidget* health_ = nullptr;
+    QLabel* no_health_ = nullptr;  // in the table's place while there is nothing to show
     QTimer* timer_ = nullptr;
     std::string shown_queue_;  // the queue and addable list last shown, to rebuild only on a change
     std::string file_text_;    // the file's text last read

@@ -203,6 +203,9 @@ TEST_F(RoutingTest, TheQueuesHeadIsTheRoutedEndpointAndANewHeadIsASwitchOnlyWhil
     EXPECT_FALSE(shown.entries[1].can_down);
     EXPECT_TRUE(shown.entries[1].can_remove);
     EXPECT_EQ(shown.addable, (std::vector<std::pair<std::string, std::string>>{{"three", "Relay Three"}}));
+    EXPECT_EQ(shown.hint,
+              "第一個是路由轉送的節點。它連不上、60 秒內沒有回應、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，"
+              "同一個要求改送下一個；連續失敗 3 次的節點暫停 30 秒後再試一次。");
 }
 
 TEST_F(RoutingTest, RoutingOffIsAnOrdinarySwitchToTheRoutedEndpoint) {
