@@ -627,6 +627,22 @@ TEST(FailoverTest, ARefusedKeyIsSkippedUntilItChangesAndAStreamOverTheCapIsNotRe
     EXPECT_TRUE(eventually([&] { return queue.log_text().find("不重送到下一個節點") != std::string::npos; }));
 }
 
+TEST(FailoverTest, TheNextRequestAfterAFailureGoesToTheHealthyEndpointFirst) {
+    test::bypass_proxy_for_loopback();
+    std::atomic<int> asked{0};
+    Queue queue([&] {
+        ++asked;
+        return HttpReply::make(503, "Service Unavailable", R"({"error":{"message":"overloaded"}})");
+    });
+    for (int i = 0; i < 3; ++i) {
+        Client client(queue.port());
+        client.send(request(queue.token));
+        EXPECT_NE(dechunk(client.read_to_end()).find("from B"), std::string::npos);
+    }
+    EXPECT_EQ(asked, 1);  // Codex's retries do not go back to the relay that just failed
+    EXPECT_EQ(queue.relay_b.request_count(), 3u);
+}
+
 #if !defined(_WIN32)
 // The Codex CLI on PATH (or TOLLVANE_CODEX); empty when it is not installed.
 fs::path codex_cli() {
