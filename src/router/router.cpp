@@ -571,13 +571,15 @@ void Router::Impl::health_changed() {
 
 void Router::Impl::write_health() {
     if (health_file.empty() || health.version() == health_written) return;
-    health_written = health.version();
     const std::shared_ptr<const RouteTable> table = source.current();
     try {
         write_text_atomic(health_file,
                           health.to_json(table->queue, Clock::now(), std::time(nullptr)).dump(1, ' ') + "\n");
+        health_written = health.version();
     } catch (const std::exception&) {
-        // The health file is for the window to show; the router goes on without it.
+        // The health file is for the window to show; the router goes on without it and tries again in
+        // a moment (the window may have held the file open for its read).
+        health_changed();
     }
 }
 
