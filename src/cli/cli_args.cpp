@@ -21,7 +21,7 @@ struct CommandInfo {
     std::string_view details;  // empty or lines that begin with two blanks
 };
 
-constexpr std::array<CommandInfo, 13> COMMANDS = {{
+constexpr std::array<CommandInfo, 14> COMMANDS = {{
     {"status", Verb::status, "status [--json]", TV_NOOP("cli", "目前的模式、節點、模型、推理強度、Codex 資料夾與問題"),
      ""},
     {"list", Verb::list, "list [--json]",
@@ -63,6 +63,11 @@ constexpr std::array<CommandInfo, 13> COMMANDS = {{
              "  開啟後請執行 tollvane route 讓路由開始工作。\n")},
     {"route", Verb::route, "route off", TV_NOOP("cli", "關閉本機路由：Codex 直接連路由目前轉送的節點（一般的切換）"),
      ""},
+    {"route", Verb::route, TV_NOOP("cli", "route queue [名稱|ID …]"),
+     TV_NOOP("cli", "設定本機路由的備援佇列；不給名稱時列出目前的佇列"),
+     TV_NOOP("cli",
+             "  第一個是路由轉送的節點，它連不上、逾時、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，\n"
+             "  同一個要求改送佇列裡的下一個（還沒有任何內容送到 Codex 時）。連續失敗 3 次的節點暫停 30 秒。\n")},
     {"help", Verb::help, TV_NOOP("cli", "help [命令]"), TV_NOOP("cli", "說明"), ""},
 }};
 
@@ -305,6 +310,12 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
             if (auto error = expect(0, 0)) return *error;
             break;
         case Verb::route:
+            if (!rest.empty() && to_lower_ascii(rest[0]) == "queue") {
+                command.route = RouteAction::queue;
+                command.queue.assign(rest.begin() + 1, rest.end());
+                if (command.port) return usage_error("route queue 不用 --port。", word);
+                break;
+            }
             if (auto error = expect(0, 1)) return *error;
             if (!rest.empty()) {
                 const std::string action = to_lower_ascii(rest[0]);

@@ -21,8 +21,8 @@ enum class Exit : int {
     unreadable = 4,  // the profile store or Codex's files cannot be read
 };
 
-// route: run the router, or point Codex at it (on) or away from it (off).
-enum class RouteAction { run, on, off };
+// route: run the router, point Codex at it (on) or away from it (off), or show or set its queue.
+enum class RouteAction { run, on, off, queue };
 
 enum class Verb { status, list, switch_to, logout, model, add, remove, route, help, version };
 
@@ -53,6 +53,7 @@ struct Command {
     std::optional<std::string> usage_path;
     std::optional<std::string> template_key;
     std::optional<int> port;  // route
+    std::vector<std::string> queue;  // route queue: the endpoints' names or ids in order
     RouteAction route = RouteAction::run;
 };
 

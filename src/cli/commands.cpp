@@ -14,6 +14,7 @@
 #include "secrets/secrets.h"
 #include "switching/endpoint_edit.h"
 #include "switching/model_change.h"
+#include "switching/router_card.h"
 #include "switching/session.h"
 #include "switching/workflows.h"
 #include "util/errors.h"
@@ -57,6 +58,7 @@ private:
     Exit add();
     Exit remove();
     Exit route();
+    Exit route_queue();
 
     // Codex's config.toml must read for a command that writes it.
     std::optional<Exit> config_unreadable();
@@ -184,12 +186,41 @@ Exit Run::logout() {
 
 Exit Run::route() {
     if (const auto unreadable = config_unreadable()) return *unreadable;
+    if (command.route == RouteAction::queue) return route_queue();
     if (command.route == RouteAction::off) return finished(route_off(session));
     const bool done = route_on(session, command.port);
     // The window starts the router itself; from a terminal it is the user's to start.
     if (done && !router::router_running(store.path))
         term.out(tv_tr("cli", "本機路由還沒在執行：請執行 tollvane route（保持開著），Codex 的請求才送得出去。\n"));
     return finished(done);
+}
+
+Exit Run::route_queue() {
+    const auto show = [this] {
+        const EndpointList all = store.endpoint_list();
+        std::string text = "本機路由的備援佇列（依序）：\n";
+        int place = 0;
+        for (const std::string& id : store.router_queue()) {
+            const auto record = std::find_if(all.begin(), all.end(), [&](const Endpoint& e) { return e.id == id; });
+            text += "  " + std::to_string(++place) + ". " +
+                    (record == all.end() ? id + "（已刪除，路由會略過）" : record->title() + "（" + id + "）") + "\n";
+        }
+        term.out(place == 0 ? std::string("本機路由的備援佇列是空的。\n") : text);
+    };
+    if (command.queue.empty()) {
+        show();
+        return Exit::done;
+    }
+    std::vector<std::string> ids;
+    for (const std::string& name : command.queue) {
+        const std::optional<Endpoint> found = endpoint_named(name);
+        if (!found) return Exit::usage;
+        if (std::find(ids.begin(), ids.end(), found->id) == ids.end()) ids.push_back(found->id);
+    }
+    // While Codex goes through the router, a new head of the queue is a switch like any other.
+    if (ids != store.router_queue() && !set_queue(session, ids)) return finished(false);
+    show();
+    return Exit::done;
 }
 
 Exit Run::model() {

@@ -1,6 +1,8 @@
 #include "cli/route.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "codex/codex_state.h"
 #include "environment/app_paths.h"
@@ -16,6 +18,9 @@ namespace tollvane::cli {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int LOCK_TRIES = 10;
+constexpr auto LOCK_RETRY_WAIT = std::chrono::milliseconds(100);
 
 // A store that names no endpoint to route to starts with the one Codex uses now, so that turning the
 // router on changes nothing about where requests go.
@@ -34,7 +39,13 @@ void adopt_codex_endpoint(Store& store, const Command& command, const Env& env, 
 Exit run_route(const Command& command, Services& services, Store& store) {
     Terminal& term = services.terminal;
     const fs::path lock_file = router::router_lock_path(store.path);
-    const std::unique_ptr<platform::FileLock> lock = platform::try_lock_file(lock_file);
+    // The window asks whether a router runs by taking the lock for a moment; a start that meets such a
+    // moment tries again before it takes the lock for another router's.
+    std::unique_ptr<platform::FileLock> lock = platform::try_lock_file(lock_file);
+    for (int tries = 0; !lock && tries < LOCK_TRIES; ++tries) {
+        std::this_thread::sleep_for(LOCK_RETRY_WAIT);
+        lock = platform::try_lock_file(lock_file);
+    }
     if (!lock) {
         term.err(tollvane::arg(tv_tr("cli", "這個設定檔的本機路由已經在執行了（%1 被鎖住）。\n"),
                                {native_path_text(lock_file)}));
@@ -66,12 +77,15 @@ Exit run_route(const Command& command, Services& services, Store& store) {
     }
     std::optional<router::Router> listener;
     try {
-        listener.emplace(port, source, *relay, log);
+        listener.emplace(port, source, *relay, log, router::health_path_for(store.path));
     } catch (const OSError& e) {
         term.err(std::string(e.what()) + "\n");
         return Exit::not_done;
     }
-    relay->watch(store.path, [&source] { source.reload(); });
+    relay->watch(store.path, [&source, &listener] {
+        source.reload();
+        listener->store_changed();
+    });
     listener->stop_on_signals();
     const std::string address = "http://127.0.0.1:" + std::to_string(listener->port()) + "/v1";
     log.note(tollvane::arg(tv_tr("cli", "本機路由開始在 %1 等候"), {address}));

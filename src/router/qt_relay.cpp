@@ -58,6 +58,7 @@ struct CallState {
     bool reply_done = false;
     bool ended = false;
     bool complete = true;
+    bool tls = false;
     std::string error;
 };
 
@@ -108,7 +109,7 @@ struct QtRelay::Side {
         }
         if (!call->reply_done) return;
         call->ended = true;
-        call->receiver->end(call->complete && call->head_sent, call->error);
+        call->receiver->end(call->complete && call->head_sent, call->error, call->tls);
         release(call);
     }
 
@@ -153,6 +154,7 @@ struct QtRelay::Side {
             const QNetworkReply::NetworkError code = call->reply->error();
             if (code != QNetworkReply::NoError && (cuts_transfer(code) || !call->head_sent)) {
                 call->complete = false;
+                call->tls = code == QNetworkReply::SslHandshakeFailedError;
                 call->error = scrub_secrets(call->reply->errorString().toStdString());
             }
             call->reply_done = true;

@@ -22,8 +22,9 @@ public:
     // The next piece of the body as it arrived. No further piece comes before RelayCall::more().
     virtual void data(std::string bytes) = 0;
     // The end, after the last piece was taken. `complete` is false when the reply was cut or never
-    // came; `error` then says why (never a key). Nothing is called after it.
-    virtual void end(bool complete, std::string error) = 0;
+    // came; `error` then says why (never a key), and `tls` whether it was the TLS handshake. Nothing is
+    // called after it.
+    virtual void end(bool complete, std::string error, bool tls) = 0;
 };
 
 class RelayCall {

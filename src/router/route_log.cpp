@@ -18,6 +18,12 @@ fs::path log_path_for(const fs::path& store_file) {
     return store_file.parent_path() / name;
 }
 
+fs::path health_path_for(const fs::path& store_file) {
+    fs::path name = store_file.stem();
+    name += ".router.health.json";
+    return store_file.parent_path() / name;
+}
+
 fs::path router_lock_path(const fs::path& store_file) {
     fs::path name = store_file.stem();
     name += ".router.lock";

@@ -17,6 +17,9 @@ inline constexpr std::uintmax_t LOG_LIMIT_BYTES = 1024 * 1024;
 
 // "<store name without extension>.router.log" beside the store: one log per store.
 std::filesystem::path log_path_for(const std::filesystem::path& store_file);
+// "<store name without extension>.router.health.json" beside the store: what the router has seen of
+// each endpoint, for the window.
+std::filesystem::path health_path_for(const std::filesystem::path& store_file);
 // "<store name without extension>.router.lock" beside the store: held while its router runs.
 std::filesystem::path router_lock_path(const std::filesystem::path& store_file);
 // Whether a router runs for this store: its lock is held. Takes the lock and lets go of it at once;

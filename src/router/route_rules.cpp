@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "endpoints/endpoints.h"
+#include "secrets/secrets.h"
+#include "util/json_text.h"
 #include "util/json_util.h"
 #include "util/strings.h"
 
@@ -251,7 +253,7 @@ std::string header_value(const Headers& headers, std::string_view name) {
     return {};
 }
 
-std::variant<Refusal, Forward> decide(const Arrival& request, const RouteTable& table, int own_port) {
+std::optional<Refusal> check_request(const Arrival& request, const RouteTable& table) {
     if (has_header(request.headers, HOP_HEADER))
         return Refusal{508, "loop_detected", "這個要求已經經過 Tollvane 的本機路由一次，不再轉送（會繞回自己）。"};
     if (!has_header(request.headers, TOKEN_HEADER))
@@ -262,21 +264,28 @@ std::variant<Refusal, Forward> decide(const Arrival& request, const RouteTable& 
                        "Tollvane 本機路由：通行碼不對，不轉送。請用 Tollvane 重新設定 Codex 的本機路由。"};
     if (!target_url("", request.target))
         return Refusal{404, "not_routed", "Tollvane 本機路由只轉送 /v1/ 之下的要求。"};
-    if (!table.endpoint)
+    if (!table.endpoint && table.queue.empty())
         return Refusal{503, "no_endpoint", "Tollvane 本機路由：" + table.endpoint_problem};
-    const RouteEndpoint& endpoint = *table.endpoint;
+    return std::nullopt;
+}
+
+std::optional<Refusal> endpoint_refusal(const Arrival& request, const RouteEndpoint& endpoint, int own_port) {
     if (endpoint.key.empty())
         return Refusal{503, "no_key", "Tollvane 本機路由：節點「" + endpoint.name + "」沒有存 API Key。"};
-    const std::string url = *target_url(endpoint.base_url, request.target);
-    if (!web_origin(url))
+    const std::optional<std::string> url = target_url(endpoint.base_url, request.target);
+    if (!url || !web_origin(*url))
         return Refusal{502, "bad_endpoint_url", "Tollvane 本機路由：節點「" + endpoint.name + "」的網址無法使用。"};
-    if (is_self_target(url, own_port))
+    if (is_self_target(*url, own_port))
         return Refusal{508, "loop_detected",
                        "Tollvane 本機路由：節點「" + endpoint.name + "」的網址就是本機路由自己，不轉送（會繞回自己）。"};
+    return std::nullopt;
+}
 
+std::variant<Refusal, Forward> forward_to(const Arrival& request, const RouteEndpoint& endpoint, int own_port) {
+    if (std::optional<Refusal> refusal = endpoint_refusal(request, endpoint, own_port)) return *std::move(refusal);
     Forward out;
     out.method = request.method;
-    out.url = url;
+    out.url = *target_url(endpoint.base_url, request.target);
     out.headers = forward_headers(request.headers, endpoint.key);
     out.endpoint = endpoint.name;
     const std::string encoding = to_lower_ascii(trim(header_value(request.headers, "content-encoding")));
@@ -284,6 +293,48 @@ std::variant<Refusal, Forward> decide(const Arrival& request, const RouteTable& 
     if (encoding.empty() || encoding == "identity") rewritten = rewrite_body(request.body, endpoint.model, endpoint.effort);
     out.body = rewritten ? std::move(*rewritten) : request.body;
     return out;
+}
+
+std::variant<Refusal, Forward> decide(const Arrival& request, const RouteTable& table, int own_port) {
+    if (std::optional<Refusal> refusal = check_request(request, table)) return *std::move(refusal);
+    return forward_to(request, table.endpoint ? *table.endpoint : table.queue.front(), own_port);
+}
+
+std::string_view failure_name(Failure failure) {
+    switch (failure) {
+        case Failure::connect:
+            return "connect";
+        case Failure::tls:
+            return "tls";
+        case Failure::timeout:
+            return "timeout";
+        case Failure::status:
+            return "status";
+        case Failure::bad_key:
+            return "bad_key";
+        case Failure::stream_error:
+            return "stream_error";
+        case Failure::cut:
+            return "cut";
+    }
+    return "connect";
+}
+
+std::optional<Failure> status_failure(int status) {
+    switch (status) {
+        case 401:
+        case 403:
+            return Failure::bad_key;
+        case 408:
+        case 429:
+        case 500:
+        case 502:
+        case 503:
+        case 504:
+            return Failure::status;
+        default:
+            return std::nullopt;
+    }
 }
 
 std::string error_body(const Refusal& refusal) {
@@ -357,13 +408,76 @@ void StreamEnd::line_done() {
         if (rest.starts_with(' ')) rest.remove_prefix(1);
         return rest;
     };
+    std::string type;
     if (line.starts_with("event:")) {
-        closed_ = closes_stream(trim(value("event:")));
+        type = trim(value("event:"));
     } else if (line.starts_with("data:")) {
         const std::string_view data = value("data:");
-        closed_ = trim(data) == "[DONE]" || closes_stream(type_in(data));
+        type = trim(data) == "[DONE]" ? std::string("[DONE]") : std::string(type_in(data));
     }
+    closed_ = type == "[DONE]" || closes_stream(type);
+    if (closed_) closing_ = std::move(type);
     line_.clear();
+}
+
+bool FirstEvent::feed(std::string_view bytes) {
+    while (!bytes.empty() && !decided_) {
+        const std::size_t end = bytes.find('\n');
+        const std::size_t used = end == std::string_view::npos ? bytes.size() : end + 1;
+        line_.append(bytes.substr(0, end));
+        taken_ += used;
+        bytes.remove_prefix(used);
+        if (end == std::string_view::npos) break;
+        std::string_view line = line_;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        const auto value = [&](std::string_view field) {
+            std::string_view rest = line.substr(field.size());
+            if (rest.starts_with(' ')) rest.remove_prefix(1);
+            return std::string(rest);
+        };
+        if (line.empty()) {
+            if (event_.type.empty()) event_.type = std::string(type_in(event_.data));
+            if (!event_.type.empty() && event_.type != "response.created") decided_ = std::move(event_);
+            event_ = StreamEvent{};
+        } else if (line.starts_with("event:")) {
+            event_.type = value("event:");
+        } else if (line.starts_with("data:")) {
+            if (!event_.data.empty()) event_.data += '\n';
+            event_.data += value("data:");
+        }
+        line_.clear();
+    }
+    return decided_.has_value();
+}
+
+bool is_failure_event(const StreamEvent& event) { return event.type == "error" || event.type == "response.failed"; }
+
+std::string failure_message(const StreamEvent& event) {
+    std::string message;
+    try {
+        const ordered_json data = parse_json(event.data);
+        // An error event carries its error at the top or under "error"; response.failed under
+        // response.error.
+        for (const ordered_json* error : {json_member(data, "error"), &data}) {
+            if (error && error->is_object() && message.empty()) message = string_member(*error, "message");
+        }
+        if (const ordered_json* response = json_member(data, "response"); response && message.empty()) {
+            if (const ordered_json* error = json_member(*response, "error"); error && error->is_object())
+                message = string_member(*error, "message");
+        }
+    } catch (const std::exception&) {
+    }
+    if (message.empty()) message = event.type;
+    return scrub_secrets(visible(message, 300));
+}
+
+std::string error_event(std::string_view message) {
+    ordered_json data = ordered_json::object();
+    data["type"] = "error";
+    data["code"] = "tollvane_relay_failed";
+    data["message"] = std::string(message);
+    data["param"] = nullptr;
+    return "event: error\ndata: " + data.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n\n";
 }
 
 }  // namespace tollvane::router

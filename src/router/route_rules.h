@@ -32,14 +32,25 @@ struct RouteEndpoint {
     std::string model;   // what a request's "model" becomes
     std::string effort;  // what "reasoning.effort" becomes; empty: left as sent
     std::string key;
+    std::string key_fingerprint;  // Store::key_fingerprint of `key`: tells a changed key without keeping it
+};
+
+// How the router waits and gives up, from the store's router settings.
+struct RouteTiming {
+    int first_byte_seconds = 60;
+    int breaker_failures = 3;
+    int breaker_seconds = 30;
 };
 
 // The store as the router sees it at one moment. A request keeps the view it arrived under.
 struct RouteTable {
     std::string token;
-    std::optional<RouteEndpoint> endpoint;
+    std::optional<RouteEndpoint> endpoint;  // the first of `queue`
+    // The failover queue in order, the routed endpoint first; records deleted since are left out.
+    std::vector<RouteEndpoint> queue;
     // Why there is no endpoint to forward to, for the 503 and the log.
     std::string endpoint_problem;
+    RouteTiming timing;
 };
 
 // A request as it arrived: method, target (path and query) and headers as sent.
@@ -96,6 +107,58 @@ Headers reply_headers(const Headers& relay);
 
 // What to do with a request under `table`, the router listening on `own_port`.
 std::variant<Refusal, Forward> decide(const Arrival& request, const RouteTable& table, int own_port);
+// The part of decide() that does not depend on the endpoint: the loop mark, the token, the path, and
+// whether the queue has any endpoint.
+std::optional<Refusal> check_request(const Arrival& request, const RouteTable& table);
+// Why one endpoint of the queue cannot take the request (no key, an unusable URL, the router itself).
+std::optional<Refusal> endpoint_refusal(const Arrival& request, const RouteEndpoint& endpoint, int own_port);
+// The request for one endpoint of the queue, with its key, model and effort; a refusal when that
+// endpoint cannot take it (no key, an unusable URL, the router itself).
+std::variant<Refusal, Forward> forward_to(const Arrival& request, const RouteEndpoint& endpoint, int own_port);
+
+// A request body up to this is kept for a second try on the next endpoint; a larger one is tried once.
+inline constexpr std::size_t REPLAY_LIMIT_BYTES = 16 * 1024 * 1024;
+
+// Why a try failed, as the health counts it.
+enum class Failure { connect, tls, timeout, status, bad_key, stream_error, cut };
+// The name in the health file and the log: "connect", "tls", "timeout", "status", "bad_key", "stream_error", "cut".
+std::string_view failure_name(Failure failure);
+
+// A status that says the relay, not the request, is at fault now (408, 429, 500, 502, 503, 504), or that
+// its key is refused (401, 403: Failure::bad_key); nullopt for any other.
+std::optional<Failure> status_failure(int status);
+
+// One whole event of an event stream: its "event:" name (or its data's "type") and its data lines.
+struct StreamEvent {
+    std::string type;
+    std::string data;
+};
+
+// Gathers the start of an event stream until its first event other than response.created is whole,
+// so that the router knows whether the relay is answering or failing before Codex sees anything.
+class FirstEvent {
+public:
+    // Takes the next bytes; true once the deciding event is whole (then `decided()` holds it).
+    bool feed(std::string_view bytes);
+    const std::optional<StreamEvent>& decided() const { return decided_; }
+    // How many bytes have been taken.
+    std::size_t size() const { return taken_; }
+
+private:
+    std::string line_;   // the current line so far
+    StreamEvent event_;  // the current event so far
+    std::size_t taken_ = 0;
+    std::optional<StreamEvent> decided_;
+};
+
+// Whether an event says the response failed (error, response.failed), and its message (scrubbed of
+// anything that looks like a key) when it has one.
+bool is_failure_event(const StreamEvent& event);
+std::string failure_message(const StreamEvent& event);
+
+// The Responses `error` event that ends a client's stream after the relay failed in it. Its code is
+// none that Codex treats as final, so Codex takes the stream as broken and sends the request again.
+std::string error_event(std::string_view message);
 
 // The JSON body of a refusal, shaped like an OpenAI error so that Codex shows its message.
 std::string error_body(const Refusal& refusal);
@@ -115,11 +178,14 @@ public:
     // Whether a closing event has passed: response.completed, response.failed, response.incomplete or
     // error (by its "event:" line or its data's "type"), or the chat streams' "data: [DONE]".
     bool closed() const { return closed_; }
+    // The closing event's type ("[DONE]" for the chat streams' end); empty while open.
+    const std::string& closing() const { return closing_; }
 
 private:
     void line_done();
     std::string line_;  // the start of the current line
     bool closed_ = false;
+    std::string closing_;
 };
 
 // What one request leaves in the log.

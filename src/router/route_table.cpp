@@ -12,25 +12,16 @@ namespace {
 
 // What a note says about the endpoint in use, so that a change shows in the log once.
 std::string route_summary(const RouteTable& table) {
-    if (!table.endpoint) return table.endpoint_problem;
-    return "轉送到節點「" + table.endpoint->name + "」（" + table.endpoint->base_url + "）";
+    if (table.queue.empty()) return table.endpoint_problem;
+    std::string text = "轉送到節點「" + table.queue.front().name + "」（" + table.queue.front().base_url + "）";
+    for (std::size_t i = 1; i < table.queue.size(); ++i)
+        text += (i == 1 ? "，接著依序改走「" : "、「") + table.queue[i].name + "」";
+    return text;
 }
 
-}  // namespace
-
-RouteTable route_table(const Store& store) {
-    RouteTable table;
-    table.token = store.router_token();
-    const std::string id = store.routed_endpoint();
-    if (id.empty()) {
-        table.endpoint_problem = "還沒有選定要轉送的節點。";
-        return table;
-    }
+std::optional<RouteEndpoint> route_endpoint(const Store& store, const std::string& id) {
     const std::optional<Endpoint> record = store.endpoint(id);
-    if (!record) {
-        table.endpoint_problem = "要轉送的節點（ID " + id + "）已經不在設定檔裡。";
-        return table;
-    }
+    if (!record) return std::nullopt;
     RouteEndpoint endpoint;
     endpoint.id = record->id;
     endpoint.name = record->title();
@@ -38,7 +29,28 @@ RouteTable route_table(const Store& store) {
     endpoint.model = text_or(record->model, NODE_DEFAULT_MODEL);
     endpoint.effort = record->effort;
     endpoint.key = store.endpoint_key(record->id);
-    table.endpoint = std::move(endpoint);
+    endpoint.key_fingerprint = Store::key_fingerprint(endpoint.key);
+    return endpoint;
+}
+
+}  // namespace
+
+RouteTable route_table(const Store& store) {
+    RouteTable table;
+    table.token = store.router_token();
+    table.timing.first_byte_seconds = store.router_first_byte_seconds();
+    table.timing.breaker_failures = store.router_breaker_failures();
+    table.timing.breaker_seconds = store.router_breaker_seconds();
+    const std::vector<std::string> order = store.router_queue();
+    for (const std::string& id : order)
+        if (std::optional<RouteEndpoint> endpoint = route_endpoint(store, id))
+            table.queue.push_back(std::move(*endpoint));
+    if (table.queue.empty()) {
+        table.endpoint_problem =
+            order.empty() ? "還沒有選定要轉送的節點。" : "要轉送的節點（ID " + order.front() + "）已經不在設定檔裡。";
+        return table;
+    }
+    table.endpoint = table.queue.front();
     return table;
 }
 

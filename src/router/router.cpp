@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -16,7 +17,9 @@
 #include <deque>
 #include <variant>
 
+#include "files/atomic_write.h"
 #include "platform/platform.h"
+#include "secrets/secrets.h"
 #include "util/errors.h"
 
 namespace tollvane::router {
@@ -35,6 +38,18 @@ const char* const CUT_BY_RELAY = "節點中途斷線";
 const char* const NO_CLOSING_EVENT = "串流沒有結束事件就關閉了";
 const char* const CLIENT_LEFT = "用戶端中途離開";
 
+// The start of an event stream that is held back while it is still unknown whether the relay answers or
+// fails; a relay that sends more than this before its first real event is taken as answering.
+constexpr std::size_t HOLD_LIMIT_BYTES = 1024 * 1024;
+// The health file is written at most this often.
+constexpr auto HEALTH_WRITE_INTERVAL = std::chrono::milliseconds(500);
+
+std::string chunk_of(const std::string& bytes) {
+    char size[20];
+    std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+    return size + bytes + "\r\n";
+}
+
 std::int64_t elapsed_ms(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
 }
@@ -42,19 +57,31 @@ std::int64_t elapsed_ms(Clock::time_point since) {
 }  // namespace
 
 struct Router::Impl {
-    Impl(RouteSource& s, Relay& r, RouteLog& l) : source(s), relay(r), log(l), acceptor(io), signals(io) {}
+    Impl(RouteSource& s, Relay& r, RouteLog& l, std::filesystem::path h)
+        : source(s), relay(r), log(l), health_file(std::move(h)), acceptor(io), signals(io), health_timer(io) {}
 
     void accept();
+    // The store's view as it is now: its timing and keys reach the health (a changed key lets its
+    // endpoint back in).
+    std::shared_ptr<const RouteTable> table_now();
+    // Something in the health changed: the file is written soon, at most once per interval.
+    void health_changed();
+    void write_health();
 
     RouteSource& source;
     Relay& relay;
     RouteLog& log;
+    Health health;
+    std::filesystem::path health_file;  // empty: none written
+    std::uint64_t health_written = ~std::uint64_t{0};
+    bool health_pending = false;
     // The relay side posts onto `io` from its own thread, possibly after the Router is gone; it holds
     // this only as long as it posts.
     std::weak_ptr<Impl> self;
     asio::io_context io;
     tcp::acceptor acceptor;
     asio::signal_set signals;
+    asio::steady_timer health_timer;
     int port = 0;
 };
 
@@ -67,16 +94,19 @@ struct Head {
 };
 struct Piece {
     std::string bytes;
+    bool taken = false;  // already acknowledged to the relay side (held back while deciding)
 };
 struct End {
     bool complete;
     std::string error;
+    bool tls;
 };
 using Event = std::variant<Head, Piece, End>;
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Router::Impl& router, tcp::socket socket) : router_(router), stream_(std::move(socket)) {}
+    Connection(Router::Impl& router, tcp::socket socket)
+        : router_(router), stream_(std::move(socket)), first_byte_timer_(router.io) {}
 
     ~Connection() {
         if (call_ && !finished_) call_->cancel();
@@ -84,9 +114,10 @@ public:
 
     void start() { read_head(); }
 
-    // From the relay side, already on the listener's thread.
-    void relay_event(Event event) {
-        if (finished_) return;
+    // From the relay side, already on the listener's thread; reports of an earlier try are dropped.
+    void relay_event(Event event, int attempt) {
+        if (finished_ || attempt != attempt_) return;
+        if (!committed_) return trial(std::move(event));
         events_.push_back(std::move(event));
         pump();
     }
@@ -134,22 +165,179 @@ private:
         if (ec) return close();
         stream_.expires_never();
 
-        Arrival arrival;
-        arrival.method = entry_.method;
-        arrival.target = entry_.target;
-        for (const auto& field : request) arrival.headers.emplace_back(field.name_string(), field.value());
-        arrival.body = std::move(parser_->get().body());
+        arrival_.method = entry_.method;
+        arrival_.target = entry_.target;
+        for (const auto& field : request) arrival_.headers.emplace_back(field.name_string(), field.value());
+        arrival_.body = std::move(parser_->get().body());
+        head_only_ = entry_.method == "HEAD";
 
         // The view at arrival stays with this request, whatever the store says later.
-        const std::shared_ptr<const RouteTable> table = router_.source.current();
-        std::variant<Refusal, Forward> decision = decide(arrival, *table, router_.port);
-        if (auto* refusal = std::get_if<Refusal>(&decision)) return refuse(*refusal);
-
-        Forward& forward = std::get<Forward>(decision);
-        entry_.endpoint = forward.endpoint;
-        head_only_ = entry_.method == "HEAD";
-        call_ = router_.relay.start(forward, std::make_shared<Bridge>(weak_from_this(), router_.self));
+        table_ = router_.table_now();
+        if (std::optional<Refusal> refusal = check_request(arrival_, *table_)) return refuse(*refusal);
+        std::optional<Refusal> first_refusal;
+        for (const std::size_t place : router_.health.order(table_->queue, Clock::now())) {
+            std::optional<Refusal> refusal = endpoint_refusal(arrival_, table_->queue[place], router_.port);
+            if (!refusal) {
+                order_.push_back(place);
+            } else if (!first_refusal) {
+                first_refusal = std::move(refusal);
+            }
+        }
+        if (order_.empty()) return refuse(*first_refusal);
+        replayable_ = arrival_.body.size() <= REPLAY_LIMIT_BYTES;
         watch_client();
+        next_try();
+    }
+
+    // Whether a failure of the current try may go on to the next endpoint: nothing has reached the
+    // client, there is one left, and the body was small enough to keep.
+    bool can_retry() {
+        if (next_ >= order_.size()) return false;
+        if (!replayable_) {
+            if (tried_.empty() || tried_.back().find("不重送") == std::string::npos)
+                tried_.push_back("內容超過 " + std::to_string(REPLAY_LIMIT_BYTES / (1024 * 1024)) +
+                                 " MB，不重送到下一個節點");
+            return false;
+        }
+        return true;
+    }
+
+    void next_try() {
+        const RouteEndpoint& endpoint = table_->queue[order_[next_++]];
+        std::variant<Refusal, Forward> decision = forward_to(arrival_, endpoint, router_.port);
+        Forward& forward = std::get<Forward>(decision);  // endpoint_refusal said it takes the request
+        current_ = endpoint;
+        ++attempt_;
+        holding_ = false;
+        held_head_.reset();
+        held_.clear();
+        first_event_ = FirstEvent{};
+        outcome_known_ = false;
+        got_head_ = false;
+        try_first_byte_ms_.reset();
+        try_started_ = Clock::now();
+        entry_.endpoint = forward.endpoint;
+        router_.health.begin(endpoint, try_started_);
+        router_.health_changed();
+        call_ = router_.relay.start(forward, std::make_shared<Bridge>(weak_from_this(), router_.self, attempt_));
+        first_byte_timer_.expires_after(std::chrono::seconds(table_->timing.first_byte_seconds));
+        first_byte_timer_.async_wait([self = shared_from_this(), attempt = attempt_](beast::error_code ec) {
+            if (ec || self->finished_ || self->attempt_ != attempt || self->got_head_) return;
+            self->on_first_byte_timeout();
+        });
+    }
+
+    // Gives up on the current try before anything of it reached the client.
+    void drop_try() {
+        first_byte_timer_.cancel();
+        if (call_) call_->cancel();
+        call_.reset();
+    }
+
+    void on_first_byte_timeout() {
+        const std::string why = std::to_string(table_->timing.first_byte_seconds) + " 秒內沒有回應";
+        fail(Failure::timeout, why);
+        drop_try();
+        if (can_retry()) return next_try();
+        refuse(Refusal{504, "relay_timeout", "Tollvane 本機路由：節點「" + current_->name + "」" + why + "。"});
+    }
+
+    // A report of the current try while nothing has gone to the client: it either moves the request to
+    // the next endpoint or lets this try's reply through.
+    void trial(Event event) {
+        if (auto* head = std::get_if<Head>(&event)) {
+            got_head_ = true;
+            first_byte_timer_.cancel();
+            try_first_byte_ms_ = elapsed_ms(try_started_);
+            if (const std::optional<Failure> failure = status_failure(head->status)) {
+                fail(*failure, "HTTP " + std::to_string(head->status));
+                if (can_retry()) {
+                    drop_try();
+                    return next_try();
+                }
+                return commit(std::move(*head));
+            }
+            if (!head_only_ && head->status / 100 == 2 && is_event_stream(head->headers)) {
+                // Held until the first event after response.created says whether the relay answers.
+                holding_ = true;
+                held_head_ = std::move(*head);
+                return;
+            }
+            return commit(std::move(*head));
+        }
+        if (auto* piece = std::get_if<Piece>(&event)) {
+            held_ += piece->bytes;
+            const bool decided = first_event_.feed(piece->bytes);
+            call_->more();
+            if (decided && is_failure_event(*first_event_.decided())) {
+                fail(Failure::stream_error, failure_message(*first_event_.decided()));
+                if (can_retry()) {
+                    drop_try();
+                    return next_try();
+                }
+            }
+            if (decided || held_.size() > HOLD_LIMIT_BYTES) commit_held();
+            return;
+        }
+        const End& end = std::get<End>(event);
+        first_byte_timer_.cancel();
+        if (!holding_) {
+            fail(end.tls ? Failure::tls : Failure::connect, end.error);
+            call_.reset();
+            if (can_retry()) return next_try();
+            // No reply came at all: the client gets the reason instead of a dropped connection.
+            return refuse(Refusal{502, "relay_unreachable",
+                                  "Tollvane 本機路由：節點「" + entry_.endpoint + "」沒有回應：" + end.error});
+        }
+        // A last event without its blank line still counts once the stream is over.
+        if (end.complete && first_event_.feed("\n\n")) {
+            if (is_failure_event(*first_event_.decided())) {
+                fail(Failure::stream_error, failure_message(*first_event_.decided()));
+                if (can_retry()) return next_try();
+            }
+            commit_held();
+            events_.push_back(std::move(event));
+            return pump();
+        }
+        fail(Failure::cut, !end.error.empty() ? end.error : NO_CLOSING_EVENT);
+        if (can_retry()) {
+            drop_try();
+            return next_try();
+        }
+        commit_held();
+        events_.push_back(std::move(event));
+        pump();
+    }
+
+    void commit(Head head) {
+        committed_ = true;
+        events_.emplace_back(std::move(head));
+        pump();
+    }
+
+    void commit_held() {
+        committed_ = true;
+        holding_ = false;
+        events_.emplace_back(std::move(*held_head_));
+        if (!held_.empty()) events_.emplace_back(Piece{std::move(held_), true});
+        pump();
+    }
+
+    // Counts a failure of the current try once, and keeps it for the log line.
+    void fail(Failure failure, const std::string& text) {
+        if (outcome_known_ || !current_) return;
+        outcome_known_ = true;
+        const std::string scrubbed = scrub_secrets(text, current_->key);  // relays like to echo a refused key
+        router_.health.failed(*current_, failure, scrubbed, try_first_byte_ms_, Clock::now(), std::time(nullptr));
+        router_.health_changed();
+        tried_.push_back(current_->name + "：" + (scrubbed.empty() ? std::string(failure_name(failure)) : scrubbed));
+    }
+
+    void succeed(std::optional<bool> completed) {
+        if (outcome_known_ || !current_) return;
+        outcome_known_ = true;
+        router_.health.succeeded(*current_, try_first_byte_ms_, completed);
+        router_.health_changed();
     }
 
     // Reads what the client might still send while the reply is under way. An end or an error there
@@ -182,23 +370,39 @@ private:
         Event event = std::move(events_.front());
         events_.pop_front();
         if (auto* head = std::get_if<Head>(&event)) return write_head(*head);
-        if (auto* piece = std::get_if<Piece>(&event)) return write_piece(std::move(piece->bytes));
+        if (auto* piece = std::get_if<Piece>(&event)) return write_piece(std::move(piece->bytes), piece->taken);
         const End& end = std::get<End>(event);
-        if (!head_sent_) {
-            // No reply came at all: the client gets the reason instead of a dropped connection.
-            return refuse(Refusal{502, "relay_unreachable",
-                                  "Tollvane 本機路由：節點「" + entry_.endpoint + "」沒有回應：" + end.error});
-        }
         if (!end.complete || (event_stream_ && !stream_end_.closed())) {
-            // Closed without the last chunk or the closing event: the client sees the reply end
-            // unfinished, not a hang and not a whole reply.
             const std::string why = !end.error.empty() ? end.error : end.complete ? NO_CLOSING_EVENT : "";
             entry_.note = CUT_BY_RELAY + (why.empty() ? std::string() : "：" + why);
+            fail(Failure::cut, why.empty() ? CUT_BY_RELAY : why);
+            // An event stream gets a closing event that says what happened, so that Codex shows it and
+            // retries (its retry is a new request, which goes elsewhere); any other reply ends
+            // unfinished, so that the client cannot take it for a whole one.
+            if (event_stream_ && chunked_) return write_last(chunk_of(error_event(cut_message(why))));
             return finish();
         }
+        // Only response.completed (or the chat streams' [DONE]) is a reply Codex can use; an error,
+        // response.failed or response.incomplete is a failure whatever the status said.
+        const std::string& closing = stream_end_.closing();
+        if (event_stream_ && closing != "response.completed" && closing != "[DONE]")
+            fail(Failure::stream_error, "串流以 " + closing + " 結束");
+        else if (!(entry_.status >= 400 && status_failure(entry_.status)))  // those were counted at the head
+            succeed(event_stream_ ? std::optional<bool>(closing == "response.completed") : std::nullopt);
         if (!chunked_) return finish();
+        write_last("");
+    }
+
+    std::string cut_message(const std::string& why) const {
+        return "Tollvane 本機路由：節點「" + entry_.endpoint + "」在回覆途中斷線" +
+               (why.empty() ? "" : "（" + why + "）") + "，這次的回覆不完整。重試時會改走佇列裡的下一個節點。";
+    }
+
+    // The last bytes of a chunked reply (`before` first), then the end.
+    void write_last(std::string before) {
+        piece_ = std::move(before) + "0\r\n\r\n";
         writing_ = true;
-        asio::async_write(stream_, http::make_chunk_last(), [self = shared_from_this()](beast::error_code, std::size_t) {
+        asio::async_write(stream_, asio::buffer(piece_), [self = shared_from_this()](beast::error_code, std::size_t) {
             self->writing_ = false;
             self->finish();
         });
@@ -227,24 +431,25 @@ private:
         });
     }
 
-    void write_piece(std::string bytes) {
+    void write_piece(std::string bytes, bool taken) {
         if (!chunked_ || bytes.empty()) {
-            call_->more();
+            if (!taken) call_->more();
             return pump();
         }
         if (event_stream_) stream_end_.feed(bytes);
         piece_ = std::move(bytes);
         writing_ = true;
-        asio::async_write(stream_, http::make_chunk(asio::buffer(piece_)), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->writing_ = false;
-            if (ec) {
-                self->entry_.note = CLIENT_LEFT;
-                return self->finish();
-            }
-            self->entry_.bytes += self->piece_.size();
-            self->call_->more();
-            self->pump();
-        });
+        asio::async_write(stream_, http::make_chunk(asio::buffer(piece_)),
+                          [self = shared_from_this(), taken](beast::error_code ec, std::size_t) {
+                              self->writing_ = false;
+                              if (ec) {
+                                  self->entry_.note = CLIENT_LEFT;
+                                  return self->finish();
+                              }
+                              self->entry_.bytes += self->piece_.size();
+                              if (!taken) self->call_->more();
+                              self->pump();
+                          });
     }
 
     // Ends the exchange once: the relay request (if still running) is cancelled, the line logged, the
@@ -252,8 +457,16 @@ private:
     void finish() {
         if (finished_) return;
         finished_ = true;
+        first_byte_timer_.cancel();
         if (call_) call_->cancel();
+        if (current_ && !outcome_known_) router_.health.abandoned(*current_);
+        if (!tried_.empty()) {
+            std::string failed = "先前失敗：";
+            for (std::size_t i = 0; i < tried_.size(); ++i) failed += (i ? "；" : "") + tried_[i];
+            entry_.note = entry_.note.empty() ? failed : entry_.note + "｜" + failed;
+        }
         if (!entry_.method.empty()) router_.log.write(log_line(entry_, local_now()));
+        router_.health_changed();
         close();
     }
 
@@ -266,22 +479,23 @@ private:
     // The relay side's reports, carried onto the listener's thread; dropped once the connection is gone.
     class Bridge : public Receiver {
     public:
-        Bridge(std::weak_ptr<Connection> connection, std::weak_ptr<Router::Impl> router)
-            : connection_(std::move(connection)), router_(std::move(router)) {}
+        Bridge(std::weak_ptr<Connection> connection, std::weak_ptr<Router::Impl> router, int attempt)
+            : connection_(std::move(connection)), router_(std::move(router)), attempt_(attempt) {}
         void head(int status, Headers headers) override { send(Head{status, std::move(headers)}); }
         void data(std::string bytes) override { send(Piece{std::move(bytes)}); }
-        void end(bool complete, std::string error) override { send(End{complete, std::move(error)}); }
+        void end(bool complete, std::string error, bool tls) override { send(End{complete, std::move(error), tls}); }
 
     private:
         void send(Event event) {
             const std::shared_ptr<Router::Impl> router = router_.lock();
             if (!router) return;
-            asio::post(router->io, [connection = connection_, event = std::move(event)]() mutable {
-                if (const auto alive = connection.lock()) alive->relay_event(std::move(event));
+            asio::post(router->io, [connection = connection_, event = std::move(event), attempt = attempt_]() mutable {
+                if (const auto alive = connection.lock()) alive->relay_event(std::move(event), attempt);
             });
         }
         std::weak_ptr<Connection> connection_;
         std::weak_ptr<Router::Impl> router_;
+        int attempt_;
     };
 
     Router::Impl& router_;
@@ -303,6 +517,27 @@ private:
     bool finished_ = false;
     bool event_stream_ = false;
     StreamEnd stream_end_;
+
+    // The tries: the request as it came (kept for another try), the view it arrived under, the places in
+    // the queue to try in order, and what the current try has shown so far.
+    Arrival arrival_;
+    std::shared_ptr<const RouteTable> table_;
+    std::vector<std::size_t> order_;
+    std::size_t next_ = 0;
+    bool replayable_ = true;
+    std::optional<RouteEndpoint> current_;
+    int attempt_ = 0;
+    asio::steady_timer first_byte_timer_;
+    Clock::time_point try_started_ = Clock::now();
+    std::optional<std::int64_t> try_first_byte_ms_;
+    bool got_head_ = false;
+    bool committed_ = false;  // something of the current try is going to the client: no more tries
+    bool holding_ = false;
+    std::optional<Head> held_head_;
+    std::string held_;
+    FirstEvent first_event_;
+    bool outcome_known_ = false;      // the current try's success or failure is counted
+    std::vector<std::string> tried_;  // the failures before, for the log line
 };
 
 }  // namespace
@@ -315,8 +550,47 @@ void Router::Impl::accept() {
     });
 }
 
-Router::Router(int port, RouteSource& source, Relay& relay, RouteLog& log)
-    : impl_(std::make_shared<Impl>(source, relay, log)) {
+std::shared_ptr<const RouteTable> Router::Impl::table_now() {
+    std::shared_ptr<const RouteTable> table = source.current();
+    health.set_timing(table->timing);
+    const std::uint64_t before = health.version();
+    health.keys_seen(table->queue);
+    if (health.version() != before) health_changed();
+    return table;
+}
+
+void Router::Impl::health_changed() {
+    if (health_file.empty() || health_pending) return;
+    health_pending = true;
+    health_timer.expires_after(HEALTH_WRITE_INTERVAL);
+    health_timer.async_wait([this](beast::error_code ec) {
+        health_pending = false;
+        if (!ec) write_health();
+    });
+}
+
+void Router::Impl::write_health() {
+    if (health_file.empty() || health.version() == health_written) return;
+    const std::shared_ptr<const RouteTable> table = source.current();
+    try {
+        write_text_atomic(health_file,
+                          health.to_json(table->queue, Clock::now(), std::time(nullptr)).dump(1, ' ') + "\n");
+        health_written = health.version();
+    } catch (const std::exception&) {
+        // The health file is for the window to show; the router goes on without it and tries again in
+        // a moment (the window may have held the file open for its read).
+        health_changed();
+    }
+}
+
+void Router::store_changed() {
+    asio::post(impl_->io, [impl = std::weak_ptr<Impl>(impl_)] {
+        if (const auto alive = impl.lock()) alive->table_now();
+    });
+}
+
+Router::Router(int port, RouteSource& source, Relay& relay, RouteLog& log, std::filesystem::path health_file)
+    : impl_(std::make_shared<Impl>(source, relay, log, std::move(health_file))) {
     impl_->self = impl_;
     const tcp::endpoint where(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port));
     beast::error_code ec;
@@ -332,6 +606,9 @@ Router::Router(int port, RouteSource& source, Relay& relay, RouteLog& log)
         throw OSError("本機路由無法在 " + place + " 上等候連線（錯誤 " + std::to_string(ec.value()) + "）。", ec.value());
     }
     impl_->port = impl_->acceptor.local_endpoint().port();
+    impl_->table_now();
+    impl_->health_written = impl_->health.version() + 1;  // written once at the start: the queue
+    impl_->write_health();
     impl_->accept();
 }
 

@@ -4,10 +4,18 @@
 // request. Each request is decided under the store's view at its arrival (route_rules.h) and either
 // answered here or handed to the relay side, whose reply goes back to the client piece by piece as it
 // comes, never gathered first. A client that leaves cancels the request to the relay; a relay that
-// stops in the middle ends the client's response at once, unfinished. Each request writes one log line.
+// stops in the middle ends the client's response at once. Each request writes one log line.
+//
+// Failover: a request goes to the first endpoint of the queue the health lets through (health.h), and
+// on to the next while nothing has reached the client: no connection, no answer in time, a status that
+// blames the relay or its key, or an event stream whose first event after response.created is an error
+// (response.created is held back until then). Once bytes have gone to the client there is no second
+// try: an event stream that fails then ends with a response.failed event, so that Codex retries.
 
+#include <filesystem>
 #include <memory>
 
+#include "router/health.h"
 #include "router/relay.h"
 #include "router/route_log.h"
 #include "router/route_table.h"
@@ -21,7 +29,9 @@ class Router {
 public:
     // Binds 127.0.0.1:`port` (0: a free port) at once. Throws OSError when that fails; a port another
     // program holds gives a message that says so.
-    Router(int port, RouteSource& source, Relay& relay, RouteLog& log);
+    // The health of the endpoints goes to `health_file` (none when empty) whenever it changes, at most
+    // twice a second, written whole each time.
+    Router(int port, RouteSource& source, Relay& relay, RouteLog& log, std::filesystem::path health_file = {});
     ~Router();
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
@@ -32,6 +42,9 @@ public:
     // From any thread: run() returns soon after; open connections are dropped.
     void stop();
     void stop_on_signals();
+    // From any thread: the store was read again (a watcher saw it change); a key changed since it was
+    // refused lets its endpoint back in at once.
+    void store_changed();
 
     struct Impl;
 

@@ -598,6 +598,48 @@ void Store::set_language_setting(std::string_view word) {
     save();
 }
 
+
+std::vector<std::string> Store::router_queue() const {
+    std::vector<std::string> order;
+    if (std::string first = routed_endpoint(); !first.empty()) order.push_back(std::move(first));
+    for (std::string& id : string_entries(router_member(data, "queue")))
+        if (!id.empty() && std::find(order.begin(), order.end(), id) == order.end()) order.push_back(std::move(id));
+    return order;
+}
+
+void Store::set_router_queue(const std::vector<std::string>& ids) {
+    ordered_json& router = object_member("router");
+    ordered_json list = ordered_json::array();
+    for (const std::string& id : ids)
+        if (!id.empty() && std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+    if (!list.empty()) router["endpoint"] = list.front();
+    router["queue"] = std::move(list);
+    save();
+}
+
+namespace {
+
+int positive_seconds(const ordered_json& data, std::string_view name, int fallback) {
+    const ordered_json* value = router_member(data, name);
+    if (!value || !value->is_number_integer()) return fallback;
+    const auto number = value->get<std::int64_t>();
+    return number >= 1 && number <= 24 * 3600 ? static_cast<int>(number) : fallback;
+}
+
+}  // namespace
+
+int Store::router_first_byte_seconds() const {
+    return positive_seconds(data, "first_byte_timeout_s", ROUTER_FIRST_BYTE_SECONDS_DEFAULT);
+}
+
+int Store::router_breaker_failures() const {
+    return positive_seconds(data, "breaker_failures", ROUTER_BREAKER_FAILURES_DEFAULT);
+}
+
+int Store::router_breaker_seconds() const {
+    return positive_seconds(data, "breaker_open_s", ROUTER_BREAKER_SECONDS_DEFAULT);
+}
+
 std::string Store::skipped_update() const { return string_member(data, "update_skip"); }
 
 void Store::skip_update(std::string_view version) {

@@ -37,6 +37,12 @@ inline constexpr std::size_t MAX_ENV_INJECTED = 24;
 // pointing at it; below every system's range of ephemeral ports.
 inline constexpr int ROUTER_DEFAULT_PORT = 24771;
 
+// How long the router waits for a relay's first byte before it tries the next endpoint in the queue,
+// and its breaker: after so many failures in a row an endpoint is left out for so many seconds.
+inline constexpr int ROUTER_FIRST_BYTE_SECONDS_DEFAULT = 60;
+inline constexpr int ROUTER_BREAKER_FAILURES_DEFAULT = 3;
+inline constexpr int ROUTER_BREAKER_SECONDS_DEFAULT = 30;
+
 // Seen slots: the OpenAI-key mode, and one per endpoint.
 inline constexpr std::string_view SLOT_OPENAI = "openai";
 inline std::string endpoint_slot(std::string_view id) { return "ep:" + std::string(id); }
@@ -147,6 +153,16 @@ public:
     std::string ensure_router_token();
     std::string routed_endpoint() const;
     void set_routed_endpoint(std::string_view id);
+    // The failover queue, the routed endpoint first, each id once ("queue" holds the rest as the user
+    // ordered them). Ids of records deleted since are kept: the router skips them.
+    std::vector<std::string> router_queue() const;
+    // Sets the whole order; its first id becomes the routed endpoint. An empty list leaves only the
+    // routed endpoint.
+    void set_router_queue(const std::vector<std::string>& ids);
+    // Whole seconds under "router"; a value missing or below 1 reads as the default.
+    int router_first_byte_seconds() const;
+    int router_breaker_failures() const;
+    int router_breaker_seconds() const;
 
     // The 設定 page's 「語言」: "zh", "en", or empty for the system's language.
     std::string language_setting() const;

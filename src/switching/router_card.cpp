@@ -1,11 +1,13 @@
 #include "switching/router_card.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
 #include "platform/platform.h"
 #include "secrets/secrets.h"
 #include "switching/session.h"
+#include "switching/workflows.h"
 #include "util/i18n.h"
 #include "util/paths.h"
 
@@ -57,6 +59,77 @@ RouterCardState router_card(const CodexState* state, const Store& store, bool ro
     card.show_start = routed && !router_running;
     card.can_start = card.show_start && can_start;
     return card;
+}
+
+RouterQueueState router_queue_state(const Store& store) {
+    RouterQueueState out;
+    const std::vector<std::string> queue = store.router_queue();
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        QueueEntry entry;
+        entry.id = queue[i];
+        const std::optional<Endpoint> record = store.endpoint(queue[i]);
+        entry.title = record ? record->title() : queue[i] + "（已刪除，路由會略過）";
+        entry.can_up = i > 0;
+        entry.can_down = i + 1 < queue.size();
+        entry.can_remove = i > 0;
+        out.entries.push_back(std::move(entry));
+    }
+    for (const Endpoint& record : store.endpoint_list())
+        if (std::find(queue.begin(), queue.end(), record.id) == queue.end())
+            out.addable.emplace_back(record.id, record.title());
+    out.hint = "第一個是路由轉送的節點。它連不上、" + std::to_string(store.router_first_byte_seconds()) +
+               " 秒內沒有回應、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，同一個要求改送下一個；連續失敗 " +
+               std::to_string(store.router_breaker_failures()) + " 次的節點暫停 " +
+               std::to_string(store.router_breaker_seconds()) + " 秒後再試一次。";
+    return out;
+}
+
+bool set_queue(Session& session, const std::vector<std::string>& ids) {
+    Store& store = session.store;
+    if (ids.empty() || ids == store.router_queue()) return false;
+    const bool routed = session.state_obj && session.state_obj->routed;
+    if (routed && ids.front() != store.routed_endpoint() && !to_endpoint(session, ids.front())) return false;
+    store.set_router_queue(ids);
+    if (!store.save_error.empty()) {
+        session.host.error("備援佇列存不進設定檔：" + store.save_error);
+        return false;
+    }
+    std::string order;
+    for (const std::string& id : ids) {
+        const std::optional<Endpoint> record = store.endpoint(id);
+        order += (order.empty() ? "" : " → ") + (record ? record->title() : id);
+    }
+    session.host.log("本機路由的備援佇列：" + order);
+    session.view().refresh_router();
+    return true;
+}
+
+bool queue_add(Session& session, const std::string& id) {
+    std::vector<std::string> ids = session.store.router_queue();
+    if (!session.store.endpoint(id) || std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
+    ids.push_back(id);
+    return set_queue(session, ids);
+}
+
+bool queue_remove(Session& session, const std::string& id) {
+    std::vector<std::string> ids = session.store.router_queue();
+    const auto at = std::find(ids.begin(), ids.end(), id);
+    if (at == ids.end() || at == ids.begin()) return false;
+    ids.erase(at);
+    return set_queue(session, ids);
+}
+
+bool queue_move(Session& session, const std::string& id, int places) {
+    std::vector<std::string> ids = session.store.router_queue();
+    const auto at = std::find(ids.begin(), ids.end(), id);
+    if (at == ids.end()) return false;
+    const auto from = at - ids.begin();
+    const auto to = from + places;
+    if (to < 0 || to >= static_cast<std::ptrdiff_t>(ids.size()) || places == 0) return false;
+    const std::string moved = ids[static_cast<std::size_t>(from)];
+    ids.erase(ids.begin() + from);
+    ids.insert(ids.begin() + to, moved);
+    return set_queue(session, ids);
 }
 
 bool start_router(Session& session, const std::filesystem::path& program) {

@@ -29,6 +29,7 @@
 #include "environment/language.h"
 #include "maintenance/skill.h"
 #include "net_qt/http.h"
+#include "router/health.h"
 #include "store/store.h"
 #include "switching/tray_menu.h"
 #include "switching/workflows.h"
@@ -520,7 +521,12 @@ void App::refresh_quotas() { usage().refresh_quotas(); }
 
 void App::fetch_usage() { usage().fetch_usage(); }
 
-QuotaBadge App::quota_for(const Endpoint& record) const { return usage_ ? usage_->quota_for(&record) : QuotaBadge{}; }
+QuotaBadge App::quota_for(const Endpoint& record) const {
+    QuotaBadge badge = usage_ ? usage_->quota_for(&record) : QuotaBadge{};
+    // A key the running router saw refused is shown like one the quota request saw refused.
+    if (router::refused_key_ids(store_->path).contains(record.id)) badge.status = QuotaStatus::bad_key;
+    return badge;
+}
 
 void App::forget_quota(const std::string& ep_id) { usage().forget_quota(ep_id); }
 

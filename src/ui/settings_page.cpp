@@ -23,6 +23,7 @@
 #include "switching/tray_menu.h"
 #include "switching/workflows.h"
 #include "ui/page_context.h"
+#include "ui/router_queue.h"
 #include "ui/widgets.h"
 #include "util/i18n.h"
 #include "util/paths.h"
@@ -161,6 +162,10 @@ void SettingsPage::build_router_card() {
     body->addWidget(router_runner_);
 
     body->addSpacing(12);
+    router_queue_ = new RouterQueuePanel(context_, card.body);
+    body->addWidget(router_queue_);
+
+    body->addSpacing(12);
     QFrame* box = outlined(card.body, body, BORDER, SETTINGS_BG, "router_log_box");
     auto* box_layout = column(box, 0, 0, 0, 0);
     router_log_ = new QPlainTextEdit(box);
@@ -217,6 +222,8 @@ void SettingsPage::refresh_router() {
         lines << qs(text);
     const QString text = lines.join(u8("\n"));
     if (router_log_->toPlainText() != text) router_log_->setPlainText(text);
+    router_queue_->refresh_queue();
+    router_queue_->refresh_health(true);
 }
 
 void SettingsPage::turn_router_on() {

@@ -13,6 +13,7 @@ namespace tollvane {
 
 class PageContext;
 class FlatButton;
+class RouterQueuePanel;
 class UpdateChecker;
 struct SaverStatus;
 
@@ -72,6 +73,7 @@ private:
     FlatButton* router_off_ = nullptr;
     FlatButton* router_start_ = nullptr;
     QPlainTextEdit* router_log_ = nullptr;  // the last lines of the router's log
+    RouterQueuePanel* router_queue_ = nullptr;  // the failover queue and the endpoints' health
 };
 
 }  // namespace tollvane

@@ -28,7 +28,11 @@ std::string describe(const Command& c) {
     if (c.model) out += " model=" + *c.model;
     if (c.usage_path) out += " usage=" + *c.usage_path;
     if (c.template_key) out += " template=" + *c.template_key;
-    if (c.route != RouteAction::run) out += c.route == RouteAction::on ? " on" : " off";
+    if (c.route == RouteAction::on || c.route == RouteAction::off) out += c.route == RouteAction::on ? " on" : " off";
+    if (c.route == RouteAction::queue) {
+        out += " queue";
+        for (const std::string& name : c.queue) out += " [" + name + "]";
+    }
     if (c.port) out += " port=" + std::to_string(*c.port);
     if (c.options.codex_home) out += " home=" + path_to_utf8(*c.options.codex_home);
     if (c.options.store) out += " store=" + path_to_utf8(*c.options.store);
@@ -71,6 +75,8 @@ TEST(CliArgs, CommandsAndOptionsAnywhere) {
         {{"route", "--port", "8080", "--quiet"}, "route port=8080 quiet"},
         {{"route", "ON", "--port", "8080"}, "route on port=8080"},
         {{"route", "off"}, "route off"},
+        {{"route", "queue"}, "route queue"},
+        {{"route", "Queue", "Relay Two", "one", "--store", "p.json"}, "route queue [Relay Two] [one] store=p.json"},
     };
     for (const auto& [args, expected] : cases) EXPECT_EQ(parse(args), expected) << join(args, " ");
 }
@@ -100,6 +106,7 @@ TEST(CliArgs, UsageErrorsNameTheFault) {
         {{"route", "now"}, "route 後面只能接 on 或 off：now"},
         {{"route", "on", "off"}, "多出來的參數：off"},
         {{"route", "off", "--port", "8080"}, "route off 不用 --port"},
+        {{"route", "queue", "one", "--port", "8080"}, "route queue 不用 --port"},
     };
     for (const auto& [args, expected] : cases)
         EXPECT_TRUE(parse(args).starts_with("error: " + expected)) << join(args, " ") << " -> " << parse(args);

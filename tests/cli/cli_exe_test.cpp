@@ -229,6 +229,19 @@ TEST_F(CliExeTest, RoutingOnThenASwitchTouchesNoFileOfCodexAndOffSwitchesDirectl
     EXPECT_EQ(shown["router"]["port"], 24999);
     EXPECT_THAT(status.out, Not(HasSubstr(stored().router_token())));
 
+    // The queue: its head is the routed endpoint, so a new head while routed is a switch of the router's.
+    const ChildResult queued = cli({"route", "queue", "relay one", "two", "Relay One"});
+    ASSERT_EQ(queued.exit_code, 0) << queued.err;
+    EXPECT_THAT(queued.out, HasSubstr("本機路由改為轉送到「Relay One」"));
+    EXPECT_THAT(queued.out, HasSubstr("本機路由的備援佇列（依序）：\n  1. Relay One（one）\n  2. Relay Two（two）\n"));
+    EXPECT_EQ(stored().router_queue(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(*bytes_of(config_path()), config);
+    EXPECT_EQ(cli({"route", "queue", "nobody"}).exit_code, 2);
+    EXPECT_EQ(stored().router_queue(), (std::vector<std::string>{"one", "two"}));
+    ASSERT_EQ(cli({"switch", "relay two"}).exit_code, 0);  // a switch moves its endpoint to the front
+    EXPECT_EQ(cli({"route", "queue"}).out,
+              "本機路由的備援佇列（依序）：\n  1. Relay Two（two）\n  2. Relay One（one）\n");
+
     const ChildResult off = cli({"route", "off"});
     ASSERT_EQ(off.exit_code, 0) << off.err;
     EXPECT_EQ(off.out, "已切換到「Relay Two」，模型 m2 / medium。" + RESTART);

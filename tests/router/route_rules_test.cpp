@@ -13,7 +13,7 @@ const std::string TOKEN = "0123456789abcdef0123456789abcdef";
 RouteTable table_with(const std::string& base_url, const std::string& effort = "high") {
     RouteTable table;
     table.token = TOKEN;
-    table.endpoint = RouteEndpoint{"one", "Relay One", base_url, "relay-model", effort, "sk-relay-one"};
+    table.endpoint = RouteEndpoint{"one", "Relay One", base_url, "relay-model", effort, "sk-relay-one", ""};
     return table;
 }
 
@@ -244,6 +244,54 @@ TEST(RouteRules, AnEventStreamEndsOnlyWithAClosingEvent) {
     }
     EXPECT_TRUE(is_event_stream({{"Content-Type", "Text/Event-Stream; charset=utf-8"}}));
     EXPECT_FALSE(is_event_stream({{"content-type", "application/json"}}));
+}
+
+TEST(RouteRules, TheFirstEventAfterCreatedDecidesWhetherTheRelayAnswers) {
+    const std::string created = "event: response.created\ndata: {\"type\":\"response.created\"}\n\n";
+    const struct {
+        const char* what;
+        std::string stream;
+        std::string type;  // of the deciding event; empty: not decided yet
+        bool failure;
+        std::string message;  // what the failure's message begins with
+    } cases[] = {
+        {"a delta", created + "event: response.output_text.delta\ndata: {\"delta\":\"hi\"}\n\n",
+         "response.output_text.delta", false, ""},
+        {"an error, CRLF", created + "event: error\r\ndata: {\"code\":\"x\",\"message\":\"busy for sk-abcdefghijklmnopqrstuvwx\"}\r\n\r\n",
+         "error", true, "busy for "},
+        {"failed, by its data's type", created + "data: {\"type\":\"response.failed\",\"response\":{\"error\":{\"message\":\"quota\"}}}\n\n",
+         "response.failed", true, "quota"},
+        {"an error under error", "event: error\ndata: {\"error\":{\"message\":\"nested\"}}\n\n", "error", true, "nested"},
+        {"created only", created, "", false, ""},
+        {"an event not ended yet", created + "event: error\ndata: {}\n", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FirstEvent whole;
+        whole.feed(c.stream);
+        FirstEvent bytewise;  // pieces can split anywhere
+        for (const char ch : c.stream) bytewise.feed(std::string_view(&ch, 1));
+        for (const FirstEvent* first : {&whole, &bytewise}) {
+            ASSERT_EQ(first->decided().has_value(), !c.type.empty());
+            if (c.type.empty()) continue;
+            EXPECT_EQ(first->decided()->type, c.type);
+            EXPECT_EQ(is_failure_event(*first->decided()), c.failure);
+            if (c.failure) {
+                const std::string message = failure_message(*first->decided());
+                EXPECT_EQ(message.find("sk-abcdefghijklmnopqrstuvwx"), std::string::npos);
+                EXPECT_TRUE(message.starts_with(c.message)) << message;
+            }
+        }
+    }
+
+    // The event that ends a client's stream is a Responses error event Codex can read.
+    const std::string ended = error_event("節點「A」在回覆途中斷線");
+    ASSERT_TRUE(ended.starts_with("event: error\ndata: "));
+    ASSERT_TRUE(ended.ends_with("\n\n"));
+    const ordered_json data = parse_json(ended.substr(19, ended.size() - 21));
+    EXPECT_EQ(data["type"], "error");
+    EXPECT_EQ(data["code"], "tollvane_relay_failed");
+    EXPECT_EQ(data["message"], "節點「A」在回覆途中斷線");
 }
 
 }  // namespace

@@ -752,6 +752,39 @@ TEST_F(StoreTest, RouterPortOutOfRangeOrNotANumberReadsAsTheDefault) {
     }
 }
 
+TEST_F(StoreTest, TheQueueKeepsTheRoutedEndpointFirstAndEachIdOnce) {
+    Store store = open();
+    EXPECT_TRUE(store.router_queue().empty());
+    store.set_router_queue({"b", "a", "b", "", "c"});
+    EXPECT_EQ(store.routed_endpoint(), "b");
+    EXPECT_EQ(open().router_queue(), (std::vector<std::string>{"b", "a", "c"}));
+    // A switch names another endpoint: it moves to the front, the rest keep their order.
+    store.set_routed_endpoint("c");
+    EXPECT_EQ(open().router_queue(), (std::vector<std::string>{"c", "b", "a"}));
+    store.set_routed_endpoint("d");  // not queued before
+    EXPECT_EQ(open().router_queue(), (std::vector<std::string>{"d", "b", "a", "c"}));
+}
+
+TEST_F(StoreTest, RouterTimingOutsideOneSecondToADayReadsAsTheDefault) {
+    const struct {
+        std::string router;
+        int first_byte, failures, open_s;
+    } cases[] = {
+        {"{}", 60, 3, 30},
+        {R"({"first_byte_timeout_s": 5, "breaker_failures": 1, "breaker_open_s": 86400})", 5, 1, 86400},
+        {R"({"first_byte_timeout_s": 0, "breaker_failures": -2, "breaker_open_s": 86401})", 60, 3, 30},
+        {R"({"first_byte_timeout_s": "5", "breaker_failures": 2.5, "breaker_open_s": null})", 60, 3, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.router);
+        write_file(file(), R"({"router": )" + c.router + "}");
+        const Store store = open();
+        EXPECT_EQ(store.router_first_byte_seconds(), c.first_byte);
+        EXPECT_EQ(store.router_breaker_failures(), c.failures);
+        EXPECT_EQ(store.router_breaker_seconds(), c.open_s);
+    }
+}
+
 TEST_F(StoreTest, ReadOnlyAccessLeavesADamagedOrForeignFileAsItIs) {
     write_file(file(), "{ damaged");
     const Store damaged(file(), MACHINE, Store::Access::read_only);

@@ -8,6 +8,7 @@
 #include "support/codex_home.h"
 #include "support/scripted_host.h"
 #include "support/session_fixture.h"
+#include "switching/router_card.h"
 #include "switching/session.h"
 #include "switching/workflows.h"
 #include "util/json_util.h"
@@ -155,6 +156,56 @@ TEST_F(RoutingTest, ASwitchWhileRoutedChangesOnlyTheStoreAndAsksNothingAboutARun
     // Nothing was learned from the router's files: both keys are as stored.
     EXPECT_EQ(store->endpoint_key("qervo"), RELAY_KEY);
     EXPECT_EQ(store->endpoint_key("two"), TWO_KEY);
+}
+
+TEST_F(RoutingTest, TheQueuesHeadIsTheRoutedEndpointAndANewHeadIsASwitchOnlyWhileRouted) {
+    on_qervo_with_two_endpoints();
+    add_endpoint({{"id", "three"}, {"name", "Relay Three"}, {"base_url", "https://three.example/v1"}});
+    const std::string config_before = config_text();
+
+    // Not routed: the queue only waits for the router; Codex's files stay as they are.
+    ASSERT_TRUE(queue_add(*session, "two"));
+    EXPECT_EQ(store->router_queue(), (std::vector<std::string>{"two"}));  // nothing was routed before
+    ASSERT_TRUE(queue_add(*session, "qervo"));
+    EXPECT_EQ(config_text(), config_before);
+    EXPECT_EQ(state().endpoint->id, "qervo");
+    EXPECT_FALSE(queue_add(*session, "two"));     // already queued
+    EXPECT_FALSE(queue_add(*session, "nope"));    // no such record
+    EXPECT_FALSE(queue_remove(*session, "two"));  // the head stays
+    EXPECT_FALSE(queue_move(*session, "two", -1));
+
+    // Routing on makes Codex's endpoint the head; the rest keep their order.
+    ASSERT_TRUE(route_on(*session, std::nullopt));
+    EXPECT_EQ(store->router_queue(), (std::vector<std::string>{"qervo", "two"}));
+    ASSERT_TRUE(queue_add(*session, "three"));
+    mark();
+    ASSERT_TRUE(queue_move(*session, "two", -1));
+    EXPECT_EQ(store->router_queue(), (std::vector<std::string>{"two", "qervo", "three"}));
+    EXPECT_EQ(state().endpoint->id, "two");
+    EXPECT_THAT(new_lines(), Contains("log: 本機路由改為轉送到「Relay Two」，模型 m-two / high。"));
+    EXPECT_EQ(new_lines().back(), "log: 本機路由的備援佇列：Relay Two → Qervo API 節點 → Relay Three");
+
+    // Three has no key: moving it to the head asks for one, and a cancelled question changes nothing.
+    ASSERT_TRUE(queue_move(*session, "three", -1));
+    host.answer_secret(std::nullopt);
+    EXPECT_FALSE(queue_move(*session, "three", -1));
+    EXPECT_EQ(store->router_queue(), (std::vector<std::string>{"two", "three", "qervo"}));
+    EXPECT_EQ(store->routed_endpoint(), "two");
+    ASSERT_TRUE(queue_remove(*session, "three"));
+
+    const RouterQueueState shown = router_queue_state(*store);
+    ASSERT_EQ(shown.entries.size(), 2u);
+    EXPECT_EQ(shown.entries[0].title, "Relay Two");
+    EXPECT_FALSE(shown.entries[0].can_up);
+    EXPECT_FALSE(shown.entries[0].can_remove);
+    EXPECT_TRUE(shown.entries[0].can_down);
+    EXPECT_TRUE(shown.entries[1].can_up);
+    EXPECT_FALSE(shown.entries[1].can_down);
+    EXPECT_TRUE(shown.entries[1].can_remove);
+    EXPECT_EQ(shown.addable, (std::vector<std::pair<std::string, std::string>>{{"three", "Relay Three"}}));
+    EXPECT_EQ(shown.hint,
+              "第一個是路由轉送的節點。它連不上、60 秒內沒有回應、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，"
+              "同一個要求改送下一個；連續失敗 3 次的節點暫停 30 秒後再試一次。");
 }
 
 TEST_F(RoutingTest, RoutingOffIsAnOrdinarySwitchToTheRoutedEndpoint) {

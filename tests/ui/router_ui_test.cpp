@@ -1,9 +1,11 @@
 // The Settings page's "本機路由" card: turning routing on through real boxes, and the router the
 // window starts on its own.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 #include <string>
 
 #include "codex/codex_state.h"
+#include "platform/platform.h"
+#include "router/health.h"
 #include "router/route_log.h"
 #include "store/store.h"
 #include "support/codex_fixtures.h"
@@ -107,6 +111,84 @@ TEST_F(RouterUiTest, TurningRoutingOnPointsCodexAtTheRouterAndTheCardSaysSo) {
     EXPECT_EQ(parse_toml(test::read_file(codex / "config.toml"))["model_provider"], "custom");
     EXPECT_EQ(parse_json(test::read_file(codex / "auth.json"))["OPENAI_API_KEY"], RELAY_KEY);
     EXPECT_TRUE(card_text("router_status").startsWith(QStringLiteral("未開啟")));
+}
+
+TEST_F(RouterUiTest, TheCardEditsTheQueueAndShowsTheRunningRoutersHealth) {
+    on_relay();
+    EndpointList list = app.store().endpoint_list();
+    Endpoint two;
+    two.id = "two";
+    two.name = "Relay Two";
+    two.base_url = "http://127.0.0.1:9/v1";
+    list.push_back(two);
+    app.store().save_endpoints(list);
+    app.store().set_endpoint_key("two", "sk-two-0123456789abcdef");
+    turn_on();
+    app.show_tab(QStringLiteral("settings"));
+    const auto names = [&] {
+        QStringList out;
+        for (QLabel* label : settings_page()->findChildren<QLabel*>(QStringLiteral("router_queue_name")))
+            if (label->isVisible()) out << label->text();
+        return out;
+    };
+    EXPECT_EQ(names(), QStringList{QStringLiteral("1. Qervo API 節點（優先）")});
+
+    auto* addable = child<QComboBox>(*settings_page(), QStringLiteral("router_queue_addable"));
+    const int at = addable->findData(QStringLiteral("two"));
+    ASSERT_GE(at, 0);
+    addable->setCurrentIndex(at);
+    test::send_click(button("router_queue_add"));
+    EXPECT_TRUE(test::process_until([&] { return names().size() == 2; }, 2000));
+    EXPECT_EQ(names().at(1), QStringLiteral("2. Relay Two"));
+    EXPECT_EQ(app.store().router_queue(), (std::vector<std::string>{"qervo", "two"}));
+
+    // Up on the second place: the router's endpoint changes, Codex's files do not.
+    const std::string config = test::read_file(codex / "config.toml");
+    {
+        ModalAnswerer accept([](QDialog* dialog) { dialog->accept(); });
+        QList<FlatButton*> ups = settings_page()->findChildren<FlatButton*>(QStringLiteral("router_queue_up"));
+        FlatButton* up = nullptr;
+        for (FlatButton* b : ups)
+            if (b->isEnabled() && b->isVisible()) up = b;
+        ASSERT_TRUE(up);
+        test::send_click(up);
+    }
+    EXPECT_EQ(app.store().router_queue(), (std::vector<std::string>{"two", "qervo"}));
+    EXPECT_EQ(app.store().routed_endpoint(), "two");
+    EXPECT_EQ(test::read_file(codex / "config.toml"), config);
+    EXPECT_TRUE(test::process_until([&] { return names().value(0) == QStringLiteral("1. Relay Two（優先）"); }, 2000));
+
+    // The table shows what a running router wrote; a refused key shows on its mode card as well.
+    router::Health health;
+    router::RouteEndpoint qervo;
+    qervo.id = "qervo";
+    qervo.name = "Qervo API 節點";
+    qervo.key_fingerprint = "x";
+    const auto write_health = [&] {
+        test::write_file(router::health_path_for(app.store().path), health.to_json({qervo}, {}, 1000).dump());
+    };
+    health.begin(qervo, {});
+    write_health();
+    auto* table = child<QTableWidget>(*settings_page(), QStringLiteral("router_health"));
+    test::process_until([] { return false; }, 1500);
+    EXPECT_EQ(table->rowCount(), 0);  // no router holds the lock: an old file is not shown
+    const std::unique_ptr<platform::FileLock> lock =
+        platform::try_lock_file(router::router_lock_path(app.store().path));
+    ASSERT_TRUE(lock);
+    health.failed(qervo, router::Failure::bad_key, "HTTP 401", 20, {}, 1000);
+    write_health();  // the router writes as it goes; the card follows within a second or so
+    ASSERT_TRUE(test::process_until([&] { return table->rowCount() == 1; }, 3000));
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Qervo API 節點"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Key 已失效"));
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("要求 1・成功 0・失敗 1（Key 被拒 1）"));
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("最後錯誤：HTTP 401"));
+    app.show_tab(QStringLiteral("switch"));
+    bool shown = false;
+    for (ModeCard* card : cards()) {
+        const QString subtitle = child<QLabel>(*card, QStringLiteral("card_subtitle"))->text();
+        if (subtitle == QStringLiteral("⚠ Key 已失效")) shown = true;
+    }
+    EXPECT_TRUE(shown);
 }
 
 #if !defined(_WIN32)

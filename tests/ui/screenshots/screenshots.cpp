@@ -294,7 +294,7 @@ const std::vector<Case>& cases() {
              two_more_endpoints(home);
              Store store(home / "tollvane" / "profiles.json", machine_id());
              store.set_endpoint_key("qervo", "sk-qervo-abcdef0123456789");
-             store.set_routed_endpoint("node1");
+             store.set_router_queue({"node1", "qervo"});  // the failover queue on the router card
              test::write_codex_file(codex_in(home), "config.toml",
                                     "model = \"gpt-5.6-luna\"\nmodel_provider = \"tollvane\"\n\n"
                                     "[model_providers.tollvane]\nname = \"Tollvane 本機路由\"\n"
