@@ -478,7 +478,7 @@ TEST_F(CliExeTest, HelpVersionAndUsageErrors) {
 // that needs the window says which file is missing and ends with 5 (on Windows the window's start would
 // show a box, so only the self-test is run there).
 TEST_F(CliExeTest, WithoutTheWindowLibraryCommandsStillRunAndTheWindowSaysWhatIsMissing) {
-    const fs::path exe = dir / path_from_utf8("單獨") / fs::path(TOLLVANE_EXE).filename();
+    const fs::path exe = dir.path() / path_from_utf8("單獨") / fs::path(TOLLVANE_EXE).filename();
     fs::create_directories(exe.parent_path());
     fs::copy_file(TOLLVANE_EXE, exe);
     fs::permissions(exe, fs::perms::owner_exec, fs::perm_options::add);
