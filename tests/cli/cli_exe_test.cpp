@@ -408,6 +408,15 @@ TEST_F(CliExeTest, AddChecksTheKeyAgainstTheEndpointBeforeStoringAnything) {
     EXPECT_EQ(taken.out, "已經有一個節點叫「Relay One」了，換個名字。\n");
     EXPECT_EQ(files(), after);
     EXPECT_EQ(server.request_count(), 2u);
+
+    // The key check runs in the window library, which has its own copy of the texts: it speaks the
+    // program's language as well.
+    const ChildResult english =
+        cli({"add", "Other", "--url", server.url("/other/v1"), "--template", "blank", "--key-stdin", "--lang", "en"},
+            "sk-bad-0123456789abcdefABCDEF\n");
+    EXPECT_EQ(english.exit_code, 1);
+    EXPECT_THAT(english.out, HasSubstr("The API key is missing, is not a Bearer token, or does not exist."));
+    EXPECT_THAT(english.out, Not(HasSubstr("API Key 遺失")));
 }
 
 TEST_F(CliExeTest, AChangeWaitsForTheSwitchLockThatAWindowHolds) {
