@@ -161,8 +161,9 @@ struct Step {
     std::string expected;
 };
 
+// `floor_writes`: how many files the floor writes durably besides its reading (0: it only reads).
 template <typename NextStep>
-void compare_with_floor(benchmark::State& state, NextStep next_step) {
+void compare_with_floor(benchmark::State& state, NextStep next_step, int floor_writes = 0) {
     const Fixture fixture;
     const std::vector<std::string> env = fixture.environment();
     const std::vector<std::string> floor_args = fixture.paths();
@@ -177,7 +178,8 @@ void compare_with_floor(benchmark::State& state, NextStep next_step) {
         }
         return run;
     };
-    const Step floor_step{{}, "config.toml"};
+    Step floor_step{{}, "config.toml"};
+    if (floor_writes > 0) floor_step.args = {"--durable-writes", std::to_string(floor_writes)};
     // Once each unmeasured, so that neither pays for a cold page cache.
     if (!checked(TOLLVANE_EXE, next_step()) || !checked(TOLLVANE_CLI_FLOOR, floor_step)) {
         state.SkipWithError(error.c_str());
@@ -211,15 +213,24 @@ BENCHMARK(BM_Status)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // Each switch goes to the relay the previous one left: every run writes both files, backs them up and
 // keeps its journal, as a hotkey that flips between two relays does.
-void BM_RelaySwitch(benchmark::State& state) {
-    bool to_two = true;
-    compare_with_floor(state, [&] {
+auto alternating_switch() {
+    return [to_two = true]() mutable {
         const char* name = to_two ? "Relay Two" : "Relay One";
         to_two = !to_two;
         return Step{{"switch", name}, std::string("已切換到「") + name + "」"};
-    });
+    };
 }
+
+void BM_RelaySwitch(benchmark::State& state) { compare_with_floor(state, alternating_switch()); }
 BENCHMARK(BM_RelaySwitch)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same switch beside a floor that also forces as many writes to the disk as the switch does (its
+// journal, the copies it names, the journal's note before each file, the two files, the store): what
+// the switch costs beyond the durability it keeps.
+void BM_RelaySwitchAgainstDurableFloor(benchmark::State& state) {
+    compare_with_floor(state, alternating_switch(), 8);
+}
+BENCHMARK(BM_RelaySwitchAgainstDurableFloor)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
