@@ -277,8 +277,8 @@ Questions are asked on the terminal (keys are not shown); without one, a questio
         <translation>Unexpected argument: %1</translation>
     </message>
     <message>
-        <source>route 後面只能接 on 或 off：%1</source>
-        <translation>route takes only on or off: %1</translation>
+        <source>route 後面只能接 on、off 或 queue：%1</source>
+        <translation>route takes only on, off or queue: %1</translation>
     </message>
     <message>
         <source>route off 不用 --port。</source>
