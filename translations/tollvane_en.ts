@@ -277,8 +277,8 @@ Questions are asked on the terminal (keys are not shown); without one, a questio
         <translation>Unexpected argument: %1</translation>
     </message>
     <message>
-        <source>route 後面只能接 on 或 off：%1</source>
-        <translation>route takes only on or off: %1</translation>
+        <source>route 後面只能接 on、off 或 queue：%1</source>
+        <translation>route takes only on, off or queue: %1</translation>
     </message>
     <message>
         <source>route off 不用 --port。</source>
@@ -611,6 +611,46 @@ Number (press Enter to cancel): </translation>
     <message>
         <source>請輸入 1 到 %1 的編號：</source>
         <translation>Please type a number from 1 to %1: </translation>
+    </message>
+    <message>
+        <source>route queue [名稱|ID …]</source>
+        <translation>route queue [NAME|ID …]</translation>
+    </message>
+    <message>
+        <source>設定本機路由的備援佇列；不給名稱時列出目前的佇列</source>
+        <translation>Set the local router&apos;s failover queue; without names, list the queue as it is</translation>
+    </message>
+    <message>
+        <source>  第一個是路由轉送的節點，它連不上、逾時、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，
+  同一個要求改送佇列裡的下一個（還沒有任何內容送到 Codex 時）。連續失敗 3 次的節點暫停 30 秒。
+</source>
+        <translation>  The router forwards to the first. When it is unreachable, times out, answers 408/429/5xx, refuses the key or
+  starts its stream with an error, the request goes to the next (before anything reaches Codex). 3 failures in a row pause a relay for 30 s.
+</translation>
+    </message>
+    <message>
+        <source>route queue 不用 --port。</source>
+        <translation>route queue takes no --port.</translation>
+    </message>
+    <message>
+        <source>本機路由的備援佇列（依序）：
+</source>
+        <translation>The local router&apos;s failover queue (in order):
+</translation>
+    </message>
+    <message>
+        <source>%1（已刪除，路由會略過）</source>
+        <translation>%1 (deleted; the router skips it)</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>本機路由的備援佇列是空的。
+</source>
+        <translation>The local router&apos;s failover queue is empty.
+</translation>
     </message>
 </context>
 <context>
@@ -1563,6 +1603,233 @@ Restart the Codex app for the settings to take effect.</translation>
     <message>
         <source>已自動啟用省額度設定（預設開啟，可在「設定」分頁取消）</source>
         <translation>Turned the quota saver on automatically (on by default; you can turn it off on the Settings tab)</translation>
+    </message>
+</context>
+<context>
+    <name>router</name>
+    <message>
+        <source>連不上</source>
+        <translation>unreachable</translation>
+    </message>
+    <message>
+        <source>TLS 錯誤</source>
+        <translation>TLS error</translation>
+    </message>
+    <message>
+        <source>逾時</source>
+        <translation>timeout</translation>
+    </message>
+    <message>
+        <source>HTTP 錯誤</source>
+        <translation>HTTP error</translation>
+    </message>
+    <message>
+        <source>Key 被拒</source>
+        <translation>key refused</translation>
+    </message>
+    <message>
+        <source>串流錯誤</source>
+        <translation>stream error</translation>
+    </message>
+    <message>
+        <source>中途斷線</source>
+        <translation>cut off</translation>
+    </message>
+    <message>
+        <source>Key 已失效</source>
+        <translation>Key no longer valid</translation>
+    </message>
+    <message>
+        <source>暫停中（還有 %1 秒）</source>
+        <translation>Paused (%1 s left)</translation>
+    </message>
+    <message>
+        <source>等候試探</source>
+        <translation>Waiting for a trial request</translation>
+    </message>
+    <message>
+        <source>最近失敗</source>
+        <translation>Failed recently</translation>
+    </message>
+    <message>
+        <source>尚未使用</source>
+        <translation>Not used yet</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>要求 %1・成功 %2・失敗 %3</source>
+        <translation>%1 requests · %2 succeeded · %3 failed</translation>
+    </message>
+    <message>
+        <source>要求 %1・成功 %2・失敗 %3（%4）</source>
+        <translation>%1 requests · %2 succeeded · %3 failed (%4)</translation>
+    </message>
+    <message>
+        <source>首位元組 %1 ms</source>
+        <translation>first byte %1 ms</translation>
+    </message>
+    <message>
+        <source>・</source>
+        <translation> · </translation>
+    </message>
+    <message>
+        <source>上次完整結束</source>
+        <translation>last reply complete</translation>
+    </message>
+    <message>
+        <source>上次沒有完整結束</source>
+        <translation>last reply incomplete</translation>
+    </message>
+    <message>
+        <source>最後錯誤：%1</source>
+        <translation>Last error: %1</translation>
+    </message>
+    <message>
+        <source>這個要求已經經過 Tollvane 的本機路由一次，不再轉送（會繞回自己）。</source>
+        <translation>This request has already passed through Tollvane&apos;s local router once; it is not forwarded again (it would loop back).</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：要求沒有帶通行碼（X-Tollvane-Token），不轉送。請用 Tollvane 設定 Codex。</source>
+        <translation>Tollvane local router: the request has no pass code (X-Tollvane-Token), so it is not forwarded. Set Codex up with Tollvane.</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：通行碼不對，不轉送。請用 Tollvane 重新設定 Codex 的本機路由。</source>
+        <translation>Tollvane local router: the pass code is wrong, so the request is not forwarded. Set up Codex&apos;s local router again with Tollvane.</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由只轉送 /v1/ 之下的要求。</source>
+        <translation>Tollvane&apos;s local router forwards only requests under /v1/.</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：%1</source>
+        <translation>Tollvane local router: %1</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：節點「%1」沒有存 API Key。</source>
+        <translation>Tollvane local router: the relay &quot;%1&quot; has no API key stored.</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：節點「%1」的網址無法使用。</source>
+        <translation>Tollvane local router: the URL of the relay &quot;%1&quot; cannot be used.</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：節點「%1」的網址就是本機路由自己，不轉送（會繞回自己）。</source>
+        <translation>Tollvane local router: the URL of the relay &quot;%1&quot; is the local router itself; the request is not forwarded (it would loop back).</translation>
+    </message>
+    <message>
+        <source>轉送到節點「%1」（%2）</source>
+        <translation>Forwarding to the relay &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>「%1」</source>
+        <translation>&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1，接著依序改走%2</source>
+        <translation>%1, then in turn to %2</translation>
+    </message>
+    <message>
+        <source>還沒有選定要轉送的節點。</source>
+        <translation>No relay has been chosen to forward to yet.</translation>
+    </message>
+    <message>
+        <source>要轉送的節點（ID %1）已經不在設定檔裡。</source>
+        <translation>The relay to forward to (ID %1) is no longer in the configuration file.</translation>
+    </message>
+    <message>
+        <source>設定檔還沒讀到。</source>
+        <translation>The configuration file has not been read yet.</translation>
+    </message>
+    <message>
+        <source>設定檔 %1 不見了</source>
+        <translation>the configuration file %1 is gone</translation>
+    </message>
+    <message>
+        <source>設定檔 %1 讀不到：%2</source>
+        <translation>the configuration file %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>繼續用上次讀到的設定，因為%1。</source>
+        <translation>Going on with the settings read last time, because %1.</translation>
+    </message>
+    <message>
+        <source>節點中途斷線</source>
+        <translation>The relay cut off midway</translation>
+    </message>
+    <message>
+        <source>串流沒有結束事件就關閉了</source>
+        <translation>the stream closed without a closing event</translation>
+    </message>
+    <message>
+        <source>用戶端中途離開</source>
+        <translation>The client left midway</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：要求的內容太大，不轉送。</source>
+        <translation>Tollvane local router: the request body is too large, so it is not forwarded.</translation>
+    </message>
+    <message>
+        <source>內容超過 %1 MB，不重送到下一個節點</source>
+        <translation>body over %1 MB, not sent again to the next relay</translation>
+    </message>
+    <message>
+        <source>%1 秒內沒有回應</source>
+        <translation>no answer within %1 s</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：節點「%1」%2。</source>
+        <translation>Tollvane local router: relay &quot;%1&quot;: %2.</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：節點「%1」沒有回應：%2</source>
+        <translation>Tollvane local router: the relay &quot;%1&quot; did not answer: %2</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>節點中途斷線：%1</source>
+        <translation>The relay cut off midway: %1</translation>
+    </message>
+    <message>
+        <source>串流以 %1 結束</source>
+        <translation>the stream ended with %1</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：節點「%1」在回覆途中斷線，這次的回覆不完整。重試時會改走佇列裡的下一個節點。</source>
+        <translation>Tollvane local router: the relay &quot;%1&quot; cut off in the middle of its reply, so this reply is incomplete. A retry goes to the next relay in the queue.</translation>
+    </message>
+    <message>
+        <source>Tollvane 本機路由：節點「%1」在回覆途中斷線（%2），這次的回覆不完整。重試時會改走佇列裡的下一個節點。</source>
+        <translation>Tollvane local router: the relay &quot;%1&quot; cut off in the middle of its reply (%2), so this reply is incomplete. A retry goes to the next relay in the queue.</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>先前失敗：%1</source>
+        <translation>failed before: %1</translation>
+    </message>
+    <message>
+        <source>連接埠 %1 已經有別的程式在用。</source>
+        <translation>Another program is already using port %1.</translation>
+    </message>
+    <message>
+        <source>本機路由無法在 %1 上等候連線（錯誤 %2）。</source>
+        <translation>The local router cannot listen on %1 (error %2).</translation>
     </message>
 </context>
 <context>
@@ -2607,6 +2874,26 @@ Restart the Codex app for the settings to take effect.</translation>
         <source>開啟後按視窗的關閉鈕只會把視窗收起來；要結束程式，請在系統匣圖示的選單按「結束」。</source>
         <translation>When this is on, the window&apos;s close button only hides the window; to quit, choose &quot;Quit&quot; in the tray icon&apos;s menu.</translation>
     </message>
+    <message>
+        <source>%1（已刪除，路由會略過）</source>
+        <translation>%1 (deleted; the router skips it)</translation>
+    </message>
+    <message>
+        <source>第一個是路由轉送的節點。它連不上、%1 秒內沒有回應、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，同一個要求改送下一個；連續失敗 %2 次的節點暫停 %3 秒後再試一次。</source>
+        <translation>The router forwards to the first relay. When it cannot be reached, gives no answer within %1 s, answers 408/429/5xx, refuses the key or starts its stream with an error, the same request goes to the next one; a relay that fails %2 times in a row is paused for %3 s, then tried again.</translation>
+    </message>
+    <message>
+        <source>備援佇列存不進設定檔：%1</source>
+        <translation>The failover queue could not be saved to the configuration file: %1</translation>
+    </message>
+    <message>
+        <source>本機路由的備援佇列：%1</source>
+        <translation>Local router failover queue: %1</translation>
+    </message>
+    <message>
+        <source>找不到 %1 的登入快照，可能已被移除。</source>
+        <translation>No sign-in snapshot of %1 was found; it may have been removed.</translation>
+    </message>
 </context>
 <context>
     <name>tollvane::App</name>
@@ -2873,6 +3160,69 @@ To delete one, go to the &quot;Accounts &amp; relays&quot; tab.</translation>
     <message>
         <source>否</source>
         <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>tollvane::RouterQueuePanel</name>
+    <message>
+        <source>備援佇列</source>
+        <translation>Failover queue</translation>
+    </message>
+    <message>
+        <source>加入佇列</source>
+        <translation>Add to queue</translation>
+    </message>
+    <message>
+        <source>各節點狀況</source>
+        <translation>Relay health</translation>
+    </message>
+    <message>
+        <source>節點</source>
+        <translation>Relay</translation>
+    </message>
+    <message>
+        <source>狀態</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>次數</source>
+        <translation>Requests</translation>
+    </message>
+    <message>
+        <source>回應</source>
+        <translation>Response</translation>
+    </message>
+    <message>
+        <source>最後錯誤</source>
+        <translation>Last error</translation>
+    </message>
+    <message>
+        <source>路由執行後，這裡會列出每個節點的要求次數、成功與失敗。</source>
+        <translation>Once the router runs, each relay&apos;s requests, successes and failures are listed here.</translation>
+    </message>
+    <message>
+        <source>佇列是空的：請加入要轉送的節點。</source>
+        <translation>The queue is empty: add a relay to forward to.</translation>
+    </message>
+    <message>
+        <source>%1. %2（優先）</source>
+        <translation>%1. %2 (first)</translation>
+    </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
+    <message>
+        <source>上移</source>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>下移</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation>Remove</translation>
     </message>
 </context>
 <context>

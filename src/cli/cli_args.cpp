@@ -313,7 +313,7 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
             if (!rest.empty() && to_lower_ascii(rest[0]) == "queue") {
                 command.route = RouteAction::queue;
                 command.queue.assign(rest.begin() + 1, rest.end());
-                if (command.port) return usage_error("route queue 不用 --port。", word);
+                if (command.port) return usage_error(tv_tr("cli", "route queue 不用 --port。"), word);
                 break;
             }
             if (auto error = expect(0, 1)) return *error;
@@ -324,7 +324,7 @@ std::variant<Command, UsageError> parse_args(const std::vector<std::string>& arg
                 else if (action == "off")
                     command.route = RouteAction::off;
                 else
-                    return usage_error(tollvane::arg(tv_tr("cli", "route 後面只能接 on 或 off：%1"), {rest[0]}), word);
+                    return usage_error(tollvane::arg(tv_tr("cli", "route 後面只能接 on、off 或 queue：%1"), {rest[0]}), word);
                 if (command.route == RouteAction::off && command.port)
                     return usage_error(tv_tr("cli", "route off 不用 --port。"), word);
             }

@@ -198,14 +198,16 @@ Exit Run::route() {
 Exit Run::route_queue() {
     const auto show = [this] {
         const EndpointList all = store.endpoint_list();
-        std::string text = "本機路由的備援佇列（依序）：\n";
+        std::string text = tv_tr("cli", "本機路由的備援佇列（依序）：\n");
         int place = 0;
         for (const std::string& id : store.router_queue()) {
             const auto record = std::find_if(all.begin(), all.end(), [&](const Endpoint& e) { return e.id == id; });
             text += "  " + std::to_string(++place) + ". " +
-                    (record == all.end() ? id + "（已刪除，路由會略過）" : record->title() + "（" + id + "）") + "\n";
+                    (record == all.end() ? tollvane::arg(tv_tr("cli", "%1（已刪除，路由會略過）"), {id})
+                                         : tollvane::arg(tv_tr("cli", "%1（%2）"), {record->title(), id})) +
+                    "\n";
         }
-        term.out(place == 0 ? std::string("本機路由的備援佇列是空的。\n") : text);
+        term.out(place == 0 ? tv_tr("cli", "本機路由的備援佇列是空的。\n") : text);
     };
     if (command.queue.empty()) {
         show();

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "router/route_log.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/strings.h"
 
@@ -212,12 +213,17 @@ std::vector<HealthRow> parse_health(const std::string& text, std::time_t wall_no
 namespace {
 
 std::string kind_text(const std::string& kind) {
-    static const std::map<std::string, std::string> TEXTS = {
-        {"connect", "連不上"},   {"tls", "TLS 錯誤"},          {"timeout", "逾時"}, {"status", "HTTP 錯誤"},
-        {"bad_key", "Key 被拒"}, {"stream_error", "串流錯誤"}, {"cut", "中途斷線"},
+    static const std::map<std::string, const char*> TEXTS = {
+        {"connect", TV_NOOP("router", "連不上")},
+        {"tls", TV_NOOP("router", "TLS 錯誤")},
+        {"timeout", TV_NOOP("router", "逾時")},
+        {"status", TV_NOOP("router", "HTTP 錯誤")},
+        {"bad_key", TV_NOOP("router", "Key 被拒")},
+        {"stream_error", TV_NOOP("router", "串流錯誤")},
+        {"cut", TV_NOOP("router", "中途斷線")},
     };
     const auto it = TEXTS.find(kind);
-    return it == TEXTS.end() ? kind : it->second;
+    return it == TEXTS.end() ? kind : tv_tr("router", it->second);
 }
 
 }  // namespace
@@ -226,36 +232,42 @@ HealthLine health_line(const HealthRow& row, std::time_t wall_now) {
     HealthLine line;
     line.name = row.name.empty() ? row.id : row.name;
     if (row.state == "bad_key") {
-        line.state = "Key 已失效";
+        line.state = tv_tr("router", "Key 已失效");
         line.tone = Tone::warn;
     } else if (row.state == "open") {
-        line.state = "暫停中（還有 " + std::to_string(std::max<std::int64_t>(1, row.open_until - wall_now)) + " 秒）";
+        line.state = arg(tv_tr("router", "暫停中（還有 %1 秒）"),
+                         {std::to_string(std::max<std::int64_t>(1, row.open_until - wall_now))});
         line.tone = Tone::warn;
     } else if (row.state == "probe") {
-        line.state = "等候試探";
+        line.state = tv_tr("router", "等候試探");
         line.tone = Tone::notice;
     } else if (row.state == "failing") {
-        line.state = "最近失敗";
+        line.state = tv_tr("router", "最近失敗");
         line.tone = Tone::notice;
     } else if (row.requests == 0) {
-        line.state = "尚未使用";
+        line.state = tv_tr("router", "尚未使用");
     } else {
-        line.state = "正常";
+        line.state = tv_tr("router", "正常");
         line.tone = Tone::ok;
     }
     std::uint64_t failed = 0;
     std::string kinds;
     for (const auto& [kind, count] : row.failures) {
         failed += count;
-        kinds += (kinds.empty() ? "" : "、") + kind_text(kind) + " " + std::to_string(count);
+        kinds += (kinds.empty() ? "" : tv_tr("router", "、")) +
+                 arg(tv_tr("router", "%1 %2"), {kind_text(kind), std::to_string(count)});
     }
-    line.counts = "要求 " + std::to_string(row.requests) + "・成功 " + std::to_string(row.successes) + "・失敗 " +
-                  std::to_string(failed) + (kinds.empty() ? "" : "（" + kinds + "）");
-    if (row.first_byte_ms) line.timing = "首位元組 " + std::to_string(*row.first_byte_ms) + " ms";
+    const std::string requests = std::to_string(row.requests), successes = std::to_string(row.successes),
+                      failures = std::to_string(failed);
+    line.counts = kinds.empty() ? arg(tv_tr("router", "要求 %1・成功 %2・失敗 %3"), {requests, successes, failures})
+                                : arg(tv_tr("router", "要求 %1・成功 %2・失敗 %3（%4）"),
+                                      {requests, successes, failures, kinds});
+    if (row.first_byte_ms)
+        line.timing = arg(tv_tr("router", "首位元組 %1 ms"), {std::to_string(*row.first_byte_ms)});
     if (row.completed)
-        line.timing +=
-            (line.timing.empty() ? "" : "・") + std::string(*row.completed ? "上次完整結束" : "上次沒有完整結束");
-    if (!row.last_error.empty()) line.last_error = "最後錯誤：" + row.last_error;
+        line.timing += (line.timing.empty() ? "" : tv_tr("router", "・")) +
+                       (*row.completed ? tv_tr("router", "上次完整結束") : tv_tr("router", "上次沒有完整結束"));
+    if (!row.last_error.empty()) line.last_error = arg(tv_tr("router", "最後錯誤：%1"), {row.last_error});
     return line;
 }
 

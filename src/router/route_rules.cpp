@@ -6,6 +6,7 @@
 
 #include "endpoints/endpoints.h"
 #include "secrets/secrets.h"
+#include "util/i18n.h"
 #include "util/json_text.h"
 #include "util/json_util.h"
 #include "util/strings.h"
@@ -255,29 +256,33 @@ std::string header_value(const Headers& headers, std::string_view name) {
 
 std::optional<Refusal> check_request(const Arrival& request, const RouteTable& table) {
     if (has_header(request.headers, HOP_HEADER))
-        return Refusal{508, "loop_detected", "這個要求已經經過 Tollvane 的本機路由一次，不再轉送（會繞回自己）。"};
+        return Refusal{508, "loop_detected",
+                       tv_tr("router", "這個要求已經經過 Tollvane 的本機路由一次，不再轉送（會繞回自己）。")};
     if (!has_header(request.headers, TOKEN_HEADER))
         return Refusal{401, "missing_token",
-                       "Tollvane 本機路由：要求沒有帶通行碼（X-Tollvane-Token），不轉送。請用 Tollvane 設定 Codex。"};
+                       tv_tr("router", "Tollvane 本機路由：要求沒有帶通行碼（X-Tollvane-Token），不轉送。"
+                                       "請用 Tollvane 設定 Codex。")};
     if (!token_matches(header_value(request.headers, TOKEN_HEADER), table.token))
         return Refusal{401, "wrong_token",
-                       "Tollvane 本機路由：通行碼不對，不轉送。請用 Tollvane 重新設定 Codex 的本機路由。"};
+                       tv_tr("router", "Tollvane 本機路由：通行碼不對，不轉送。請用 Tollvane 重新設定 Codex 的本機路由。")};
     if (!target_url("", request.target))
-        return Refusal{404, "not_routed", "Tollvane 本機路由只轉送 /v1/ 之下的要求。"};
+        return Refusal{404, "not_routed", tv_tr("router", "Tollvane 本機路由只轉送 /v1/ 之下的要求。")};
     if (!table.endpoint && table.queue.empty())
-        return Refusal{503, "no_endpoint", "Tollvane 本機路由：" + table.endpoint_problem};
+        return Refusal{503, "no_endpoint", arg(tv_tr("router", "Tollvane 本機路由：%1"), {table.endpoint_problem})};
     return std::nullopt;
 }
 
 std::optional<Refusal> endpoint_refusal(const Arrival& request, const RouteEndpoint& endpoint, int own_port) {
     if (endpoint.key.empty())
-        return Refusal{503, "no_key", "Tollvane 本機路由：節點「" + endpoint.name + "」沒有存 API Key。"};
+        return Refusal{503, "no_key", arg(tv_tr("router", "Tollvane 本機路由：節點「%1」沒有存 API Key。"), {endpoint.name})};
     const std::optional<std::string> url = target_url(endpoint.base_url, request.target);
     if (!url || !web_origin(*url))
-        return Refusal{502, "bad_endpoint_url", "Tollvane 本機路由：節點「" + endpoint.name + "」的網址無法使用。"};
+        return Refusal{502, "bad_endpoint_url",
+                       arg(tv_tr("router", "Tollvane 本機路由：節點「%1」的網址無法使用。"), {endpoint.name})};
     if (is_self_target(*url, own_port))
         return Refusal{508, "loop_detected",
-                       "Tollvane 本機路由：節點「" + endpoint.name + "」的網址就是本機路由自己，不轉送（會繞回自己）。"};
+                       arg(tv_tr("router", "Tollvane 本機路由：節點「%1」的網址就是本機路由自己，不轉送（會繞回自己）。"),
+                           {endpoint.name})};
     return std::nullopt;
 }
 

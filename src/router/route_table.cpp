@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "store/store.h"
+#include "util/i18n.h"
 #include "util/paths.h"
 
 namespace tollvane::router {
@@ -13,10 +14,13 @@ namespace {
 // What a note says about the endpoint in use, so that a change shows in the log once.
 std::string route_summary(const RouteTable& table) {
     if (table.queue.empty()) return table.endpoint_problem;
-    std::string text = "轉送到節點「" + table.queue.front().name + "」（" + table.queue.front().base_url + "）";
+    const std::string first =
+        arg(tv_tr("router", "轉送到節點「%1」（%2）"), {table.queue.front().name, table.queue.front().base_url});
+    if (table.queue.size() == 1) return first;
+    std::string rest;
     for (std::size_t i = 1; i < table.queue.size(); ++i)
-        text += (i == 1 ? "，接著依序改走「" : "、「") + table.queue[i].name + "」";
-    return text;
+        rest += (i == 1 ? "" : tv_tr("router", "、")) + arg(tv_tr("router", "「%1」"), {table.queue[i].name});
+    return arg(tv_tr("router", "%1，接著依序改走%2"), {first, rest});
 }
 
 std::optional<RouteEndpoint> route_endpoint(const Store& store, const std::string& id) {
@@ -47,7 +51,8 @@ RouteTable route_table(const Store& store) {
             table.queue.push_back(std::move(*endpoint));
     if (table.queue.empty()) {
         table.endpoint_problem =
-            order.empty() ? "還沒有選定要轉送的節點。" : "要轉送的節點（ID " + order.front() + "）已經不在設定檔裡。";
+            order.empty() ? tv_tr("router", "還沒有選定要轉送的節點。")
+                          : arg(tv_tr("router", "要轉送的節點（ID %1）已經不在設定檔裡。"), {order.front()});
         return table;
     }
     table.endpoint = table.queue.front();
@@ -57,7 +62,7 @@ RouteTable route_table(const Store& store) {
 RouteSource::RouteSource(fs::path store_file, std::string machine, std::function<void(const std::string&)> note)
     : file_(std::move(store_file)), machine_(std::move(machine)), note_(std::move(note)) {
     auto empty = std::make_shared<RouteTable>();
-    empty->endpoint_problem = "設定檔還沒讀到。";
+    empty->endpoint_problem = tv_tr("router", "設定檔還沒讀到。");
     table_ = std::move(empty);
     std::lock_guard lock(mutex_);
     read(platform::file_stamp(file_));
@@ -81,22 +86,26 @@ void RouteSource::read(const Stamp& seen) {
     std::string problem;
     std::optional<RouteTable> fresh;
     if (!seen) {
-        problem = "設定檔 " + native_path_text(file_) + " 不見了";
+        problem = arg(tv_tr("router", "設定檔 %1 不見了"), {native_path_text(file_)});
     } else {
         try {
             const Store store(file_, machine_, Store::Access::read_only);
             if (!store.load_error.empty())
-                problem = "設定檔 " + native_path_text(file_) + " 讀不到：" + store.load_error;
+                problem = arg(tv_tr("router", "設定檔 %1 讀不到：%2"), {native_path_text(file_), store.load_error});
             else
                 fresh = route_table(store);
         } catch (const std::exception& e) {
-            problem = "設定檔 " + native_path_text(file_) + " 讀不到：" + e.what();
+            problem = arg(tv_tr("router", "設定檔 %1 讀不到：%2"), {native_path_text(file_), e.what()});
         }
     }
     if (!fresh) {
         // A reading that fails is said once per state of the file, not once per request.
-        if (problem != last_problem_ && note_)
-            note_("繼續用上次讀到的設定，因為" + problem + (problem.ends_with("。") ? "" : "。"));
+        if (problem != last_problem_ && note_) {
+            std::string_view why = problem;  // the sentence brings its own full stop
+            for (std::string_view stop : {"。", "."})
+                if (why.ends_with(stop)) why.remove_suffix(stop.size());
+            note_(arg(tv_tr("router", "繼續用上次讀到的設定，因為%1。"), {why}));
+        }
         last_problem_ = problem;
         return;
     }

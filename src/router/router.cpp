@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "secrets/secrets.h"
 #include "util/errors.h"
+#include "util/i18n.h"
 
 namespace tollvane::router {
 namespace {
@@ -34,9 +35,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto REQUEST_TIME_LIMIT = std::chrono::seconds(60);
 constexpr std::uint32_t HEADER_LIMIT_BYTES = 64 * 1024;
 
-const char* const CUT_BY_RELAY = "節點中途斷線";
-const char* const NO_CLOSING_EVENT = "串流沒有結束事件就關閉了";
-const char* const CLIENT_LEFT = "用戶端中途離開";
+const char* const CUT_BY_RELAY = TV_NOOP("router", "節點中途斷線");
+const char* const NO_CLOSING_EVENT = TV_NOOP("router", "串流沒有結束事件就關閉了");
+const char* const CLIENT_LEFT = TV_NOOP("router", "用戶端中途離開");
 
 // The start of an event stream that is held back while it is still unknown whether the relay answers or
 // fails; a relay that sends more than this before its first real event is taken as answering.
@@ -160,7 +161,7 @@ private:
         entry_.method = std::string(request.method_string());
         entry_.target = std::string(request.target());
         if (ec == http::error::body_limit) {
-            return refuse(Refusal{413, "body_too_large", "Tollvane 本機路由：要求的內容太大，不轉送。"});
+            return refuse(Refusal{413, "body_too_large", tv_tr("router", "Tollvane 本機路由：要求的內容太大，不轉送。")});
         }
         if (ec) return close();
         stream_.expires_never();
@@ -194,9 +195,10 @@ private:
     bool can_retry() {
         if (next_ >= order_.size()) return false;
         if (!replayable_) {
-            if (tried_.empty() || tried_.back().find("不重送") == std::string::npos)
-                tried_.push_back("內容超過 " + std::to_string(REPLAY_LIMIT_BYTES / (1024 * 1024)) +
-                                 " MB，不重送到下一個節點");
+            if (!told_no_replay_)
+                tried_.push_back(arg(tv_tr("router", "內容超過 %1 MB，不重送到下一個節點"),
+                                     {std::to_string(REPLAY_LIMIT_BYTES / (1024 * 1024))}));
+            told_no_replay_ = true;
             return false;
         }
         return true;
@@ -235,11 +237,13 @@ private:
     }
 
     void on_first_byte_timeout() {
-        const std::string why = std::to_string(table_->timing.first_byte_seconds) + " 秒內沒有回應";
+        const std::string why =
+            arg(tv_tr("router", "%1 秒內沒有回應"), {std::to_string(table_->timing.first_byte_seconds)});
         fail(Failure::timeout, why);
         drop_try();
         if (can_retry()) return next_try();
-        refuse(Refusal{504, "relay_timeout", "Tollvane 本機路由：節點「" + current_->name + "」" + why + "。"});
+        refuse(Refusal{504, "relay_timeout",
+                       arg(tv_tr("router", "Tollvane 本機路由：節點「%1」%2。"), {current_->name, why})});
     }
 
     // A report of the current try while nothing has gone to the client: it either moves the request to
@@ -287,7 +291,8 @@ private:
             if (can_retry()) return next_try();
             // No reply came at all: the client gets the reason instead of a dropped connection.
             return refuse(Refusal{502, "relay_unreachable",
-                                  "Tollvane 本機路由：節點「" + entry_.endpoint + "」沒有回應：" + end.error});
+                                  arg(tv_tr("router", "Tollvane 本機路由：節點「%1」沒有回應：%2"),
+                                      {entry_.endpoint, end.error})});
         }
         // A last event without its blank line still counts once the stream is over.
         if (end.complete && first_event_.feed("\n\n")) {
@@ -299,7 +304,7 @@ private:
             events_.push_back(std::move(event));
             return pump();
         }
-        fail(Failure::cut, !end.error.empty() ? end.error : NO_CLOSING_EVENT);
+        fail(Failure::cut, !end.error.empty() ? end.error : tv_tr("router", NO_CLOSING_EVENT));
         if (can_retry()) {
             drop_try();
             return next_try();
@@ -330,7 +335,8 @@ private:
         const std::string scrubbed = scrub_secrets(text, current_->key);  // relays like to echo a refused key
         router_.health.failed(*current_, failure, scrubbed, try_first_byte_ms_, Clock::now(), std::time(nullptr));
         router_.health_changed();
-        tried_.push_back(current_->name + "：" + (scrubbed.empty() ? std::string(failure_name(failure)) : scrubbed));
+        tried_.push_back(arg(tv_tr("router", "%1：%2"),
+                             {current_->name, scrubbed.empty() ? std::string(failure_name(failure)) : scrubbed}));
     }
 
     void succeed(std::optional<bool> completed) {
@@ -346,7 +352,7 @@ private:
         stream_.async_read_some(asio::buffer(probe_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (self->finished_) return;
             if (!ec) return self->watch_client();
-            self->entry_.note = CLIENT_LEFT;
+            self->entry_.note = tv_tr("router", CLIENT_LEFT);
             self->finish();
         });
     }
@@ -373,9 +379,12 @@ private:
         if (auto* piece = std::get_if<Piece>(&event)) return write_piece(std::move(piece->bytes), piece->taken);
         const End& end = std::get<End>(event);
         if (!end.complete || (event_stream_ && !stream_end_.closed())) {
-            const std::string why = !end.error.empty() ? end.error : end.complete ? NO_CLOSING_EVENT : "";
-            entry_.note = CUT_BY_RELAY + (why.empty() ? std::string() : "：" + why);
-            fail(Failure::cut, why.empty() ? CUT_BY_RELAY : why);
+            const std::string why = !end.error.empty() ? end.error
+                                    : end.complete   ? tv_tr("router", NO_CLOSING_EVENT)
+                                                     : std::string();
+            entry_.note = why.empty() ? tv_tr("router", CUT_BY_RELAY)
+                                      : arg(tv_tr("router", "節點中途斷線：%1"), {why});
+            fail(Failure::cut, why.empty() ? tv_tr("router", CUT_BY_RELAY) : why);
             // An event stream gets a closing event that says what happened, so that Codex shows it and
             // retries (its retry is a new request, which goes elsewhere); any other reply ends
             // unfinished, so that the client cannot take it for a whole one.
@@ -386,7 +395,7 @@ private:
         // response.failed or response.incomplete is a failure whatever the status said.
         const std::string& closing = stream_end_.closing();
         if (event_stream_ && closing != "response.completed" && closing != "[DONE]")
-            fail(Failure::stream_error, "串流以 " + closing + " 結束");
+            fail(Failure::stream_error, arg(tv_tr("router", "串流以 %1 結束"), {closing}));
         else if (!(entry_.status >= 400 && status_failure(entry_.status)))  // those were counted at the head
             succeed(event_stream_ ? std::optional<bool>(closing == "response.completed") : std::nullopt);
         if (!chunked_) return finish();
@@ -394,8 +403,13 @@ private:
     }
 
     std::string cut_message(const std::string& why) const {
-        return "Tollvane 本機路由：節點「" + entry_.endpoint + "」在回覆途中斷線" +
-               (why.empty() ? "" : "（" + why + "）") + "，這次的回覆不完整。重試時會改走佇列裡的下一個節點。";
+        return why.empty()
+                   ? arg(tv_tr("router", "Tollvane 本機路由：節點「%1」在回覆途中斷線，這次的回覆不完整。"
+                                         "重試時會改走佇列裡的下一個節點。"),
+                         {entry_.endpoint})
+                   : arg(tv_tr("router", "Tollvane 本機路由：節點「%1」在回覆途中斷線（%2），這次的回覆不完整。"
+                                         "重試時會改走佇列裡的下一個節點。"),
+                         {entry_.endpoint, why});
     }
 
     // The last bytes of a chunked reply (`before` first), then the end.
@@ -424,7 +438,7 @@ private:
             self->writing_ = false;
             self->entry_.first_byte_ms = elapsed_ms(self->arrived_);
             if (ec) {
-                self->entry_.note = CLIENT_LEFT;
+                self->entry_.note = tv_tr("router", CLIENT_LEFT);
                 return self->finish();
             }
             self->pump();
@@ -443,7 +457,7 @@ private:
                           [self = shared_from_this(), taken](beast::error_code ec, std::size_t) {
                               self->writing_ = false;
                               if (ec) {
-                                  self->entry_.note = CLIENT_LEFT;
+                                  self->entry_.note = tv_tr("router", CLIENT_LEFT);
                                   return self->finish();
                               }
                               self->entry_.bytes += self->piece_.size();
@@ -461,8 +475,9 @@ private:
         if (call_) call_->cancel();
         if (current_ && !outcome_known_) router_.health.abandoned(*current_);
         if (!tried_.empty()) {
-            std::string failed = "先前失敗：";
-            for (std::size_t i = 0; i < tried_.size(); ++i) failed += (i ? "；" : "") + tried_[i];
+            std::string list;
+            for (std::size_t i = 0; i < tried_.size(); ++i) list += (i ? tv_tr("router", "；") : "") + tried_[i];
+            const std::string failed = arg(tv_tr("router", "先前失敗：%1"), {list});
             entry_.note = entry_.note.empty() ? failed : entry_.note + "｜" + failed;
         }
         if (!entry_.method.empty()) router_.log.write(log_line(entry_, local_now()));
@@ -525,6 +540,7 @@ private:
     std::vector<std::size_t> order_;
     std::size_t next_ = 0;
     bool replayable_ = true;
+    bool told_no_replay_ = false;  // the log line already says the body was too large to send again
     std::optional<RouteEndpoint> current_;
     int attempt_ = 0;
     asio::steady_timer first_byte_timer_;
@@ -602,8 +618,9 @@ Router::Router(int port, RouteSource& source, Relay& relay, RouteLog& log, std::
     if (ec) {
         const std::string place = "127.0.0.1:" + std::to_string(port);
         if (ec == asio::error::address_in_use || ec == asio::error::access_denied)
-            throw OSError("連接埠 " + place + " 已經有別的程式在用。", ec.value());
-        throw OSError("本機路由無法在 " + place + " 上等候連線（錯誤 " + std::to_string(ec.value()) + "）。", ec.value());
+            throw OSError(arg(tv_tr("router", "連接埠 %1 已經有別的程式在用。"), {place}), ec.value());
+        throw OSError(arg(tv_tr("router", "本機路由無法在 %1 上等候連線（錯誤 %2）。"), {place, std::to_string(ec.value())}),
+                      ec.value());
     }
     impl_->port = impl_->acceptor.local_endpoint().port();
     impl_->table_now();

@@ -68,7 +68,7 @@ RouterQueueState router_queue_state(const Store& store) {
         QueueEntry entry;
         entry.id = queue[i];
         const std::optional<Endpoint> record = store.endpoint(queue[i]);
-        entry.title = record ? record->title() : queue[i] + "（已刪除，路由會略過）";
+        entry.title = record ? record->title() : arg(tv_tr("switching", "%1（已刪除，路由會略過）"), {queue[i]});
         entry.can_up = i > 0;
         entry.can_down = i + 1 < queue.size();
         entry.can_remove = i > 0;
@@ -77,10 +77,10 @@ RouterQueueState router_queue_state(const Store& store) {
     for (const Endpoint& record : store.endpoint_list())
         if (std::find(queue.begin(), queue.end(), record.id) == queue.end())
             out.addable.emplace_back(record.id, record.title());
-    out.hint = "第一個是路由轉送的節點。它連不上、" + std::to_string(store.router_first_byte_seconds()) +
-               " 秒內沒有回應、回 408／429／5xx、Key 被拒，或串流一開始就是錯誤時，同一個要求改送下一個；連續失敗 " +
-               std::to_string(store.router_breaker_failures()) + " 次的節點暫停 " +
-               std::to_string(store.router_breaker_seconds()) + " 秒後再試一次。";
+    out.hint = arg(tv_tr("switching", "第一個是路由轉送的節點。它連不上、%1 秒內沒有回應、回 408／429／5xx、Key 被拒，"
+                                      "或串流一開始就是錯誤時，同一個要求改送下一個；連續失敗 %2 次的節點暫停 %3 秒後再試一次。"),
+                   {std::to_string(store.router_first_byte_seconds()), std::to_string(store.router_breaker_failures()),
+                    std::to_string(store.router_breaker_seconds())});
     return out;
 }
 
@@ -91,7 +91,7 @@ bool set_queue(Session& session, const std::vector<std::string>& ids) {
     if (routed && ids.front() != store.routed_endpoint() && !to_endpoint(session, ids.front())) return false;
     store.set_router_queue(ids);
     if (!store.save_error.empty()) {
-        session.host.error("備援佇列存不進設定檔：" + store.save_error);
+        session.host.error(arg(tv_tr("switching", "備援佇列存不進設定檔：%1"), {store.save_error}));
         return false;
     }
     std::string order;
@@ -99,7 +99,7 @@ bool set_queue(Session& session, const std::vector<std::string>& ids) {
         const std::optional<Endpoint> record = store.endpoint(id);
         order += (order.empty() ? "" : " → ") + (record ? record->title() : id);
     }
-    session.host.log("本機路由的備援佇列：" + order);
+    session.host.log(arg(tv_tr("switching", "本機路由的備援佇列：%1"), {order}));
     session.view().refresh_router();
     return true;
 }

@@ -594,7 +594,7 @@ bool to_chatgpt(Session& session, const std::string& account) {
     if (!account.empty()) {
         // Picked from a list made before the account was forgotten: never another account instead.
         if (!accounts.contains(account)) {
-            host.error("找不到 " + account + " 的登入快照，可能已被移除。");
+            host.error(arg(tv_tr("switching", "找不到 %1 的登入快照，可能已被移除。"), {account}));
             host.refresh();
             return false;
         }

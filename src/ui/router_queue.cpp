@@ -35,7 +35,7 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
     paint(this, qcolor(CARD));
     auto* body = column(this, 0, 0, 0, 0);
 
-    body->addWidget(plain_label(this, u8("備援佇列"), fonts.f_bold, qcolor(CARD), qcolor(TXT)));
+    body->addWidget(plain_label(this, tr("備援佇列"), fonts.f_bold, qcolor(CARD), qcolor(TXT)));
     body->addSpacing(4);
     hint_ = wrap_label(this, QString(), 740, fonts.f_label, qcolor(CARD), qcolor(MUTED));
     hint_->setObjectName(u8("router_queue_hint"));
@@ -57,7 +57,7 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
     addable_->setFont(fonts.f_body);
     addable_->setMinimumContentsLength(18);
     adder_row->addWidget(addable_);
-    FlatButton* add = make_button(adder, u8("加入佇列"),
+    FlatButton* add = make_button(adder, tr("加入佇列"),
                                   [this] {
                                       const QString id = addable_->currentData().toString();
                                       if (!id.isEmpty()) queue_add(context_.session(), id.toStdString());
@@ -70,11 +70,11 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
     body->addWidget(adder);
 
     body->addSpacing(12);
-    body->addWidget(plain_label(this, u8("各節點狀況"), fonts.f_bold, qcolor(CARD), qcolor(TXT)));
+    body->addWidget(plain_label(this, tr("各節點狀況"), fonts.f_bold, qcolor(CARD), qcolor(TXT)));
     body->addSpacing(4);
     health_ = new QTableWidget(0, 5, this);
     health_->setObjectName(u8("router_health"));
-    health_->setHorizontalHeaderLabels({u8("節點"), u8("狀態"), u8("次數"), u8("回應"), u8("最後錯誤")});
+    health_->setHorizontalHeaderLabels({tr("節點"), tr("狀態"), tr("次數"), tr("回應"), tr("最後錯誤")});
     health_->verticalHeader()->setVisible(false);
     health_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     health_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -83,7 +83,7 @@ RouterQueuePanel::RouterQueuePanel(PageContext& context, QWidget* parent) : QWid
     health_->horizontalHeader()->setStretchLastSection(true);
     health_->setMinimumHeight(120);
     body->addWidget(health_);
-    no_health_ = plain_label(this, u8("路由執行後，這裡會列出每個節點的要求次數、成功與失敗。"), fonts.f_label,
+    no_health_ = plain_label(this, tr("路由執行後，這裡會列出每個節點的要求次數、成功與失敗。"), fonts.f_label,
                              qcolor(CARD), qcolor(MUTED));
     no_health_->setObjectName(u8("router_health_none"));
     body->addWidget(no_health_);
@@ -117,7 +117,7 @@ void RouterQueuePanel::refresh_queue() {
     const ButtonOptions small{.padx = 10, .pady = 3};
     if (state.entries.empty()) {
         rows_box_->addWidget(
-            plain_label(rows_, u8("佇列是空的：請加入要轉送的節點。"), fonts.f_label, qcolor(CARD), qcolor(MUTED)));
+            plain_label(rows_, tr("佇列是空的：請加入要轉送的節點。"), fonts.f_label, qcolor(CARD), qcolor(MUTED)));
     }
     int place = 0;
     for (const QueueEntry& entry : state.entries) {
@@ -127,15 +127,15 @@ void RouterQueuePanel::refresh_queue() {
         auto* line_row = row(line, 0, 0, 0, 0, 6);
         ++place;
         const QString title =
-            QString::number(place) + u8(". ") + qs(entry.title) + (place == 1 ? u8("（優先）") : QString());
+            place == 1 ? tr("%1. %2（優先）").arg(place).arg(qs(entry.title)) : tr("%1. %2").arg(place).arg(qs(entry.title));
         QLabel* name = plain_label(line, title, fonts.f_body, qcolor(CARD), qcolor(TXT));
         name->setObjectName(u8("router_queue_name"));
         line_row->addWidget(name);
         line_row->addStretch(1);
         const std::string id = entry.id;
-        const auto button = [&](const char* text, const char* object, bool enabled, std::function<void()> act) {
+        const auto button = [&](const QString& text, const char* object, bool enabled, std::function<void()> act) {
             FlatButton* b = make_button(
-                line, u8(text),
+                line, text,
                 [this, act = std::move(act)] {
                     act();
                     refresh_queue();
@@ -145,9 +145,9 @@ void RouterQueuePanel::refresh_queue() {
             b->setEnabled(enabled);
             line_row->addWidget(b);
         };
-        button("上移", "router_queue_up", entry.can_up, [this, id] { queue_move(context_.session(), id, -1); });
-        button("下移", "router_queue_down", entry.can_down, [this, id] { queue_move(context_.session(), id, 1); });
-        button("移除", "router_queue_remove", entry.can_remove, [this, id] { queue_remove(context_.session(), id); });
+        button(tr("上移"), "router_queue_up", entry.can_up, [this, id] { queue_move(context_.session(), id, -1); });
+        button(tr("下移"), "router_queue_down", entry.can_down, [this, id] { queue_move(context_.session(), id, 1); });
+        button(tr("移除"), "router_queue_remove", entry.can_remove, [this, id] { queue_remove(context_.session(), id); });
         rows_box_->addWidget(line);
     }
 

@@ -103,7 +103,7 @@ TEST(CliArgs, UsageErrorsNameTheFault) {
         {{"route", "--port", "65536"}, "--port 要是 1 到 65535 的數字"},
         {{"route", "--port", "80a"}, "--port 要是 1 到 65535 的數字"},
         {{"status", "--port", "80"}, "--port 不能用在 status"},
-        {{"route", "now"}, "route 後面只能接 on 或 off：now"},
+        {{"route", "now"}, "route 後面只能接 on、off 或 queue：now"},
         {{"route", "on", "off"}, "多出來的參數：off"},
         {{"route", "off", "--port", "8080"}, "route off 不用 --port"},
         {{"route", "queue", "one", "--port", "8080"}, "route queue 不用 --port"},
@@ -159,6 +159,7 @@ TEST(CliArgs, UsageErrorsInEnglish) {
     EXPECT_TRUE(
         parse({"add", "x", "--template", "nope"}).starts_with("error: No such template: nope (the templates are "));
     EXPECT_TRUE(contains(help_text(), "Usage: tollvane COMMAND [ARGUMENTS] [OPTIONS]\n"));
+    EXPECT_TRUE(parse({"route", "now"}).starts_with("error: route takes only on, off or queue: now"));
     set_language(Language::chinese);
     EXPECT_TRUE(parse({"status", "--port", "80"}).starts_with("error: --port 不能用在 status。"));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "router/route_log.h"
+#include "support/english.h"
 #include "support/temp_dir.h"
 
 namespace tollvane::router {
@@ -188,6 +189,28 @@ TEST(HealthLine, TheCardSaysEachStateInWords) {
     EXPECT_EQ(line.counts, "要求 1・成功 1・失敗 2（HTTP 錯誤 1、逾時 1）");
     EXPECT_EQ(line.timing, "首位元組 340 ms・上次沒有完整結束");
     EXPECT_EQ(line.last_error, "最後錯誤：HTTP 503");
+}
+
+// The English row keeps the pieces in English order and English separators.
+TEST(HealthLine, InEnglish) {
+    test::EnglishTexts english;
+    HealthRow row;
+    row.id = "a";
+    row.state = "open";
+    row.requests = 4;
+    row.successes = 2;
+    row.failures = {{"bad_key", 1}, {"cut", 1}};
+    row.first_byte_ms = 80;
+    row.completed = true;
+    row.last_error = "HTTP 401";
+    row.open_until = 1009;
+    const HealthLine line = health_line(row, 1000);
+    EXPECT_EQ(line.state, "Paused (9 s left)");
+    EXPECT_EQ(line.counts, "4 requests · 2 succeeded · 2 failed (key refused 1, cut off 1)");
+    EXPECT_EQ(line.timing, "first byte 80 ms · last reply complete");
+    EXPECT_EQ(line.last_error, "Last error: HTTP 401");
+    row.state = "bad_key";
+    EXPECT_EQ(health_line(row, 1000).state, "Key no longer valid");
 }
 
 TEST(HealthFile, ARefusedKeyCountsOnlyWhileTheStoresRouterRuns) {

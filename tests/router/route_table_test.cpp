@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "router/route_log.h"
 #include "store/store.h"
+#include "support/english.h"
 #include "support/temp_dir.h"
 #include "util/paths.h"
 
@@ -101,6 +102,25 @@ TEST_F(RouteTableTest, SourceFollowsTheFileAndKeepsTheLastGoodViewOfAnUnreadable
                          "轉送到節點「two」（https://two.example/v1）",
                          "繼續用上次讀到的設定，因為設定檔 " + path + " 讀不到：設定檔損毀，讀不出來（JSONDecodeError）。",
                      }));
+}
+
+// The notes are whole English sentences, the queue's order and the file's problem put in their place.
+TEST_F(RouteTableTest, NotesInEnglish) {
+    test::EnglishTexts english;
+    write_store("one");
+    {
+        Store store(file(), MACHINE);
+        store.set_router_queue({"one", "two"});
+    }
+    RouteSource routes = source();
+    write_file(file(), "{ half written");
+    routes.reload();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "Forwarding to the relay \"Relay One\" (https://one.example/v1), then in turn to \"two\"");
+    const std::string because = "Going on with the settings read last time, because the configuration file " +
+                                native_path_text(file()) + " cannot be read: ";
+    EXPECT_TRUE(notes[1].starts_with(because)) << notes[1];
+    EXPECT_TRUE(notes[1].ends_with(".") && !notes[1].ends_with("..") && !notes[1].ends_with("。.")) << notes[1];
 }
 
 TEST_F(RouteTableTest, LogIsRotatedPastItsLimitIntoOneOlderFile) {
