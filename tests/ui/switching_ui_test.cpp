@@ -258,7 +258,8 @@ TEST_F(SwitchingUiTest, ASwitchFromTheCommandLineShowsInTheOpenWindow) {
 
     UnattendedTerminal terminal;
     cli::Services services{terminal, [](const std::string&, const std::string&, double) { return JsonFetch{}; }};
-    ASSERT_EQ(cli::run({"switch", "qervo", "--yes", "--codex-home", path_to_utf8(codex), "--store",
+    // The command chooses the process's language; Wine's system language would make it English.
+    ASSERT_EQ(cli::run({"switch", "qervo", "--yes", "--lang", "zh", "--codex-home", path_to_utf8(codex), "--store",
                         path_to_utf8(app.store().path)},
                        services),
               0)
