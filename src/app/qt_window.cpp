@@ -78,21 +78,32 @@ int run_window_program(int& argc, char** argv) {
         if (!tollvane::focus_existing_window()) {
             try {
                 QApplication app(argc, argv);
-                QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME), already_open);
+                // A window kept in the tray is hidden, and no search for windows finds it: the running
+                // instance is asked through its socket instead.
+                bool raised = false;
+                try {
+                    raised = LocalSingleInstance(store_dir()).ask_running_to_raise(2000);
+                } catch (...) {
+                }
+                if (!raised) QMessageBox::information(nullptr, QString::fromUtf8(APP_NAME), already_open);
             } catch (...) {
             }
         }
         return 0;
     }
-    // Without the Windows mutex: a lock in the store folder, and a socket to raise the running window.
+    // A lock in the store folder, and a socket on which a later start asks for the window. Off Windows
+    // they are the single-instance rule; on Windows the mutex is, and the socket reaches a hidden window.
     std::unique_ptr<tollvane::LocalSingleInstance> local;
-    if (!tollvane::platform::is_windows()) {
-        try {
-            local = std::make_unique<tollvane::LocalSingleInstance>(tollvane::store_dir());
-        } catch (...) {
-            // No store folder to lock: the rule cannot be enforced, and the start is not refused.
-        }
-        if (local && !local->acquire()) {
+    try {
+        local = std::make_unique<tollvane::LocalSingleInstance>(tollvane::store_dir());
+    } catch (...) {
+        // No store folder to lock: the rule cannot be enforced, and the start is not refused.
+    }
+    if (local && !local->acquire()) {
+        if (tollvane::platform::is_windows()) {
+            // The mutex is ours: whatever holds the lock is not a running window to hand over to.
+            local.reset();
+        } else {
             enable_dpi();
             try {
                 QApplication app(argc, argv);
