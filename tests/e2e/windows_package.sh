@@ -50,6 +50,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 PY
 folder=$(echo "$work"/unzipped/*)
 exe="$folder/tollvane.exe"
+# The store beside the program, set to keep the window in the tray when it is closed.
+printf '{"flags":{"close_to_tray":true}}\n' >"$folder/profiles.json"
 
 profile=$(winepath -u "$(wine cmd /c echo %USERPROFILE% 2>/dev/null | tr -d '\r')")
 [ -d "$profile" ] || fail "no user profile folder in the fresh prefix ($profile)"
@@ -111,6 +113,17 @@ wait_for 30 cover || fail "the cover window is not on top: $(stack | tr '\n' '|'
 wait_for 10 top_is "$title" || fail "the first window did not come to the front: $(stack | tr '\n' '|')"
 [ "$(stack | grep -c "^Tollvane")" = 1 ] || fail "more than one program window: $(stack | tr '\n' '|')"
 kill -0 "${pids[0]}" || fail "the first start ended"
+
+# Closed, the window goes to the tray and the program runs on; a start then brings it back, though no
+# search for windows finds a hidden one. (taskkill without /F asks the window to close.)
+wine taskkill /IM tollvane.exe </dev/null >/dev/null 2>&1 || true
+gone() { ! has_window "Tollvane v"; }
+wait_for 20 gone ||
+  fail "the closed window did not go: $(stack | tr '\n' '|')"
+kill -0 "${pids[0]}" || fail "closing the window ended the program although it was to stay in the tray"
+(cd "$work" && timeout 60 wine "$exe" </dev/null >"$work/third.log" 2>&1) || fail "the start beside the tray failed or hung"
+wait_for 20 has_window "$title" || fail "a start did not bring back the window from the tray: $(stack | tr '\n' '|')"
+[ "$(stack | grep -c "^Tollvane")" = 1 ] || fail "more than one program window: $(stack | tr '\n' '|')"
 check_loads "$work/first.log" "the window"
 check_loads "$work/second.log" "the second start"
 # (Wine writes the paths with doubled backslashes.)
