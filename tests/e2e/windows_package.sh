@@ -6,7 +6,7 @@
 # Needs an X display: scripts/windows-check runs it on its private screen.
 set -euo pipefail
 zip=$(realpath "$1")
-for c in wine wineboot wineserver winepath xwininfo python3; do
+for c in wine wineboot wineserver winepath xwininfo python3 x86_64-w64-mingw32-gcc; do
   command -v "$c" >/dev/null 2>&1 || { echo "windows_package: the command '$c' is missing"; exit 1; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "windows_package: no X display"; exit 1; }
@@ -115,8 +115,18 @@ wait_for 10 top_is "$title" || fail "the first window did not come to the front:
 kill -0 "${pids[0]}" || fail "the first start ended"
 
 # Closed, the window goes to the tray and the program runs on; a start then brings it back, though no
-# search for windows finds a hidden one. (taskkill without /F asks the window to close.)
-wine taskkill /IM tollvane.exe </dev/null >/dev/null 2>&1 || true
+# search for windows finds a hidden one. The close is the one the title bar's button sends, to the main
+# window alone (taskkill would send it to Qt's hidden helper windows as well, which ends any program).
+cat >"$work/close_window.c" <<'C'
+#include <windows.h>
+int wmain(int argc, wchar_t** argv) {
+    HWND window = argc > 1 ? FindWindowW(NULL, argv[1]) : NULL;
+    return window && PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+}
+C
+x86_64-w64-mingw32-gcc -municode -O1 -o "$work/close_window.exe" "$work/close_window.c" ||
+  fail "the helper that closes a window does not build"
+wine "$work/close_window.exe" "$title" </dev/null >/dev/null 2>&1 || fail "no window \"$title\" to close"
 gone() { ! has_window "Tollvane v"; }
 wait_for 20 gone ||
   fail "the closed window did not go: $(stack | tr '\n' '|')"
