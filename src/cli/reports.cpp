@@ -66,7 +66,10 @@ std::string endpoint_lines(const EndpointList& endpoints) {
 std::vector<std::string> status_problems(const CodexState& state, bool half_switched,
                                          const std::string& journal_problem) {
     std::vector<std::string> problems;
-    for (const auto& [label, value] : state.detail_lines()) {
+    for (const auto& line : state.detail_lines()) {
+        // Named, not bound: the lambda below takes the label, and clang 14 cannot capture a binding.
+        const std::string& label = line.first;
+        const std::string& value = line.second;
         const bool problem = std::any_of(std::begin(PROBLEM_ROWS), std::end(PROBLEM_ROWS),
                                          [&](const char* row) { return label == tv_tr("codex", row); });
         if (problem || (label == tv_tr("codex", KEYRING_ROW) && state.login_in_keyring()))
@@ -79,7 +82,10 @@ std::vector<std::string> status_problems(const CodexState& state, bool half_swit
 
 std::string status_text(const CodexState& state, const std::vector<std::string>& problems) {
     std::string out = tollvane::arg(tv_tr("cli", "模式：%1\n"), {scrub_secrets(pill_text(state))});
-    for (const auto& [label, value] : state.detail_lines()) {
+    for (const auto& line : state.detail_lines()) {
+        // Named, not bound: the lambda below takes the label, and clang 14 cannot capture a binding.
+        const std::string& label = line.first;
+        const std::string& value = line.second;
         // The masked key says nothing a command line needs, and a key stays off the screen.
         if (label == KEY_ROW) continue;
         out += tollvane::arg(tv_tr("cli", "%1：%2"), {label, value}) + "\n";

@@ -135,12 +135,16 @@ ordered_json Health::to_json(const std::vector<RouteEndpoint>& queue, HealthCloc
                              std::time_t wall_now) const {
     std::vector<std::pair<std::string, std::string>> ids;  // id, name
     for (const RouteEndpoint& endpoint : queue) ids.emplace_back(endpoint.id, endpoint.name);
-    for (const auto& [id, health] : endpoints_) {
+    for (const auto& entry : endpoints_) {
+        const std::string& id = entry.first;
         if (std::none_of(ids.begin(), ids.end(), [&](const auto& seen) { return seen.first == id; }))
-            ids.emplace_back(id, health.name);
+            ids.emplace_back(id, entry.second.name);
     }
     ordered_json rows = ordered_json::array();
-    for (const auto& [id, name] : ids) {
+    for (const auto& id_name : ids) {
+        // Named, not bound: a lambda below takes the id, and clang 14 cannot capture a binding.
+        const std::string& id = id_name.first;
+        const std::string& name = id_name.second;
         ordered_json row = ordered_json::object();
         row["id"] = id;
         row["name"] = name;
