@@ -6,7 +6,7 @@
 # Needs an X display: scripts/windows-check runs it on its private screen.
 set -euo pipefail
 zip=$(realpath "$1")
-for c in wine wineboot wineserver winepath xwininfo python3 x86_64-w64-mingw32-gcc; do
+for c in wine wineboot wineserver winepath xwininfo python3 x86_64-w64-mingw32-gcc-posix; do
   command -v "$c" >/dev/null 2>&1 || { echo "windows_package: the command '$c' is missing"; exit 1; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "windows_package: no X display"; exit 1; }
@@ -124,7 +124,7 @@ int wmain(int argc, wchar_t** argv) {
     return window && PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
 }
 C
-x86_64-w64-mingw32-gcc -municode -O1 -o "$work/close_window.exe" "$work/close_window.c" ||
+x86_64-w64-mingw32-gcc-posix -municode -O1 -o "$work/close_window.exe" "$work/close_window.c" ||
   fail "the helper that closes a window does not build"
 wine "$work/close_window.exe" "$title" </dev/null >/dev/null 2>&1 || fail "no window \"$title\" to close"
 gone() { ! has_window "Tollvane v"; }
